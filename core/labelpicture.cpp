@@ -1,0 +1,101 @@
+#include "labelpicture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+
+double screenPixelsPerMm()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        if (const QScreen *s = QGuiApplication::primaryScreen())
+            return s->logicalDotsPerInchX() / 25.4;
+    }
+    return 96.0 / 25.4;
+}
+
+QSize LabelPicture::pixelSize() const
+{
+    if (!m_image.isNull())
+        return m_image.size();
+    if (m_svg)
+        return m_svg->defaultSize();
+    if (m_vector) {
+        const double ppm = screenPixelsPerMm();
+        return QSizeF(m_vectorMm.width() * ppm, m_vectorMm.height() * ppm).toSize();
+    }
+    return {};
+}
+
+QSizeF LabelPicture::naturalSizeMm() const
+{
+    if (m_vector)
+        return m_vectorMm;
+    const double ppm = screenPixelsPerMm();
+    const QSize px = pixelSize();
+    return {px.width() / ppm, px.height() / ppm};
+}
+
+void LabelPicture::draw(QPainter &p, const QRectF &target) const
+{
+    if (!m_image.isNull()) {
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(target, m_image);
+        p.restore();
+    } else if (m_svg) {
+        m_svg->render(&p, target);
+    } else if (m_vector) {
+        const QRectF src = m_vector->boundingRect();
+        if (src.width() <= 0 || src.height() <= 0)
+            return;
+        p.save();
+        p.translate(target.topLeft());
+        p.scale(target.width() / src.width(), target.height() / src.height());
+        p.translate(-src.topLeft());
+        m_vector->play(&p);
+        p.restore();
+    }
+}
+
+QImage LabelPicture::toImage(const QSize &size) const
+{
+    if (!m_image.isNull() && size == m_image.size())
+        return m_image;
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    draw(p, QRectF(QPointF(0, 0), QSizeF(size)));
+    return out;
+}
+
+LabelPicture LabelPicture::fromImage(const QImage &img)
+{
+    LabelPicture p;
+    p.m_image = img;
+    return p;
+}
+
+LabelPicture LabelPicture::fromSvg(const QByteArray &data, QString *error)
+{
+    auto r = std::make_shared<QSvgRenderer>(data);
+    if (!r->isValid()) {
+        if (error)
+            *error = QStringLiteral("Die SVG-Grafik ist fehlerhaft.");
+        return {};
+    }
+    LabelPicture p;
+    p.m_svg = std::move(r);
+    return p;
+}
+
+LabelPicture LabelPicture::fromVector(const QPicture &pic, const QSizeF &sizeMm)
+{
+    LabelPicture p;
+    p.m_vector = std::make_shared<QPicture>(pic);
+    p.m_vectorMm = sizeMm;
+    return p;
+}

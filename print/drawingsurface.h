@@ -1,0 +1,71 @@
+#pragma once
+// The millimetre drawing target of printing, the listing and the bitmap export.
+// Coordinates in mm from the top-left of the drawable area, y downwards.
+
+#include "labeldocument.h"
+
+#include <QString>
+
+#include <optional>
+
+class LabelPicture;
+
+class DrawingSurface {
+public:
+    virtual ~DrawingSurface() = default;
+
+    // Drawable area in mm (on the printer: the printable area of the page).
+    virtual double ScaleWidth() const = 0;
+    virtual double ScaleHeight() const = 0;
+
+    double CurrentX = 0, CurrentY = 0;
+
+    // Attributes of the next text.
+    QString FontName = QStringLiteral("Arial");
+    float FontSize = 10;
+    bool FontBold = false, FontItalic = false, FontUnderline = false, FontStrikethru = false;
+    OleColor ForeColor = ColorBlack;
+
+    int DrawWidth = 1;  // device pixels, at least 1
+    int DrawStyle = 0;  // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
+    int FillStyle = 1;  // 0 solid, 1 transparent
+    OleColor FillColor = ColorBlack;
+
+    // Writes s with its text cell's top-left at the current position, transparent
+    // background. With lineEnd: CurrentX := 0, CurrentY down one line of the font;
+    // without: CurrentX moves right by the text's width.
+    virtual void Print(const QString &s, bool lineEnd) = 0;
+    // Moves CurrentX to column n, counted in average character widths of the font.
+    virtual void Tab(int column) = 0;
+    virtual double TextWidth(const QString &s) = 0;
+    virtual double TextHeight(const QString &s) = 0;
+
+    virtual void Line(double x1, double y1, double x2, double y2, OleColor color) = 0;
+    // Outline in colour, inside in FillColor when FillStyle is 0.
+    virtual void Box(double x1, double y1, double x2, double y2, OleColor color) = 0;
+    // The whole rectangle painted in colour.
+    virtual void FilledBox(double x1, double y1, double x2, double y2, OleColor color) = 0;
+    // Ellipse around (cx, cy); aspect = height / width; r is the horizontal
+    // semi-axis when aspect < 1, else the vertical one.
+    virtual void Circle(double cx, double cy, double r, OleColor color, double aspect) = 0;
+    // At its own physical size, or scaled into w by h mm. False when it cannot be drawn.
+    virtual bool PaintPicture(const LabelPicture &pic, double x, double y,
+                              std::optional<double> w = {}, std::optional<double> h = {}) = 0;
+
+    // Twips per device pixel.
+    virtual double TwipsPerPixelX() const = 0;
+
+    // Printer documents; other surfaces ignore these.
+    virtual int Orientation() const { return 1; } // 1 portrait, 2 landscape
+    virtual bool setOrientation(int orientation) { return orientation == 1; }
+    virtual QString DeviceName() const { return {}; }
+    virtual bool documentOpen() const { return false; }
+    virtual void NewPage() {}
+    // False with a German description in lastError() when the document could not be handed on.
+    virtual bool EndDoc() { return true; }
+    virtual void KillDoc() {}
+    virtual QString lastError() const { return {}; }
+};
+
+// Twips per pixel of the screen (1440 / logical dpi).
+double screenTwipsPerPixelX();
