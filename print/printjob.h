@@ -1,0 +1,39 @@
+#pragma once
+// The print job: lays the label onto the sheet's grid, label by label.
+
+#include <QString>
+
+class LabelDocument;
+class DrawingSurface;
+class UserPrompts;
+class ProgressSink;
+
+struct PrintJobInput {
+    int startColumn = 1; // counted from 1 at the left
+    int startRow = 1;    // counted from 1 at the top
+    int count = 1;       // ignored for a linked label
+    bool border = false;   // "Label-Ränder drucken"
+    bool keepOpen = false; // "Druck nicht beenden"
+    double borderLeft = 6, borderTop = 6; // printer offsets, mm
+};
+
+// What the job reports while it runs and leaves behind.
+class PrintJobObserver {
+public:
+    virtual ~PrintJobObserver() = default;
+    virtual void statusText(const QString &text) { (void)text; }           // lblInfo
+    virtual void position(int column, int row) { (void)column; (void)row; } // txtXStart, txtYStart
+    virtual void progressMaximum(int max) { (void)max; }
+    virtual void progressStep() {}
+    virtual bool cancelRequested() { return false; }
+};
+
+struct PrintJobResult {
+    bool printed = false;   // the job ran (not refused for a failed database)
+    bool cancelled = false;
+    int nextColumn = 1, nextRow = 1; // what the start fields hold afterwards
+    qint64 labelsDrawn = 0;
+};
+
+PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const PrintJobInput &in,
+                           UserPrompts &prompts, PrintJobObserver *observer = nullptr);
