@@ -19,14 +19,6 @@ LabelPicture loadPictureFile(const QString &path, QString *error)
 
 void openLinkedDatabase(LabelDocument &, UserPrompts &) {}
 
-double screenTwipsPerPixelX() { return 1440.0 / (screenPixelsPerMm() * 25.4); }
-
-PrintTarget &currentPrintTarget()
-{
-    static PrintTarget t;
-    return t;
-}
-
 namespace dao {
 Recordset::Recordset(QStringList fields, QList<QVariantList> rows)
     : m_fields(std::move(fields)), m_rows(std::move(rows)) {}

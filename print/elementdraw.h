@@ -1,0 +1,26 @@
+#pragma once
+// The element primitives, written once for the label view, printing, PDF and
+// the bitmap export. Callers keep their own rules (what is skipped, which
+// caption is drawn); X, Y is the label's top-left corner on the surface, mm.
+
+#include "drawingsurface.h"
+
+// Border width of a frame in device pixels of a surface with the given twips per
+// pixel, so the border is as thick as on the screen; at least 1.
+int frameDrawWidth(const FrameObject &f, double surfaceTwipsPerPixel);
+
+// Rectangle or ellipse (filling its box) with the frame's fill, white meaning none.
+// Leaves DrawWidth 1 and FillStyle 1 behind. Other shapes draw nothing.
+void drawFrameElement(DrawingSurface &s, const FrameObject &f, double X, double Y, int drawWidthPx);
+
+// The line in its dash style (BorderStyle 1..5), width 1; leaves DrawStyle 0.
+void drawLineElement(DrawingSurface &s, const LineObject &l, double X, double Y);
+
+// Stretched into Width x Height or at its own size. False when it cannot be drawn.
+bool drawPictureElement(DrawingSurface &s, const PictureObject &p, double X, double Y);
+
+// Takes the text's font attributes and colour onto the surface.
+void applyTextFont(DrawingSurface &s, const TextObject &t);
+
+// Sets the text's font, then writes str with its cell's top-left at (x, y).
+void drawTextElement(DrawingSurface &s, const TextObject &t, const QString &str, double x, double y);

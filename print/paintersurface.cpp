@@ -1,0 +1,186 @@
+#include "paintersurface.h"
+
+#include "labelpicture.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <cmath>
+
+QColor oleToQColor(OleColor c)
+{
+    const auto u = static_cast<std::uint32_t>(c);
+    return QColor(int(u & 0xFF), int((u >> 8) & 0xFF), int((u >> 16) & 0xFF));
+}
+
+double screenTwipsPerPixelX() { return 1440.0 / (screenPixelsPerMm() * 25.4); }
+
+PainterSurface::PainterSurface(QPainter *painter, double dpiX, double dpiY, const QSizeF &areaMm)
+    : m_painter(painter), m_area(areaMm)
+{
+    setResolution(dpiX, dpiY);
+}
+
+PainterSurface::~PainterSurface() = default;
+
+void PainterSurface::setResolution(double dpiX, double dpiY)
+{
+    m_dpiX = dpiX > 0 ? dpiX : 96;
+    m_dpiY = dpiY > 0 ? dpiY : 96;
+    // A 1x1 image is enough: QFontMetricsF only reads its logical dpi.
+    m_measureDevice = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    m_measureDevice.setDotsPerMeterX(qRound(m_dpiX / 0.0254));
+    m_measureDevice.setDotsPerMeterY(qRound(m_dpiY / 0.0254));
+}
+
+QFont PainterSurface::currentFont() const
+{
+    QFont f(FontName);
+    if (FontSize > 0 && FontSize < 2000)
+        f.setPointSizeF(FontSize);
+    f.setBold(FontBold);
+    f.setItalic(FontItalic);
+    f.setUnderline(FontUnderline);
+    f.setStrikeOut(FontStrikethru);
+    return f;
+}
+
+double PainterSurface::TextWidth(const QString &s)
+{
+    const QFontMetricsF fm(currentFont(), &m_measureDevice);
+    return fm.horizontalAdvance(s) * 25.4 / m_dpiX;
+}
+
+double PainterSurface::TextHeight(const QString &s)
+{
+    const QFontMetricsF fm(currentFont(), &m_measureDevice);
+    const int lines = std::max<qsizetype>(1, s.count(QLatin1Char('\n')) + 1);
+    return fm.height() * lines * 25.4 / m_dpiY;
+}
+
+void PainterSurface::Print(const QString &s, bool lineEnd)
+{
+    const QFont f = currentFont();
+    const QFontMetricsF fm(f, &m_measureDevice);
+    if (!s.isEmpty() && s.trimmed().size() > 0) {
+        if (QPainter *p = drawingPainter()) {
+            p->save();
+            QFont pf = f;
+            p->setFont(pf);
+            p->setPen(oleToQColor(ForeColor));
+            p->setBackgroundMode(Qt::TransparentMode);
+            p->drawText(QPointF(toPxX(CurrentX), toPxY(CurrentY) + fm.ascent()), s);
+            p->restore();
+        }
+    } else {
+        // Blanks draw nothing but still open the page, as any output does.
+        drawingPainter();
+    }
+    if (lineEnd) {
+        CurrentX = 0;
+        CurrentY += fm.height() * 25.4 / m_dpiY;
+    } else {
+        CurrentX += fm.horizontalAdvance(s) * 25.4 / m_dpiX;
+    }
+}
+
+void PainterSurface::Tab(int column)
+{
+    const QFontMetricsF fm(currentFont(), &m_measureDevice);
+    // Column 1 is the left edge.
+    CurrentX = std::max(0, column - 1) * fm.averageCharWidth() * 25.4 / m_dpiX;
+}
+
+QPen PainterSurface::currentPen(OleColor color) const
+{
+    QPen pen(oleToQColor(color));
+    pen.setWidthF(std::max(1, DrawWidth));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    switch (DrawStyle) {
+    case 1: pen.setStyle(Qt::DashLine); break;
+    case 2: pen.setStyle(Qt::DotLine); break;
+    case 3: pen.setStyle(Qt::DashDotLine); break;
+    case 4: pen.setStyle(Qt::DashDotDotLine); break;
+    default: pen.setStyle(Qt::SolidLine); break;
+    }
+    return pen;
+}
+
+void PainterSurface::Line(double x1, double y1, double x2, double y2, OleColor color)
+{
+    QPainter *p = drawingPainter();
+    if (!p)
+        return;
+    p->save();
+    p->setPen(currentPen(color));
+    p->drawLine(QPointF(toPxX(x1), toPxY(y1)), QPointF(toPxX(x2), toPxY(y2)));
+    p->restore();
+    CurrentX = x2;
+    CurrentY = y2;
+}
+
+void PainterSurface::Box(double x1, double y1, double x2, double y2, OleColor color)
+{
+    QPainter *p = drawingPainter();
+    if (!p)
+        return;
+    const QRectF r = QRectF(QPointF(toPxX(x1), toPxY(y1)), QPointF(toPxX(x2), toPxY(y2))).normalized();
+    p->save();
+    p->setPen(currentPen(color));
+    p->setBrush(FillStyle == 0 ? QBrush(oleToQColor(FillColor)) : QBrush(Qt::NoBrush));
+    p->drawRect(r);
+    p->restore();
+    CurrentX = x2;
+    CurrentY = y2;
+}
+
+void PainterSurface::FilledBox(double x1, double y1, double x2, double y2, OleColor color)
+{
+    QPainter *p = drawingPainter();
+    if (!p)
+        return;
+    const QRectF r = QRectF(QPointF(toPxX(x1), toPxY(y1)), QPointF(toPxX(x2), toPxY(y2))).normalized();
+    p->fillRect(r, oleToQColor(color));
+    CurrentX = x2;
+    CurrentY = y2;
+}
+
+void PainterSurface::Circle(double cx, double cy, double r, OleColor color, double aspect)
+{
+    QPainter *p = drawingPainter();
+    if (!p)
+        return;
+    if (std::isnan(aspect))
+        aspect = 1;
+    double rx = r, ry = r;
+    if (aspect < 1)
+        ry = r * std::max(0.0, aspect);
+    else
+        rx = std::isinf(aspect) ? 0 : r / aspect;
+    p->save();
+    p->setPen(currentPen(color));
+    p->setBrush(FillStyle == 0 ? QBrush(oleToQColor(FillColor)) : QBrush(Qt::NoBrush));
+    p->drawEllipse(QPointF(toPxX(cx), toPxY(cy)), rx * m_dpiX / 25.4, ry * m_dpiY / 25.4);
+    p->restore();
+    CurrentX = cx;
+    CurrentY = cy;
+}
+
+bool PainterSurface::PaintPicture(const LabelPicture &pic, double x, double y,
+                                  std::optional<double> w, std::optional<double> h)
+{
+    if (pic.isNull())
+        return false;
+    QPainter *p = drawingPainter();
+    if (!p)
+        return false;
+    const QSizeF natural = pic.naturalSizeMm();
+    const double wmm = w ? *w : natural.width();
+    const double hmm = h ? *h : natural.height();
+    const QRectF target(QPointF(toPxX(x), toPxY(y)), QPointF(toPxX(x + wmm), toPxY(y + hmm)));
+    pic.draw(*p, target.normalized());
+    return true;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// DrawingSurface over a QPainter. Works in device pixels (mm x dpi / 25.4) and
+// keeps fonts in points at the device's resolution: scaling the painter to mm
+// would distort Qt's text metrics, which round font pixel sizes.
+
+#include "drawingsurface.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+class QPainter;
+
+QColor oleToQColor(OleColor c);
+
+class PainterSurface : public DrawingSurface {
+public:
+    // painter may be null (then drawing fails until one is set); dpi of the device;
+    // area: the drawable area in mm.
+    PainterSurface(QPainter *painter, double dpiX, double dpiY, const QSizeF &areaMm);
+    ~PainterSurface() override;
+
+    void setPainter(QPainter *painter) { m_painter = painter; }
+    void setResolution(double dpiX, double dpiY);
+    void setArea(const QSizeF &areaMm) { m_area = areaMm; }
+    // Where mm (0, 0) lies on the device, in mm from the device's origin.
+    void setOrigin(double xMm, double yMm) { m_originX = xMm; m_originY = yMm; }
+    QPointF origin() const { return {m_originX, m_originY}; }
+    double dpiX() const { return m_dpiX; }
+    double dpiY() const { return m_dpiY; }
+
+    double ScaleWidth() const override { return m_area.width(); }
+    double ScaleHeight() const override { return m_area.height(); }
+
+    void Print(const QString &s, bool lineEnd) override;
+    void Tab(int column) override;
+    double TextWidth(const QString &s) override;
+    double TextHeight(const QString &s) override;
+
+    void Line(double x1, double y1, double x2, double y2, OleColor color) override;
+    void Box(double x1, double y1, double x2, double y2, OleColor color) override;
+    void FilledBox(double x1, double y1, double x2, double y2, OleColor color) override;
+    void Circle(double cx, double cy, double r, OleColor color, double aspect) override;
+    bool PaintPicture(const LabelPicture &pic, double x, double y,
+                      std::optional<double> w = {}, std::optional<double> h = {}) override;
+
+    double TwipsPerPixelX() const override { return 1440.0 / m_dpiX; }
+
+    // The font of the next text as set by the attributes, in points.
+    QFont currentFont() const;
+
+protected:
+    // The painter to draw with now; a printer document opens its page here.
+    // Null when drawing is not possible.
+    virtual QPainter *drawingPainter() { return m_painter; }
+
+    double toPxX(double mm) const { return (mm + m_originX) * m_dpiX / 25.4; }
+    double toPxY(double mm) const { return (mm + m_originY) * m_dpiY / 25.4; }
+
+private:
+    QPen currentPen(OleColor color) const;
+    void prepareMeasure();
+
+    QPainter *m_painter;
+    double m_dpiX, m_dpiY;
+    QSizeF m_area;
+    double m_originX = 0, m_originY = 0;
+    QImage m_measureDevice; // carries the dpi for text metrics
+};

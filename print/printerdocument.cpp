@@ -1,0 +1,7 @@
+#include "printertarget.h"
+
+PrintTarget &currentPrintTarget()
+{
+    static PrintTarget t;
+    return t;
+}
