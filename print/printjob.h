@@ -33,6 +33,7 @@ struct PrintJobResult {
     bool cancelled = false;
     int nextColumn = 1, nextRow = 1; // what the start fields hold afterwards
     qint64 labelsDrawn = 0;
+    bool delivered = true;  // false when ending the document failed (already reported)
 };
 
 PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const PrintJobInput &in,

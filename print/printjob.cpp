@@ -1,0 +1,154 @@
+#include "printjob.h"
+
+#include "dataaccess.h"
+#include "drawingsurface.h"
+#include "labeldocument.h"
+#include "labelrender.h"
+#include "userprompts.h"
+
+#include <climits>
+#include <cmath>
+#include <memory>
+
+static int wholeMm(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::nearbyint(std::clamp(v, -1e9, 1e9)));
+}
+
+static QString statusLine(qint64 k, qint64 count)
+{
+    return QStringLiteral("drucke Label: %1 von: %2").arg(k).arg(count);
+}
+
+PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const PrintJobInput &in,
+                           UserPrompts &prompts, PrintJobObserver *observer)
+{
+    PrintJobObserver none;
+    PrintJobObserver &obs = observer ? *observer : none;
+    PrintJobResult result;
+    result.nextColumn = in.startColumn;
+    result.nextRow = in.startRow;
+
+    const SheetFormat &sh = doc.sheet;
+    const int wanted = sh.PaperMode == 1 ? 2 : 1;
+    if (surface.Orientation() != wanted)
+        surface.setOrientation(wanted); // refused while a document is open; that is fine
+
+    surface.FillStyle = 1;
+    surface.DrawWidth = 1;
+    prompts.setWaitCursor(true);
+
+    const int SW = wholeMm(surface.ScaleWidth());
+    const int SH = wholeMm(surface.ScaleHeight());
+    int c = in.startColumn, r = in.startRow;
+    qint64 count = std::max(0, in.count);
+
+    const bool linked = doc.LinkComplete;
+    std::unique_ptr<dao::Database> db;
+    std::unique_ptr<dao::Recordset> rs;
+    if (linked) {
+        QString source = doc.link.DbTable;
+        if (source.startsWith(QLatin1String("(A)>")))
+            source = source.mid(4);
+        QString error;
+        db = dao::OpenDatabase(doc.resolvePath(doc.link.DbName), doc.link.DbType, &error);
+        if (db)
+            rs = db->OpenRecordset(source, &error);
+        if (!db || !rs) {
+            doc.link.DbTable.clear();
+            doc.CheckDbLink();
+            emit doc.linkChanged();
+            prompts.message(QStringLiteral("Datenbankzugriff-Fehler"),
+                            QStringLiteral("Fehler beim Öffnen der Datentabelle"), MsgIcon::Stop);
+            if (db)
+                db->Close();
+            prompts.setWaitCursor(false);
+            return result;
+        }
+        if (rs->Bof() && rs->Eof()) {
+            count = 0;
+        } else {
+            rs->MoveLast();
+            count = rs->RecordCount();
+            rs->MoveFirst();
+        }
+        obs.progressMaximum(int(std::min<qint64>(count, INT_MAX)));
+    }
+    result.printed = true;
+
+    bool reported = false;
+    for (qint64 k = 1; k <= count + 1; ++k, ++c) {
+        if (c > sh.LabelsX) {
+            ++r;
+            c = 1;
+        }
+        if (r > sh.LabelsY) {
+            c = 1;
+            r = 1;
+        }
+        const double X = (c - 1) * double(sh.LabelWidth) + (c - 1) * double(sh.DifX) + sh.BLeft - in.borderLeft;
+        const double Y = (r - 1) * double(sh.LabelHeight) + (r - 1) * double(sh.DifY) + sh.BTop - in.borderTop;
+
+        obs.statusText(statusLine(k, count));
+        prompts.processEvents();
+        obs.position(c, r);
+
+        if (k > count) {
+            obs.statusText(QStringLiteral("bitte warten ..."));
+            prompts.processEvents();
+            break;
+        }
+
+        obs.progressStep();
+        if (obs.cancelRequested()) {
+            result.cancelled = true;
+            break;
+        }
+
+        LabelRenderInput ri;
+        ri.X = X;
+        ri.Y = Y;
+        ri.number = k;
+        ri.record = rs.get();
+        ri.SW = SW;
+        ri.SH = SH;
+        ri.border = in.border;
+        const QString failure = renderLabel(surface, doc, ri, prompts);
+        ++result.labelsDrawn;
+        if (!failure.isEmpty() && !reported) {
+            prompts.message(QStringLiteral("Fehler beim Druck"), failure, MsgIcon::None);
+            reported = true;
+        }
+
+        if (c == sh.LabelsX && r == sh.LabelsY)
+            surface.NewPage();
+        if (rs)
+            rs->MoveNext();
+    }
+
+    if (result.cancelled)
+        surface.KillDoc();
+    if (!in.keepOpen) {
+        c = 1;
+        r = 1;
+        obs.position(c, r);
+        if (!surface.EndDoc()) {
+            // The labels did not reach the printer: say so rather than finish quietly.
+            result.delivered = false;
+            prompts.message(QStringLiteral("Fehler beim Druck"), surface.lastError(), MsgIcon::Stop);
+        }
+    }
+    result.nextColumn = c;
+    result.nextRow = r;
+
+    if (rs)
+        rs->Close();
+    if (db)
+        db->Close();
+
+    obs.statusText(QString());
+    prompts.setWaitCursor(false);
+    return result;
+}
