@@ -8,15 +8,6 @@
 
 #include <QImageReader>
 
-LabelPicture loadPictureFile(const QString &path, QString *error)
-{
-    QImageReader r(path);
-    QImage img = r.read();
-    if (img.isNull() && error)
-        *error = r.errorString();
-    return LabelPicture::fromImage(img);
-}
-
 void openLinkedDatabase(LabelDocument &, UserPrompts &) {}
 
 namespace dao {

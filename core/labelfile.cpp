@@ -1,0 +1,689 @@
+#include "labelfile.h"
+
+#include "codepage1252.h"
+#include "labeldocument.h"
+#include "numberform.h"
+#include "userprompts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <climits>
+#include <optional>
+
+using namespace numberform;
+
+namespace {
+
+const QString kFileTag = QStringLiteral("vellora");
+const QString kVersion = QStringLiteral("2.0");
+
+// Lines of a file ending in CR LF (also a lone CR or LF, as files edited
+// elsewhere may have), read in chunks so a large file is not held twice.
+class LineSource {
+public:
+    explicit LineSource(QIODevice &dev) : m_dev(dev) {}
+
+    std::optional<QByteArray> next()
+    {
+        for (;;) {
+            qsizetype end = m_pos;
+            while (end < m_buf.size() && m_buf[end] != '\r' && m_buf[end] != '\n')
+                ++end;
+            // A CR at the very end of the buffer may be followed by its LF in the next chunk.
+            const bool needMore = end == m_buf.size() || (m_buf[end] == '\r' && end + 1 == m_buf.size());
+            if (needMore && !m_eof) {
+                fill();
+                continue;
+            }
+            if (end == m_buf.size() && m_pos == end)
+                return std::nullopt; // nothing left
+            QByteArray line = m_buf.mid(m_pos, end - m_pos);
+            qsizetype after = end;
+            if (after < m_buf.size()) {
+                if (m_buf[after] == '\r' && after + 1 < m_buf.size() && m_buf[after + 1] == '\n')
+                    after += 2;
+                else
+                    after += 1;
+            }
+            m_pos = after;
+            return line;
+        }
+    }
+
+private:
+    void fill()
+    {
+        m_buf.remove(0, m_pos);
+        m_pos = 0;
+        const QByteArray chunk = m_dev.read(1 << 16);
+        if (chunk.isEmpty())
+            m_eof = true;
+        m_buf += chunk;
+    }
+
+    QIODevice &m_dev;
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+    bool m_eof = false;
+};
+
+QString shortened(const QString &s)
+{
+    return s.size() > 40 ? s.left(40) + QStringLiteral("…") : s;
+}
+
+class Reader {
+public:
+    Reader(QIODevice &dev, LabelDocument &doc, UserPrompts &prompts, ProgressSink *progress, qint64 size)
+        : m_src(dev), m_doc(doc), m_prompts(prompts), m_progress(progress),
+          m_max(int(qMin<qint64>(size, INT_MAX)))
+    {
+    }
+
+    // One line, advancing the progress bar; nothing at the end of the file.
+    std::optional<QString> line()
+    {
+        const auto raw = m_src.next();
+        if (!raw)
+            return std::nullopt;
+        ++m_lineNo;
+        m_value = qMin<qint64>(m_value + raw->size() + 2, m_max);
+        if (m_progress && m_started)
+            m_progress->setValue(int(m_value));
+        return fromCp1252(*raw);
+    }
+
+    void startProgress()
+    {
+        m_started = true;
+        if (m_progress) {
+            m_progress->start(m_max);
+            m_progress->setValue(int(m_value));
+        }
+    }
+    void finishProgress()
+    {
+        if (m_progress && m_started)
+            m_progress->finish();
+    }
+
+    void remember(const QString &what) { m_failure = what; }
+    void forget() { m_failure.clear(); }
+    const QString &failure() const { return m_failure; }
+    int lineNo() const { return m_lineNo; }
+
+    // Field readers for a record (or the header). Each takes one line; at the end of
+    // the file it notes the cut and leaves the field alone. A value the field cannot
+    // take is remembered as a failure and leaves the field alone as well.
+    bool text(QString &field)
+    {
+        const auto l = line();
+        if (!l)
+            return cut();
+        field = *l;
+        return true;
+    }
+    bool real(float &field, const char *name, bool nonNegative = false)
+    {
+        const auto l = line();
+        if (!l)
+            return cut();
+        const auto v = toFloat(leadingNumber(*l));
+        if (!v || (nonNegative && *v < 0))
+            refuse(*l, name);
+        else
+            field = *v;
+        return true;
+    }
+    bool int16(std::int16_t &field, const char *name, int lo = INT16_MIN, int hi = INT16_MAX)
+    {
+        const auto l = line();
+        if (!l)
+            return cut();
+        const auto v = toInt16(leadingNumber(*l));
+        if (!v || *v < lo || *v > hi)
+            refuse(*l, name);
+        else
+            field = *v;
+        return true;
+    }
+    bool colour(OleColor &field, const char *name)
+    {
+        const auto l = line();
+        if (!l)
+            return cut();
+        const auto v = toInt32(leadingNumber(*l));
+        if (!v)
+            refuse(*l, name);
+        else
+            field = *v;
+        return true;
+    }
+    bool flag(bool &field)
+    {
+        const auto l = line();
+        if (!l)
+            return cut();
+        field = readFlag(*l);
+        return true;
+    }
+
+    bool isCut() const { return m_cut; }
+
+    // After a record's handling: a record cut short by the end of the file is the
+    // last thing in it, so its failure is remembered last.
+    void endRecord(const QString &tag, int tagLine)
+    {
+        if (m_cut)
+            remember(QStringLiteral("Die Datei ist unvollständig: der Datensatz %1 ab Zeile %2 "
+                                    "endet vor seinem letzten Feld.")
+                         .arg(tag)
+                         .arg(tagLine));
+    }
+
+private:
+    bool cut()
+    {
+        m_cut = true;
+        return false;
+    }
+    void refuse(const QString &value, const char *name)
+    {
+        remember(QStringLiteral("Zeile %1: Der Wert \"%2\" ist für %3 nicht zulässig.")
+                     .arg(m_lineNo)
+                     .arg(shortened(value.trimmed()), QString::fromLatin1(name)));
+    }
+
+    LineSource m_src;
+    LabelDocument &m_doc;
+    UserPrompts &m_prompts;
+    ProgressSink *m_progress;
+    const int m_max;
+    qint64 m_value = 0;
+    bool m_started = false;
+    bool m_cut = false;
+    int m_lineNo = 0;
+    QString m_failure;
+};
+
+// Stops a field sequence at the first field that meets the end of the file.
+#define FIELD(expr) if (!(expr)) break
+
+class LabelFileReader {
+public:
+    LabelFileReader(Reader &r, LabelDocument &doc, UserPrompts &prompts)
+        : r(r), doc(doc), prompts(prompts)
+    {
+    }
+
+    void header()
+    {
+        SheetFormat &s = doc.sheet;
+        do {
+            QString version;
+            FIELD(r.text(version)); // not read
+            FIELD(r.real(s.BTop, "BTop"));
+            FIELD(r.real(s.BBottom, "BBottom"));
+            FIELD(r.real(s.BLeft, "BLeft"));
+            FIELD(r.real(s.BRight, "BRight"));
+            FIELD(r.int16(s.LabelsX, "LabelsX"));
+            FIELD(r.int16(s.LabelsY, "LabelsY"));
+            FIELD(r.real(s.LabelWidth, "LabelWidth"));
+            FIELD(r.real(s.LabelHeight, "LabelHeight"));
+            FIELD(r.real(s.DifX, "DifX"));
+            FIELD(r.real(s.DifY, "DifY"));
+            FIELD(r.text(doc.link.DbType));
+            FIELD(r.text(doc.link.DbName));
+            FIELD(r.text(doc.link.DbTable));
+        } while (false);
+        if (r.isCut())
+            r.remember(QStringLiteral("Die Datei ist unvollständig: sie endet nach Zeile %1, "
+                                      "mitten im Kopf der Labeldatei.")
+                           .arg(r.lineNo()));
+    }
+
+    void records()
+    {
+        while (const auto l = r.line()) {
+            const QString tag = l->toUpper();
+            const int tagLine = r.lineNo();
+            if (tag == u"EXTEND")
+                extend();
+            else if (tag == u"IMG_BPIC")
+                background();
+            else if (tag == u"LBL_TEXT")
+                text();
+            else if (tag == u"LBL_BILD")
+                picture();
+            else if (tag == u"LBL_LINE")
+                line();
+            else if (tag == u"LBL_RAHM")
+                frame();
+            else
+                continue;
+            r.endRecord(*l, tagLine);
+            if (r.isCut())
+                break;
+        }
+    }
+
+private:
+    bool outside(float left, float top) const
+    {
+        return left > doc.sheet.LabelWidth || top > doc.sheet.LabelHeight;
+    }
+
+    void count()
+    {
+        if (doc.ObjectCount < INT16_MAX)
+            ++doc.ObjectCount;
+        else
+            r.remember(QStringLiteral("Zeile %1: Die Datei enthält mehr Elemente, als ein Label "
+                                      "zählen kann.")
+                           .arg(r.lineNo()));
+    }
+
+    void extend()
+    {
+        std::int16_t mode = doc.sheet.PaperMode;
+        if (r.int16(mode, "PaperMode")) {
+            doc.sheet.setPaperMode(mode);
+            doc.notifySheetChanged();
+        }
+    }
+
+    void pictureFields(PictureObject &p)
+    {
+        do {
+            FIELD(r.text(p.FileName));
+            FIELD(r.real(p.Left, "Left"));
+            FIELD(r.real(p.Top, "Top"));
+            FIELD(r.flag(p.Stretch));
+            FIELD(r.real(p.Width, "Width", true));
+            FIELD(r.real(p.Height, "Height", true));
+        } while (false);
+    }
+
+    void notFound(const QString &path)
+    {
+        prompts.message(QStringLiteral("Label-Fehler"),
+                        QStringLiteral("Grafikdatei nicht gefunden:\r\n") + path, MsgIcon::Stop);
+    }
+
+    // Loads the picture of p; with Stretch false it takes the picture's own size.
+    bool load(PictureObject &p, const QString &path)
+    {
+        QString error;
+        LabelPicture pic = loadPictureFile(path, &error);
+        if (pic.isNull()) {
+            p.picture = LabelPicture{};
+            r.remember(QStringLiteral("Die Grafikdatei %1 konnte nicht geladen werden: %2")
+                           .arg(path, error));
+            return false;
+        }
+        p.picture = pic;
+        if (!p.Stretch) {
+            const QSizeF mm = pic.naturalSizeMm();
+            p.Width = float(mm.width());
+            p.Height = float(mm.height());
+        }
+        return true;
+    }
+
+    void background()
+    {
+        BackgroundPicture b = doc.img_BPic;
+        pictureFields(b);
+        if (b.FileName.isEmpty()) {
+            b.picture = LabelPicture{};
+        } else {
+            const QString path = doc.resolvePath(b.FileName);
+            if (QFileInfo::exists(path)) {
+                load(b, path);
+                count(); // also when the picture failed to load
+            } else {
+                b.picture = LabelPicture{};
+                notFound(path);
+            }
+        }
+        doc.img_BPic = b;
+        doc.notifyBackgroundChanged(); // the background always lies behind everything
+    }
+
+    void text()
+    {
+        // Fields go into a copy and then into the table: signal handlers may copy
+        // the tables, so no reference into them is held across a call.
+        const int idx = doc.NewElement(KindText);
+        TextObject t = doc.lbl_Text.value(idx);
+        do {
+            FIELD(r.text(t.Kind));
+            FIELD(r.real(t.Left, "Left"));
+            FIELD(r.real(t.Top, "Top"));
+            FIELD(r.text(t.Caption));
+            FIELD(r.flag(t.FontBold));
+            FIELD(r.flag(t.FontItalic));
+            FIELD(r.text(t.FontName));
+            FIELD(readFontSize(t.FontSize));
+            FIELD(r.flag(t.FontStrikethru));
+            FIELD(r.flag(t.FontUnderline));
+            FIELD(r.colour(t.ForeColor, "ForeColor"));
+            FIELD(r.int16(t.Alignment, "Alignment", 0, 2));
+            FIELD(r.real(t.AnchorX, "AnchorX"));
+        } while (false);
+        if (t.Alignment == 0)
+            t.AnchorX = t.Left;
+        doc.lbl_Text[idx] = t;
+        doc.notifyChanged(KindText, idx);
+        doc.bringToFront(KindText, idx);
+        if (t.Caption.isEmpty()) {
+            doc.removeElement(KindText, idx);
+            return;
+        }
+        doc.ApplyAnchor(idx);
+        const TextObject placed = doc.lbl_Text.value(idx);
+        if (outside(placed.Left, placed.Top)) {
+            doc.removeElement(KindText, idx);
+            return;
+        }
+        count();
+    }
+
+    bool readFontSize(float &size)
+    {
+        float v = size;
+        if (!r.real(v, "FontSize"))
+            return false;
+        // The font system takes sizes up to 2000 points.
+        if (v > 0 && v < 2000)
+            size = v;
+        else if (v != size)
+            r.remember(QStringLiteral("Zeile %1: Die Schriftgröße %2 ist nicht zulässig.")
+                           .arg(r.lineNo())
+                           .arg(double(v)));
+        return true;
+    }
+
+    void picture()
+    {
+        const int idx = doc.NewElement(KindPicture);
+        PictureObject p = doc.lbl_Bild.value(idx);
+        pictureFields(p);
+        doc.lbl_Bild[idx] = p;
+        doc.notifyChanged(KindPicture, idx);
+        doc.bringToFront(KindPicture, idx);
+        if (outside(p.Left, p.Top)) {
+            doc.removeElement(KindPicture, idx);
+            return;
+        }
+        r.forget();
+        const QString path = doc.resolvePath(p.FileName);
+        if (!QFileInfo::exists(path)) {
+            notFound(path);
+            doc.removeElement(KindPicture, idx);
+            return;
+        }
+        if (!load(p, path)) {
+            doc.removeElement(KindPicture, idx);
+            return;
+        }
+        doc.lbl_Bild[idx] = p;
+        doc.notifyChanged(KindPicture, idx);
+        count();
+    }
+
+    void line()
+    {
+        const int idx = doc.NewElement(KindLine);
+        LineObject l = doc.lbl_Line.value(idx);
+        do {
+            FIELD(r.text(l.Vertical));
+            FIELD(r.real(l.X1, "X1"));
+            FIELD(r.real(l.X2, "X2"));
+            FIELD(r.real(l.Y1, "Y1"));
+            FIELD(r.real(l.Y2, "Y2"));
+            FIELD(r.int16(l.BorderStyle, "BorderStyle", 1, 5));
+            FIELD(r.colour(l.BorderColor, "BorderColor"));
+        } while (false);
+        doc.lbl_Line[idx] = l;
+        doc.notifyChanged(KindLine, idx);
+        doc.bringToFront(KindLine, idx);
+        if (outside(l.X1, l.Y1)) {
+            doc.removeElement(KindLine, idx);
+            return;
+        }
+        doc.layOverlay(KindLine, idx);
+        count();
+    }
+
+    void frame()
+    {
+        const int idx = doc.NewElement(KindFrame);
+        FrameObject f = doc.lbl_Rahm.value(idx);
+        do {
+            FIELD(r.real(f.Left, "Left"));
+            FIELD(r.real(f.Top, "Top"));
+            FIELD(r.real(f.Width, "Width", true));
+            FIELD(r.real(f.Height, "Height", true));
+            FIELD(r.int16(f.BorderWidth, "BorderWidth", 1, 30));
+            FIELD(readShape(f.Shape));
+            FIELD(r.colour(f.BorderColor, "BorderColor"));
+            FIELD(r.colour(f.FillColor, "FillColor"));
+        } while (false);
+        // The fill rule (white = transparent) is FrameObject::isFilled().
+        doc.lbl_Rahm[idx] = f;
+        doc.notifyChanged(KindFrame, idx);
+        doc.sendToBack(KindFrame, idx);
+        if (outside(f.Left, f.Top)) {
+            doc.removeElement(KindFrame, idx);
+            return;
+        }
+        doc.layOverlay(KindFrame, idx);
+        count();
+    }
+
+    bool readShape(std::int16_t &shape)
+    {
+        std::int16_t v = shape;
+        if (!r.int16(v, "Shape"))
+            return false;
+        if (v == 0 || v == 2)
+            shape = v;
+        else if (v != shape)
+            r.remember(QStringLiteral("Zeile %1: Die Form %2 ist nicht zulässig (0 Rechteck, 2 Kreis).")
+                           .arg(r.lineNo())
+                           .arg(v));
+        return true;
+    }
+
+    Reader &r;
+    LabelDocument &doc;
+    UserPrompts &prompts;
+};
+
+#undef FIELD
+
+} // namespace
+
+ReadResult readLabelFile(const QString &path, LabelDocument &doc, const LabelReadContext &ctx)
+{
+    RecordingPrompts silent;
+    UserPrompts &prompts = ctx.prompts ? *ctx.prompts : static_cast<UserPrompts &>(silent);
+
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        prompts.message(QStringLiteral("Fehler beim Laden"),
+                        QStringLiteral("Die Datei %1 konnte nicht geöffnet werden.").arg(path),
+                        MsgIcon::Stop);
+        return ReadResult::CannotOpen;
+    }
+
+    Reader r(file, doc, prompts, ctx.progress, file.size());
+    const auto first = r.line();
+    if (!first || *first != kFileTag) {
+        prompts.message(QStringLiteral("Achtung"),
+                        QStringLiteral("die Datei ") + path
+                            + QStringLiteral("\r\nist keine gültige Labeldatei !"),
+                        MsgIcon::Stop);
+        return ReadResult::Refused;
+    }
+    r.startProgress();
+
+    doc.baseFolder = QFileInfo(path).absolutePath();
+    LabelFileReader reader(r, doc, prompts);
+    reader.header();
+    doc.sheet.setPaperMode(0); // a file without EXTEND is a portrait label
+    doc.notifySheetChanged();
+
+    doc.CheckDbLink();
+    if (doc.LinkComplete && ctx.openLink)
+        ctx.openLink(doc, prompts);
+
+    if (!r.isCut())
+        reader.records();
+
+    if (!r.failure().isEmpty())
+        prompts.message(QStringLiteral("Fehler beim Laden"), r.failure(), MsgIcon::None);
+    file.close();
+    doc.notifyBackgroundChanged();
+    r.finishProgress();
+    return ReadResult::Read;
+}
+
+namespace {
+
+class Writer {
+public:
+    void put(const QString &s)
+    {
+        QString one = s;
+        // A line break inside a value would shift every following line.
+        one.replace(u'\r', u' ');
+        one.replace(u'\n', u' ');
+        m_out += toCp1252(one);
+        m_out += "\r\n";
+    }
+    void num(float v) { put(formatNumber(v)); }
+    void num(int v) { put(formatNumber(v)); }
+    void flag(bool b) { put(formatFlag(b)); }
+    void colour(OleColor c) { put(formatColor(c)); }
+    void blanks(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            m_out += "\r\n";
+    }
+    void picture(const PictureObject &p)
+    {
+        put(p.FileName);
+        num(p.Left);
+        num(p.Top);
+        flag(p.Stretch);
+        num(p.Width);
+        num(p.Height);
+        blanks(5);
+    }
+    const QByteArray &bytes() const { return m_out; }
+
+private:
+    QByteArray m_out;
+};
+
+} // namespace
+
+bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *error)
+{
+    Writer w;
+    const SheetFormat &s = doc.sheet;
+    w.put(kFileTag);
+    w.put(kVersion);
+    w.num(s.BTop);
+    w.num(s.BBottom);
+    w.num(s.BLeft);
+    w.num(s.BRight);
+    w.num(int(s.LabelsX));
+    w.num(int(s.LabelsY));
+    w.num(s.LabelWidth);
+    w.num(s.LabelHeight);
+    w.num(s.DifX);
+    w.num(s.DifY);
+    w.put(doc.link.DbType);
+    w.put(doc.link.DbName);
+    w.put(doc.link.DbTable);
+
+    w.put(QStringLiteral("EXTEND"));
+    w.num(int(s.PaperMode));
+    w.blanks(9);
+
+    w.put(QStringLiteral("img_BPic"));
+    w.picture(doc.img_BPic);
+
+    for (int i : doc.indices(KindText)) {
+        const TextObject &t = doc.lbl_Text[i];
+        w.put(QStringLiteral("lbl_Text"));
+        w.put(t.Kind);
+        w.num(t.Left);
+        w.num(t.Top);
+        w.put(t.Caption);
+        w.flag(t.FontBold);
+        w.flag(t.FontItalic);
+        w.put(t.FontName);
+        w.num(t.FontSize);
+        w.flag(t.FontStrikethru);
+        w.flag(t.FontUnderline);
+        w.colour(t.ForeColor);
+        w.num(int(t.Alignment));
+        w.num(t.AnchorX);
+        w.blanks(3);
+    }
+    for (int i : doc.indices(KindPicture)) {
+        w.put(QStringLiteral("lbl_Bild"));
+        w.picture(doc.lbl_Bild[i]);
+    }
+    for (int i : doc.indices(KindLine)) {
+        const LineObject &l = doc.lbl_Line[i];
+        w.put(QStringLiteral("lbl_Line"));
+        w.put(l.Vertical);
+        w.num(l.X1);
+        w.num(l.X2);
+        w.num(l.Y1);
+        w.num(l.Y2);
+        w.num(int(l.BorderStyle));
+        w.colour(l.BorderColor);
+        w.blanks(5);
+    }
+    for (int i : doc.indices(KindFrame)) {
+        const FrameObject &f = doc.lbl_Rahm[i];
+        w.put(QStringLiteral("lbl_Rahm"));
+        w.num(f.Left);
+        w.num(f.Top);
+        w.num(f.Width);
+        w.num(f.Height);
+        w.num(int(f.BorderWidth));
+        w.num(int(f.Shape));
+        w.colour(f.BorderColor);
+        w.colour(f.FillColor);
+        w.blanks(4);
+    }
+
+    // Written beside the old file and swapped in only when complete.
+    QSaveFile file(path);
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("Die Datei %1 konnte nicht gespeichert werden: %2").arg(path, why);
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(w.bytes()) != w.bytes().size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return fail(why);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    if (error)
+        error->clear();
+    return true;
+}

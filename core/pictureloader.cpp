@@ -1,0 +1,131 @@
+// Loading the picture files of picture elements and the background picture.
+
+#include "labelpicture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSvgRenderer>
+#include <QtEndian>
+
+namespace {
+
+// Larger pictures are refused before anything is decoded.
+constexpr int kMaxSide = 20000;
+constexpr qint64 kMaxPixels = 100'000'000;
+constexpr int kAllocationLimitMb = 512; // 100 M pixels at 4 bytes, with room for the decoder
+
+bool isWmf(const QByteArray &head)
+{
+    if (head.size() >= 4 && quint8(head[0]) == 0xD7 && quint8(head[1]) == 0xCD
+        && quint8(head[2]) == 0xC6 && quint8(head[3]) == 0x9A)
+        return true; // placeable metafile
+    // Plain metafile header: type 1 or 2, header size 9 words, version 0x0100 or 0x0300.
+    if (head.size() >= 6) {
+        const quint16 type = qFromLittleEndian<quint16>(head.constData());
+        const quint16 words = qFromLittleEndian<quint16>(head.constData() + 2);
+        const quint16 version = qFromLittleEndian<quint16>(head.constData() + 4);
+        return (type == 1 || type == 2) && words == 9 && (version == 0x0100 || version == 0x0300);
+    }
+    return false;
+}
+
+bool isSvg(const QString &path, const QByteArray &head)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"svg" || suffix == u"svgz")
+        return true;
+    return head.contains("<svg") || (head.startsWith("<?xml") && head.contains("svg"));
+}
+
+bool tooLarge(const QSize &s)
+{
+    return s.width() > kMaxSide || s.height() > kMaxSide
+        || qint64(s.width()) * s.height() > kMaxPixels;
+}
+
+QString tooLargeText(const QSize &s)
+{
+    return QStringLiteral("Die Grafik ist mit %1 × %2 Bildpunkten zu groß.").arg(s.width()).arg(s.height());
+}
+
+// The icon entry to show: the largest, and of equal sizes the one with most colours.
+int bestIconEntry(const QByteArray &data)
+{
+    if (data.size() < 6)
+        return 0;
+    const int count = qFromLittleEndian<quint16>(data.constData() + 4);
+    int best = 0;
+    qint64 bestArea = -1;
+    int bestBits = -1;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype at = 6 + qsizetype(i) * 16;
+        if (at + 16 > data.size())
+            break;
+        const int w = quint8(data[at]) ? quint8(data[at]) : 256;
+        const int h = quint8(data[at + 1]) ? quint8(data[at + 1]) : 256;
+        const int bits = qFromLittleEndian<quint16>(data.constData() + at + 6);
+        const qint64 area = qint64(w) * h;
+        if (area > bestArea || (area == bestArea && bits > bestBits)) {
+            best = i;
+            bestArea = area;
+            bestBits = bits;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+LabelPicture loadPictureFile(const QString &path, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return LabelPicture{};
+    };
+
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Die Datei lässt sich nicht öffnen."));
+    const QByteArray head = file.peek(512);
+
+    if (isWmf(head))
+        return fail(QStringLiteral("Windows-Metadateien (WMF) können noch nicht geladen werden."));
+
+    if (isSvg(path, head)) {
+        const QByteArray data = file.readAll();
+        QString svgError;
+        LabelPicture pic = LabelPicture::fromSvg(data, &svgError);
+        if (pic.isNull())
+            return fail(svgError);
+        if (tooLarge(pic.pixelSize()))
+            return fail(tooLargeText(pic.pixelSize()));
+        return pic;
+    }
+
+    QImageReader::setAllocationLimit(kAllocationLimitMb);
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format();
+    if (format.isEmpty())
+        return fail(QStringLiteral("Das Format der Grafikdatei ist unbekannt."));
+
+    if (format == "ico" || format == "cur") {
+        const QByteArray data = file.peek(6 + 16 * 256);
+        const int entry = bestIconEntry(data);
+        if (entry > 0)
+            reader.jumpToImage(entry);
+    }
+
+    const QSize declared = reader.size();
+    if (declared.isValid() && tooLarge(declared))
+        return fail(tooLargeText(declared));
+
+    QImage img = reader.read();
+    if (img.isNull())
+        return fail(QStringLiteral("Die Grafik lässt sich nicht lesen (%1).").arg(reader.errorString()));
+    if (tooLarge(img.size()))
+        return fail(tooLargeText(img.size()));
+    return LabelPicture::fromImage(img);
+}
