@@ -1,7 +1,370 @@
-#include "printertarget.h"
+#include "printerdocument.h"
+
+#include "settings.h"
+#include "userprompts.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#ifdef HAVE_CUPS
+#include <cups/cups.h>
+#else
+#include <QPrinterInfo>
+#endif
+
+namespace {
+constexpr int SpoolDpi = 1200;
+}
 
 PrintTarget &currentPrintTarget()
 {
     static PrintTarget t;
     return t;
+}
+
+PrinterDocument::PrinterDocument(const PrintTarget &target, UserPrompts *prompts)
+    : PainterSurface(nullptr, SpoolDpi, SpoolDpi, QSizeF(210, 297)), m_target(target), m_prompts(prompts)
+{
+    SettingsStore::loadOffsets(&m_pdfTop, &m_pdfLeft);
+    updateArea();
+}
+
+PrinterDocument::~PrinterDocument()
+{
+    if (documentOpen())
+        KillDoc();
+}
+
+bool PrinterDocument::setTarget(const PrintTarget &target)
+{
+    if (documentOpen())
+        return false;
+    m_target = target;
+    updateArea();
+    return true;
+}
+
+void PrinterDocument::setPdfOffsets(double left, double top)
+{
+    m_pdfLeft = left;
+    m_pdfTop = top;
+    if (!documentOpen())
+        updateArea();
+}
+
+QString PrinterDocument::defaultPrinterName()
+{
+#ifdef HAVE_CUPS
+    cups_dest_t *dests = nullptr;
+    const int n = cupsGetDests(&dests);
+    QString name;
+    for (int i = 0; i < n; ++i)
+        if (dests[i].is_default && !dests[i].instance)
+            name = QString::fromUtf8(dests[i].name);
+    if (name.isEmpty() && n > 0)
+        name = QString::fromUtf8(dests[0].name); // no default chosen: the first queue
+    cupsFreeDests(n, dests);
+    return name;
+#else
+    QString name = QPrinterInfo::defaultPrinterName();
+    if (name.isEmpty()) {
+        const QStringList all = QPrinterInfo::availablePrinterNames();
+        if (!all.isEmpty())
+            name = all.first();
+    }
+    return name;
+#endif
+}
+
+PrinterDocument::Route PrinterDocument::route() const
+{
+    if (!m_target.pdfPath.isEmpty())
+        return Route::PdfFile;
+    if (!m_target.printerName.isEmpty())
+        return Route::Printer;
+    return defaultPrinterName().isEmpty() ? Route::NoPrinter : Route::Printer;
+}
+
+QString PrinterDocument::printerName() const
+{
+    if (!m_target.pdfPath.isEmpty())
+        return {};
+    return m_target.printerName.isEmpty() ? defaultPrinterName() : m_target.printerName;
+}
+
+QString PrinterDocument::DeviceName() const
+{
+    switch (route()) {
+    case Route::PdfFile: return QStringLiteral("PDF: ") + QFileInfo(m_target.pdfPath).fileName();
+    case Route::NoPrinter: return QStringLiteral("PDF");
+    case Route::Printer: break;
+    }
+    return printerName();
+}
+
+QPageLayout PrinterDocument::layoutFor(const QString &printer) const
+{
+    const QPageLayout::Orientation o = m_orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
+    QPageLayout a4(QPageSize(QPageSize::A4), o, QMarginsF(), QPageLayout::Millimeter);
+    if (printer.isEmpty()) {
+        // A PDF: the printable area begins at the printer offsets, so labels lie
+        // on the page where they lie on the sheet. Negative offsets draw nothing extra.
+        a4.setMinimumMargins(QMarginsF());
+        a4.setMargins(QMarginsF(std::max(0.0, m_pdfLeft), std::max(0.0, m_pdfTop), 0, 0));
+        return a4;
+    }
+#ifdef HAVE_CUPS
+    cups_dest_t *dests = nullptr;
+    const int n = cupsGetDests(&dests);
+    const QByteArray name = printer.toUtf8();
+    cups_dest_t *dest = cupsGetDest(name.constData(), nullptr, n, dests);
+    QPageLayout result = a4;
+    if (dest) {
+        if (cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+            cups_size_t size;
+            if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) && size.width > 0
+                && size.length > 0) {
+                // Hundredths of a millimetre.
+                const QPageSize ps(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter);
+                const QMarginsF m(size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0);
+                result = QPageLayout(ps, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
+                result.setMinimumMargins(QMarginsF());
+                result.setMargins(m);
+                result.setOrientation(o);
+            }
+            cupsFreeDestInfo(info);
+        }
+    }
+    cupsFreeDests(n, dests);
+    return result;
+#else
+    QPrinterInfo pi = QPrinterInfo::printerInfo(printer);
+    if (pi.isNull())
+        return a4;
+    QPageLayout l(pi.defaultPageSize(), o, QMarginsF(), QPageLayout::Millimeter);
+    return l;
+#endif
+}
+
+void PrinterDocument::updateArea()
+{
+    m_layout = layoutFor(route() == Route::Printer ? printerName() : QString());
+    const QRectF paint = m_layout.paintRect(QPageLayout::Millimeter);
+    setArea(paint.size());
+    // The spool page is the whole paper; drawing starts at the printable area.
+    setOrigin(paint.left(), paint.top());
+}
+
+double PrinterDocument::ScaleWidth() const { return PainterSurface::ScaleWidth(); }
+double PrinterDocument::ScaleHeight() const { return PainterSurface::ScaleHeight(); }
+
+bool PrinterDocument::setOrientation(int orientation)
+{
+    if (documentOpen() || (orientation != 1 && orientation != 2))
+        return false;
+    m_orientation = orientation;
+    updateArea();
+    return true;
+}
+
+QPainter *PrinterDocument::drawingPainter()
+{
+    if (m_painter) {
+        if (m_pagePending) {
+            m_pagePending = false;
+            if (!m_writer->newPage())
+                return nullptr;
+            ++m_pages;
+        }
+        return m_painter;
+    }
+    m_error.clear();
+    updateArea();
+    QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/vellora-spool-XXXXXX.pdf"));
+    tmp.setAutoRemove(false);
+    if (!tmp.open()) {
+        m_error = QStringLiteral("Die Druckdatei konnte nicht angelegt werden.");
+        return nullptr;
+    }
+    m_spoolPath = tmp.fileName();
+    tmp.close();
+    m_writer = std::make_unique<QPdfWriter>(m_spoolPath);
+    m_writer->setResolution(SpoolDpi);
+    m_writer->setCreator(QStringLiteral("VELLORA"));
+    m_writer->setTitle(QStringLiteral("Label"));
+    QPageLayout whole = m_layout;
+    whole.setMinimumMargins(QMarginsF());
+    whole.setMargins(QMarginsF());
+    m_writer->setPageLayout(whole);
+    m_painterObj = std::make_unique<QPainter>();
+    if (!m_painterObj->begin(m_writer.get())) {
+        m_painterObj.reset();
+        m_writer.reset();
+        QFile::remove(m_spoolPath);
+        m_spoolPath.clear();
+        m_error = QStringLiteral("Die Druckdatei konnte nicht angelegt werden.");
+        return nullptr;
+    }
+    m_painterObj->setRenderHint(QPainter::Antialiasing, true);
+    m_painter = m_painterObj.get();
+    setPainter(m_painter);
+    m_pages = 1;
+    m_pagePending = false;
+    return m_painter;
+}
+
+void PrinterDocument::NewPage()
+{
+    // The next drawing begins the page, so EndDoc right after adds no blank one.
+    if (m_painter)
+        m_pagePending = true;
+}
+
+void PrinterDocument::closeSpool()
+{
+    if (m_painterObj)
+        m_painterObj->end();
+    m_painterObj.reset();
+    m_writer.reset();
+    m_painter = nullptr;
+    setPainter(nullptr);
+    m_pagePending = false;
+}
+
+void PrinterDocument::KillDoc()
+{
+    closeSpool();
+    if (!m_spoolPath.isEmpty())
+        QFile::remove(m_spoolPath);
+    m_spoolPath.clear();
+    m_pages = 0;
+}
+
+static QString documentsFolder()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+static QString freshPdfName(const QString &folder)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = folder + QStringLiteral("/Label-") + stamp + QStringLiteral(".pdf");
+    for (int i = 2; QFileInfo::exists(path); ++i)
+        path = folder + QStringLiteral("/Label-%1-%2.pdf").arg(stamp).arg(i);
+    return path;
+}
+
+bool PrinterDocument::moveSpoolTo(const QString &dest)
+{
+    const QFileInfo fi(dest);
+    if (!fi.absoluteDir().exists()) {
+        m_error = QStringLiteral("Der Ordner der PDF-Datei \"%1\" existiert nicht.").arg(dest);
+        return false;
+    }
+    // Copy beside the destination first, so a failed copy leaves no half-written file.
+    const QString part = dest + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(m_spoolPath, part)) {
+        QFile::remove(part);
+        m_error = QStringLiteral("Die PDF-Datei \"%1\" konnte nicht geschrieben werden.").arg(dest);
+        return false;
+    }
+    if (QFileInfo::exists(dest) && !QFile::remove(dest)) {
+        QFile::remove(part);
+        m_error = QStringLiteral("Die PDF-Datei \"%1\" konnte nicht ersetzt werden.").arg(dest);
+        return false;
+    }
+    if (!QFile::rename(part, dest)) {
+        QFile::remove(part);
+        m_error = QStringLiteral("Die PDF-Datei \"%1\" konnte nicht geschrieben werden.").arg(dest);
+        return false;
+    }
+    QFile::remove(m_spoolPath);
+    m_lastOutput = fi.absoluteFilePath();
+    return true;
+}
+
+bool PrinterDocument::submitToPrinter(const QString &printer)
+{
+    const QByteArray file = QFile::encodeName(m_spoolPath);
+    const QByteArray name = printer.toUtf8();
+#ifdef HAVE_CUPS
+    cups_option_t *options = nullptr;
+    int n = 0;
+    n = cupsAddOption("print-scaling", "none", n, &options);
+    const int job = cupsPrintFile(name.constData(), file.constData(), "Label", n, options);
+    cupsFreeOptions(n, options);
+    if (job > 0)
+        return true;
+    m_error = QStringLiteral("Der Druckauftrag konnte nicht an den Drucker \"%1\" übergeben werden: %2")
+                  .arg(printer, QString::fromUtf8(cupsLastErrorString()));
+    return false;
+#else
+    QProcess lp;
+    lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), printer, QStringLiteral("-o"),
+                                    QStringLiteral("print-scaling=none"), QStringLiteral("--"), m_spoolPath});
+    if (lp.waitForFinished(60000) && lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0)
+        return true;
+    m_error = QStringLiteral("Der Druckauftrag konnte nicht an den Drucker \"%1\" übergeben werden: %2")
+                  .arg(printer, QString::fromLocal8Bit(lp.readAllStandardError()).trimmed());
+    return false;
+#endif
+}
+
+bool PrinterDocument::EndDoc()
+{
+    m_error.clear();
+    if (!m_painter)
+        return true; // nothing was drawn: nothing to hand on
+    closeSpool();
+    m_lastOutput.clear();
+    bool ok = false;
+    switch (route()) {
+    case Route::PdfFile:
+        ok = moveSpoolTo(m_target.pdfPath);
+        break;
+    case Route::NoPrinter: {
+        const QString dest = freshPdfName(documentsFolder());
+        ok = moveSpoolTo(dest);
+        if (ok && m_prompts)
+            m_prompts->message(QStringLiteral("Label drucken"),
+                               QStringLiteral("Es ist kein Drucker eingerichtet. Die Label wurden in die Datei\r\n")
+                                   + m_lastOutput + QStringLiteral("\r\ngedruckt."),
+                               MsgIcon::Information);
+        break;
+    }
+    case Route::Printer: {
+        const QString printer = printerName();
+        ok = submitToPrinter(printer);
+        if (ok) {
+            QFile::remove(m_spoolPath);
+        } else {
+            // Keep the labels: put them where the user finds them.
+            const QString dest = freshPdfName(documentsFolder());
+            const QString why = m_error;
+            if (moveSpoolTo(dest))
+                m_error = why + QStringLiteral("\r\nDie Label liegen in der Datei ") + dest + QStringLiteral(".");
+            else
+                m_error = why;
+        }
+        break;
+    }
+    }
+    if (!ok && QFileInfo::exists(m_spoolPath) && m_lastOutput.isEmpty())
+        m_error += QStringLiteral("\r\nDie Druckdatei bleibt erhalten: ") + m_spoolPath;
+    else
+        m_spoolPath.clear();
+    return ok;
 }

@@ -1,0 +1,79 @@
+#pragma once
+// The printer's drawing surface. Pages are spooled into a temporary PDF laid out
+// on the printer's paper and printable area; EndDoc hands it to the printing
+// system (CUPS) or moves it to the chosen PDF file, KillDoc deletes it. Qt
+// cannot take back painted pages, so nothing reaches the printer before EndDoc.
+
+#include "paintersurface.h"
+#include "printertarget.h"
+
+#include <QPageLayout>
+#include <QString>
+
+#include <memory>
+
+class QPainter;
+class QPdfWriter;
+class UserPrompts;
+
+class PrinterDocument : public PainterSurface {
+public:
+    // prompts: where the "printed to a file instead" notice goes; may be null.
+    explicit PrinterDocument(const PrintTarget &target = currentPrintTarget(), UserPrompts *prompts = nullptr);
+    ~PrinterDocument() override; // an open document is thrown away
+
+    // Only while no document is open; false otherwise.
+    bool setTarget(const PrintTarget &target);
+    PrintTarget target() const { return m_target; }
+    // For a PDF target: where the printable area begins on the page, mm.
+    // Defaults to the stored BorderLeft / BorderTop.
+    void setPdfOffsets(double left, double top);
+    void setPrompts(UserPrompts *prompts) { m_prompts = prompts; }
+
+    double ScaleWidth() const override;
+    double ScaleHeight() const override;
+    int Orientation() const override { return m_orientation; }
+    bool setOrientation(int orientation) override;
+    QString DeviceName() const override;
+    bool documentOpen() const override { return m_painter != nullptr; }
+    void NewPage() override;
+    bool EndDoc() override;
+    void KillDoc() override;
+    QString lastError() const override { return m_error; }
+
+    // Pages begun in the open (or last ended) document.
+    int pageCount() const { return m_pages; }
+    // The PDF file the last EndDoc wrote (PDF target or no printer), else empty.
+    QString lastOutputPath() const { return m_lastOutput; }
+    // The printer that EndDoc would hand the document to; empty for a PDF.
+    QString printerName() const;
+
+    // Name of the printing system's default printer, empty when none is installed.
+    static QString defaultPrinterName();
+
+protected:
+    QPainter *drawingPainter() override;
+
+private:
+    enum class Route { Printer, PdfFile, NoPrinter };
+    Route route() const;
+    QPageLayout layoutFor(const QString &printer) const;
+    void updateArea();
+    void closeSpool();
+    bool submitToPrinter(const QString &printer);
+    bool moveSpoolTo(const QString &dest);
+
+    PrintTarget m_target;
+    UserPrompts *m_prompts;
+    int m_orientation = 1;
+    double m_pdfLeft = 6, m_pdfTop = 6;
+    QPageLayout m_layout;
+
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painterObj;
+    QPainter *m_painter = nullptr;
+    QString m_spoolPath;
+    bool m_pagePending = false;
+    int m_pages = 0;
+    QString m_error, m_lastOutput;
+};
