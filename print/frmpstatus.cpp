@@ -1,0 +1,76 @@
+#include "frmpstatus.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+frmPStatus::frmPStatus(QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("frmPStatus"));
+    setWindowTitle(QStringLiteral("Label werden gedruckt..."));
+    setModal(false);
+
+    lblPrinter = new QLabel(this);
+    lblPrinter->setObjectName(QStringLiteral("lblPrinter"));
+    lblPrinter->setAlignment(Qt::AlignCenter);
+    lblPrinter->setAccessibleName(QStringLiteral("Drucker"));
+
+    met1 = new QProgressBar(this);
+    met1->setObjectName(QStringLiteral("met1"));
+    met1->setRange(0, 1);
+    met1->setValue(0);
+    met1->setAccessibleName(QStringLiteral("Fortschritt"));
+    met1->setMinimumWidth(260);
+
+    lblLabel = new QLabel(this);
+    lblLabel->setObjectName(QStringLiteral("lblLabel"));
+    lblLabel->setAlignment(Qt::AlignCenter);
+    lblLabel->setAccessibleName(QStringLiteral("Labeldatei"));
+
+    cmdCancel = new QPushButton(QStringLiteral("Druck abbrechen"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAccessibleName(QStringLiteral("Druck abbrechen"));
+    cmdCancel->setDefault(true);
+    cmdCancel->setAutoDefault(true);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmPStatus::cmdCancel_Click);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(lblPrinter);
+    lay->addWidget(met1);
+    lay->addWidget(lblLabel);
+    lay->addWidget(cmdCancel, 0, Qt::AlignHCenter);
+    lay->setSizeConstraint(QLayout::SetFixedSize);
+
+    adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->geometry();
+        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
+    }
+}
+
+void frmPStatus::setPrinterName(const QString &name) { lblPrinter->setText(name); }
+void frmPStatus::setLabelName(const QString &name) { lblLabel->setText(name); }
+
+void frmPStatus::cmdCancel_Click() { m_cancelMark = QStringLiteral("abbrechen"); }
+
+void frmPStatus::start(int maximum)
+{
+    met1->setRange(0, qMax(0, maximum));
+    met1->setValue(0);
+    show();
+}
+
+void frmPStatus::setValue(int value)
+{
+    // The bar ignores values outside its range; a job may step past it.
+    met1->setValue(qBound(met1->minimum(), value, met1->maximum()));
+}
+
+void frmPStatus::setStatus(const QString &text) { lblLabel->setText(text); }
+void frmPStatus::finish() { hide(); }
+
+void frmPStatus::reject() {}

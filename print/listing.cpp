@@ -1,0 +1,247 @@
+#include "listing.h"
+
+#include "drawingsurface.h"
+#include "labeldocument.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+
+QString listingLabelName(const QString &labelFilePath)
+{
+    const QString name = QFileInfo(labelFilePath).fileName();
+    if (name.isEmpty() || name.startsWith(QLatin1Char('*')))
+        return QStringLiteral("unbenannt");
+    return name;
+}
+
+namespace listingform {
+
+static QLocale numberLocale()
+{
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    return loc;
+}
+
+QString plain(double v, bool singlePrecision)
+{
+    if (v == 0)
+        v = 0; // no "-0"
+    char buf[64];
+    const auto res = singlePrecision ? std::to_chars(buf, buf + sizeof buf, float(v))
+                                     : std::to_chars(buf, buf + sizeof buf, v);
+    QString s = QString::fromLatin1(buf, res.ec == std::errc() ? int(res.ptr - buf) : 0);
+    s.replace(QLatin1Char('.'), numberLocale().decimalPoint());
+    if (!(v < 0))
+        s.prepend(QLatin1Char(' '));
+    return s;
+}
+
+QString whole(double v)
+{
+    double r = std::nearbyint(v); // the default rounding mode sends halves to even
+    if (r == 0)
+        r = 0;
+    return QString::number(r, 'f', 0);
+}
+
+QString oneDecimal(double v)
+{
+    QString s = numberLocale().toString(v, 'f', 1);
+    if (s.startsWith(QLatin1Char('-')) && std::abs(v) < 0.05)
+        s.remove(0, 1);
+    return s;
+}
+
+} // namespace listingform
+
+namespace {
+
+class ListingPrinter {
+public:
+    ListingPrinter(DrawingSurface &s) : m_s(s) {}
+
+    void title(const QString &name)
+    {
+        m_s.FontName = QStringLiteral("Arial");
+        m_s.FontSize = 10;
+        m_s.FontBold = m_s.FontItalic = m_s.FontUnderline = m_s.FontStrikethru = false;
+        m_s.ForeColor = ColorBlack;
+        if (m_s.Orientation() != 1)
+            m_s.setOrientation(1); // refused while a document is open; that is fine
+        m_sh = std::nearbyint(m_s.ScaleHeight());
+
+        m_s.Print(QStringLiteral(" "), true);
+        m_s.FontBold = true;
+        m_s.FontUnderline = true;
+        m_s.Tab(15);
+        m_s.Print(QStringLiteral("Labeldefinition des Label: ") + name, true);
+        m_s.FontUnderline = false;
+        m_s.Print(QString(), true);
+        m_b = std::nearbyint(m_s.TextHeight(name));
+    }
+
+    void heading(const QString &text) { line(text, QString(), true); }
+    void entry(const QString &caption, const QString &value) { line(caption, value, false); }
+    void flag(const QString &caption, bool on)
+    {
+        if (on)
+            entry(caption, QStringLiteral("ja"));
+    }
+    void blank() { m_s.Print(QStringLiteral(" "), true); }
+
+    void position(double x, double y)
+    {
+        entry(QStringLiteral("Position:"), QStringLiteral("x->") + listingform::whole(x)
+                  + QStringLiteral("     y->") + listingform::whole(y));
+    }
+
+    void picture(const PictureObject &p)
+    {
+        position(p.Left, p.Top);
+        entry(QStringLiteral("Datei:"), p.FileName);
+        if (!p.Stretch) {
+            entry(QStringLiteral("Zoomfaktor:"), QStringLiteral("1.0"));
+            return;
+        }
+        // Without a decoded picture there is no own width to divide by: the entry is skipped.
+        const double own = p.picture.isNull() ? 0 : p.picture.naturalSizeMm().width();
+        if (own > 0)
+            entry(QStringLiteral("Zoomfaktor:"), listingform::oneDecimal(p.Width / own));
+    }
+
+private:
+    void line(const QString &caption, const QString &value, bool isHeading)
+    {
+        if (m_s.CurrentY + 2 * m_b > m_sh) {
+            m_s.NewPage();
+            m_s.CurrentX = 0;
+            m_s.CurrentY = 0;
+            blank();
+        }
+        m_s.FontName = QStringLiteral("Arial");
+        m_s.FontSize = 8;
+        m_s.FontBold = isHeading;
+        m_s.Tab(15);
+        if (isHeading) {
+            m_s.Print(caption, true);
+            return;
+        }
+        m_s.Print(caption, false);
+        m_s.Tab(30);
+        m_s.Print(value, true);
+    }
+
+    DrawingSurface &m_s;
+    double m_sh = 0;
+    double m_b = 0;
+};
+
+QString pick(const QStringList &names, int i)
+{
+    return i >= 0 && i < names.size() ? names.at(i) : QString();
+}
+
+} // namespace
+
+ListingResult printListing(LabelDocument &doc, DrawingSurface &surface, const QString &labelFilePath)
+{
+    ListingPrinter p(surface);
+    p.title(listingLabelName(labelFilePath));
+
+    const SheetFormat &f = doc.sheet;
+    using listingform::plain;
+    p.heading(QStringLiteral("<- Labelmaße ->"));
+    p.entry(QStringLiteral("Papierformat:"),
+            f.PaperMode == 1 ? QStringLiteral("Querformat") : QStringLiteral("Hochformat"));
+    p.entry(QStringLiteral("Rand oben:"), plain(f.BTop));
+    p.entry(QStringLiteral("Rand unten:"), plain(f.BBottom));
+    p.entry(QStringLiteral("Rand links:"), plain(f.BLeft));
+    p.entry(QStringLiteral("Rand rechts:"), plain(f.BRight));
+    p.entry(QStringLiteral("Abstand hor.:"), plain(f.DifX));
+    p.entry(QStringLiteral("Abstand vert.:"), plain(f.DifY));
+    p.entry(QStringLiteral("Anzahl hor.:"), plain(f.LabelsX));
+    p.entry(QStringLiteral("Anzahl vert.:"), plain(f.LabelsY));
+    p.entry(QStringLiteral("Labelbreite:"), plain(f.LabelWidth));
+    p.entry(QStringLiteral("Labelhöhe:"), plain(f.LabelHeight));
+    p.blank();
+
+    if (doc.LinkComplete) {
+        p.heading(QStringLiteral("<- Datenbankverknüpfung ->"));
+        p.entry(QStringLiteral("Datenbank:"), doc.link.DbName);
+        p.entry(QStringLiteral("Tabelle:"), doc.link.DbTable);
+        p.entry(QStringLiteral("Art:"), doc.link.DbType);
+        p.blank();
+    }
+
+    if (!doc.img_BPic.FileName.isEmpty()) {
+        p.heading(QStringLiteral("<- Hintergrundbild ->"));
+        p.picture(doc.img_BPic);
+        p.blank();
+    }
+
+    static const QStringList alignments{QStringLiteral("links"), QStringLiteral("rechts"),
+                                        QStringLiteral("zentriert")};
+    static const QStringList textKinds{QStringLiteral("normaler Text"), QStringLiteral("lfd. Nummer"),
+                                       QStringLiteral("Druckdatum"), QStringLiteral("Variabel"),
+                                       QStringLiteral("Datenbankfeld")};
+    p.heading(QStringLiteral("<- Text-Objekte ->"));
+    for (int i : doc.indices(KindText)) {
+        const TextObject &t = doc.lbl_Text[i];
+        p.position(t.AnchorX, t.Top);
+        p.entry(QStringLiteral("Ausrichtung:"), pick(alignments, t.Alignment));
+        p.entry(QStringLiteral("Schriftart:"), t.FontName);
+        p.entry(QStringLiteral("Größe:"), plain(t.FontSize));
+        p.flag(QStringLiteral("Fett:"), t.FontBold);
+        p.flag(QStringLiteral("Kursiv:"), t.FontItalic);
+        p.flag(QStringLiteral("Unterstrichen:"), t.FontUnderline);
+        p.flag(QStringLiteral("Durchgestr.:"), t.FontStrikethru);
+        p.entry(QStringLiteral("Textart:"), pick(textKinds, t.textKind()));
+        p.entry(QStringLiteral("Text:"), t.Caption);
+        p.blank();
+    }
+
+    p.heading(QStringLiteral("<- Bild-Objekte ->"));
+    for (int i : doc.indices(KindPicture)) {
+        p.picture(doc.lbl_Bild[i]);
+        p.blank();
+    }
+
+    // "durchgegend" is the listing's own spelling.
+    static const QStringList lineStyles{QStringLiteral("durchgegend"), QStringLiteral("gestrichelt"),
+                                        QStringLiteral("gepunktet"), QStringLiteral("Strich-Punkt"),
+                                        QStringLiteral("Strich-Punkt-Punkt")};
+    p.heading(QStringLiteral("<- Linien-Objekte ->"));
+    for (int i : doc.indices(KindLine)) {
+        const LineObject &l = doc.lbl_Line[i];
+        p.position(l.X1, l.Y1);
+        p.entry(QStringLiteral("Linienart:"), pick(lineStyles, l.BorderStyle - 1));
+        p.entry(QStringLiteral("Ausrichtung:"),
+                l.Vertical.trimmed().toDouble() == 1 ? QStringLiteral("vertikal")
+                                                                              : QStringLiteral("horizontal"));
+        p.entry(QStringLiteral("Länge:"), listingform::whole(double(l.X2 - l.X1) + double(l.Y2 - l.Y1)));
+        p.blank();
+    }
+
+    p.heading(QStringLiteral("<- Rahmen-Objekte ->"));
+    for (int i : doc.indices(KindFrame)) {
+        const FrameObject &r = doc.lbl_Rahm[i];
+        p.position(r.Left, r.Top);
+        p.entry(QStringLiteral("Rahmenart"), r.Shape == 0   ? QStringLiteral("Rechteck")
+                                             : r.Shape == 2 ? QStringLiteral("Kreis")
+                                                            : QString());
+        p.entry(QStringLiteral("Breite"), listingform::whole(r.Width));
+        p.entry(QStringLiteral("Höhe"), listingform::whole(r.Height));
+        p.entry(QStringLiteral("Linienstärke"), listingform::whole(r.BorderWidth));
+        p.blank();
+    }
+
+    ListingResult result;
+    result.ended = surface.EndDoc();
+    if (!result.ended)
+        result.error = surface.lastError();
+    return result;
+}
