@@ -1,0 +1,115 @@
+#include "guiprompts.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon qtIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Stop: return QMessageBox::Critical;
+    case MsgIcon::Exclamation: return QMessageBox::Warning;
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+MsgAnswer GuiPrompts::message(const QString &title, const QString &text, MsgIcon icon,
+                              MsgButtons buttons)
+{
+    QMessageBox box(m_parent);
+    box.setWindowTitle(title);
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box.setText(plain);
+    box.setIcon(qtIcon(icon));
+
+    // German captions regardless of which Qt translations are installed.
+    QList<QPair<QAbstractButton *, MsgAnswer>> map;
+    auto add = [&](const QString &caption, QMessageBox::ButtonRole role, MsgAnswer answer) {
+        QPushButton *b = box.addButton(caption, role);
+        map.append({b, answer});
+        return b;
+    };
+    QPushButton *def = nullptr;
+    QPushButton *esc = nullptr;
+    switch (buttons) {
+    case MsgButtons::Ok:
+        def = esc = add(QStringLiteral("OK"), QMessageBox::AcceptRole, MsgAnswer::Ok);
+        break;
+    case MsgButtons::OkCancel:
+        def = add(QStringLiteral("OK"), QMessageBox::AcceptRole, MsgAnswer::Ok);
+        esc = add(QStringLiteral("Abbrechen"), QMessageBox::RejectRole, MsgAnswer::Cancel);
+        break;
+    case MsgButtons::YesNo:
+        def = add(QStringLiteral("Ja"), QMessageBox::YesRole, MsgAnswer::Yes);
+        esc = add(QStringLiteral("Nein"), QMessageBox::NoRole, MsgAnswer::No);
+        break;
+    case MsgButtons::YesNoCancel:
+        def = add(QStringLiteral("Ja"), QMessageBox::YesRole, MsgAnswer::Yes);
+        add(QStringLiteral("Nein"), QMessageBox::NoRole, MsgAnswer::No);
+        esc = add(QStringLiteral("Abbrechen"), QMessageBox::RejectRole, MsgAnswer::Cancel);
+        break;
+    case MsgButtons::RetryCancel:
+        def = add(QStringLiteral("Wiederholen"), QMessageBox::AcceptRole, MsgAnswer::Retry);
+        esc = add(QStringLiteral("Abbrechen"), QMessageBox::RejectRole, MsgAnswer::Cancel);
+        break;
+    }
+    box.setDefaultButton(def);
+    box.setEscapeButton(esc);
+
+    // A message must be readable even while a wait cursor is up.
+    const bool hadWait = m_waitDepth > 0;
+    if (hadWait)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    if (hadWait)
+        QApplication::restoreOverrideCursor();
+
+    for (const auto &[button, answer] : map)
+        if (box.clickedButton() == button)
+            return answer;
+    // Closed by the window's close button: as the escape button.
+    for (const auto &[button, answer] : map)
+        if (button == esc)
+            return answer;
+    return MsgAnswer::Cancel;
+}
+
+std::optional<QString> GuiPrompts::input(const QString &prompt, const QString &title,
+                                         const QString &preset)
+{
+    QInputDialog dlg(m_parent);
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setWindowTitle(title);
+    dlg.setLabelText(prompt);
+    dlg.setTextValue(preset);
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("Abbrechen"));
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.textValue();
+}
+
+void GuiPrompts::setWaitCursor(bool on)
+{
+    if (on) {
+        ++m_waitDepth;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (m_waitDepth > 0) {
+        --m_waitDepth;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void GuiPrompts::processEvents()
+{
+    QApplication::processEvents();
+}

@@ -1,0 +1,391 @@
+#include "labelview.h"
+
+#include "elementdraw.h"
+#include "labelpicture.h"
+#include "paintersurface.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace {
+
+// Scroll bars count in tenths of a millimetre.
+constexpr double kUnitsPerMm = 10.0;
+
+int roundEven(double v) { return int(std::nearbyint(v)); }
+
+void setBackground(QWidget *w, const QColor &c)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, c);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+LabelCanvas::LabelCanvas(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("picLbl"));
+    setAccessibleName(QStringLiteral("Label"));
+    setCursor(Qt::CrossCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+void LabelCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (painter)
+        painter(p);
+    else
+        p.fillRect(rect(), Qt::white);
+}
+
+static QPointF toMm(const QPointF &px) { return px / LabelView::ppm(); }
+
+void LabelCanvas::mousePressEvent(QMouseEvent *e)
+{
+    emit mousePressed(toMm(e->position()), e->button(), e->modifiers());
+}
+
+void LabelCanvas::mouseMoveEvent(QMouseEvent *e)
+{
+    emit mouseMoved(toMm(e->position()), e->buttons());
+}
+
+void LabelCanvas::mouseReleaseEvent(QMouseEvent *e)
+{
+    emit mouseReleased(toMm(e->position()), e->button());
+}
+
+// ---------------------------------------------------------------------------
+
+ScrollContainer::ScrollContainer(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("cspPaper"));
+    m_viewport = new QWidget(this);
+    m_viewport->setObjectName(QStringLiteral("cspPaperViewport"));
+    setBackground(m_viewport, QColor(0xC0, 0xC0, 0xC0));
+    m_h = new QScrollBar(Qt::Horizontal, this);
+    m_h->setObjectName(QStringLiteral("cspPaperH"));
+    m_h->setAccessibleName(QStringLiteral("Label waagerecht verschieben"));
+    m_v = new QScrollBar(Qt::Vertical, this);
+    m_v->setObjectName(QStringLiteral("cspPaperV"));
+    m_v->setAccessibleName(QStringLiteral("Label senkrecht verschieben"));
+    for (QScrollBar *b : {m_h, m_v}) {
+        b->setSingleStep(int(kUnitsPerMm)); // one millimetre
+        b->setRange(0, 0);
+        b->hide();
+        connect(b, &QScrollBar::valueChanged, this, [this] {
+            placeContent();
+            emit scrolled();
+        });
+    }
+}
+
+void ScrollContainer::setContent(QWidget *w)
+{
+    m_content = w;
+    w->setParent(m_viewport);
+    placeContent();
+}
+
+void ScrollContainer::setVirtualSize(double w, double h)
+{
+    m_virtualW = w;
+    m_virtualH = h;
+    relayout();
+}
+
+double ScrollContainer::HValue() const { return m_h->value() / kUnitsPerMm; }
+double ScrollContainer::VValue() const { return m_v->value() / kUnitsPerMm; }
+void ScrollContainer::setHValue(double mm) { m_h->setValue(int(std::lround(mm * kUnitsPerMm))); }
+void ScrollContainer::setVValue(double mm) { m_v->setValue(int(std::lround(mm * kUnitsPerMm))); }
+
+void ScrollContainer::setLargeChanges(double h, double v)
+{
+    m_hLarge = h;
+    m_vLarge = v;
+    m_h->setPageStep(qMax(1, int(std::lround(h * kUnitsPerMm))));
+    m_v->setPageStep(qMax(1, int(std::lround(v * kUnitsPerMm))));
+}
+
+void ScrollContainer::resizeEvent(QResizeEvent *) { relayout(); }
+
+void ScrollContainer::relayout()
+{
+    const double ppm = LabelView::ppm();
+    const int sbW = m_v->sizeHint().width();
+    const int sbH = m_h->sizeHint().height();
+    int w = width(), h = height();
+    const double vw = m_virtualW * ppm, vh = m_virtualH * ppm;
+    // Scroll bars only as needed; one bar can make the other one needed.
+    bool needH = vw > w + 0.5, needV = vh > h + 0.5;
+    if (needH && !needV)
+        needV = vh > h - sbH + 0.5;
+    if (needV && !needH)
+        needH = vw > w - sbW + 0.5;
+    if (needH)
+        h -= sbH;
+    if (needV)
+        w -= sbW;
+    w = qMax(0, w);
+    h = qMax(0, h);
+    m_viewport->setGeometry(0, 0, w, h);
+    m_h->setGeometry(0, h, w, sbH);
+    m_v->setGeometry(w, 0, sbW, h);
+    m_h->setVisible(needH);
+    m_v->setVisible(needV);
+    m_h->setRange(0, needH ? qMax(0, int(std::ceil((vw - w) / ppm * kUnitsPerMm))) : 0);
+    m_v->setRange(0, needV ? qMax(0, int(std::ceil((vh - h) / ppm * kUnitsPerMm))) : 0);
+    placeContent();
+}
+
+void ScrollContainer::placeContent()
+{
+    if (!m_content)
+        return;
+    const double ppm = LabelView::ppm();
+    m_content->move(-int(std::lround(HValue() * ppm)), -int(std::lround(VValue() * ppm)));
+}
+
+// ---------------------------------------------------------------------------
+
+LabelView::LabelView(LabelDocument &doc, QWidget *client) : QObject(client), m_doc(doc), m_client(client)
+{
+    m_corner = new QWidget(client);
+    m_corner->setObjectName(QStringLiteral("picCorner"));
+    m_corner->setAccessibleName(QStringLiteral("Auswahlrahmen aufziehen"));
+    setBackground(m_corner, QColor(0x80, 0x80, 0x80));
+
+    m_hLine = new RulerWidget(Qt::Horizontal, client);
+    m_hLine->setObjectName(QStringLiteral("picHLine"));
+    m_hLine->setAccessibleName(QStringLiteral("Lineal waagerecht"));
+    m_vLine = new RulerWidget(Qt::Vertical, client);
+    m_vLine->setObjectName(QStringLiteral("picVLine"));
+    m_vLine->setAccessibleName(QStringLiteral("Lineal senkrecht"));
+
+    m_paper = new QWidget(client);
+    m_paper->setObjectName(QStringLiteral("picPaper"));
+    m_paper->setAccessibleName(QStringLiteral("Papier"));
+    setBackground(m_paper, QColor(0xC0, 0xC0, 0xC0));
+    m_csp = new ScrollContainer(m_paper);
+    m_lbl = new LabelCanvas;
+    m_csp->setContent(m_lbl);
+    m_lbl->painter = [this](QPainter &p) { paintLabel(p); };
+
+    for (QWidget *w : {m_corner, static_cast<QWidget *>(m_hLine), static_cast<QWidget *>(m_vLine),
+                       m_paper, static_cast<QWidget *>(m_lbl)})
+        w->hide();
+
+    connect(m_csp, &ScrollContainer::scrolled, this, [this] { m_lbl->update(); });
+
+    auto changed = [this] { onDocumentChanged(); };
+    connect(&doc, &LabelDocument::elementAdded, this, changed);
+    connect(&doc, &LabelDocument::elementChanged, this, changed);
+    connect(&doc, &LabelDocument::elementRemoved, this, [this](int kind, int index) {
+        m_hidden.remove({kind, index});
+        onDocumentChanged();
+    });
+    connect(&doc, &LabelDocument::stackingChanged, this, changed);
+    connect(&doc, &LabelDocument::backgroundChanged, this, changed);
+    connect(&doc, &LabelDocument::sheetChanged, this, changed);
+    connect(&doc, &LabelDocument::cleared, this, [this] {
+        m_hidden.clear();
+        onDocumentChanged();
+    });
+}
+
+double LabelView::ppm() { return screenPixelsPerMm(); }
+int LabelView::px(double mm) { return int(std::lround(mm * ppm())); }
+
+void LabelView::placeCorner(QPointF originMm)
+{
+    const double x = originMm.x(), y = originMm.y();
+    m_corner->setGeometry(px(x), px(y), px(5), px(5));
+    // Rulers and paper keep their lengths; their positions follow the corner.
+    m_hLine->setGeometry(px(x + 5), px(y), m_hLine->width(), px(5));
+    m_vLine->setGeometry(px(x), px(y + 5), px(5), m_vLine->height());
+    m_paper->move(px(x + 5), px(y + 5));
+}
+
+QRectF LabelView::cornerRectMm() const
+{
+    const QRect r = m_corner->geometry();
+    return QRectF(r.x() / ppm(), r.y() / ppm(), r.width() / ppm(), r.height() / ppm());
+}
+
+void LabelView::setPaperSize(std::optional<double> widthMm, std::optional<double> heightMm)
+{
+    QSize s = m_paper->size();
+    if (widthMm)
+        s.setWidth(px(*widthMm));
+    if (heightMm)
+        s.setHeight(px(*heightMm));
+    m_paper->resize(s);
+    m_csp->setGeometry(0, 0, s.width(), s.height());
+    m_vLine->resize(m_vLine->width(), s.height());
+    m_hLine->resize(s.width(), m_hLine->height());
+}
+
+QRectF LabelView::paperRectMm() const
+{
+    const QRect r = m_paper->geometry();
+    return QRectF(r.x() / ppm(), r.y() / ppm(), r.width() / ppm(), r.height() / ppm());
+}
+
+void LabelView::setLabelSize(double widthMm, double heightMm)
+{
+    m_lbl->resize(qMax(1, px(widthMm)), qMax(1, px(heightMm)));
+}
+
+void LabelView::setPrinterOffsets(double borderTop, double borderLeft)
+{
+    m_borderTop = borderTop;
+    m_borderLeft = borderLeft;
+    m_lbl->update();
+}
+
+void LabelView::DrawRulers(bool force)
+{
+    m_hLine->draw(roundEven(m_csp->HValue()), force);
+    m_vLine->draw(roundEven(m_csp->VValue()), force);
+}
+
+void LabelView::repaintLabel() { m_lbl->update(); }
+
+void LabelView::setElementHidden(const ElementRef &ref, bool hidden)
+{
+    if (hidden)
+        m_hidden.insert({ref.kind, ref.index});
+    else
+        m_hidden.remove({ref.kind, ref.index});
+    m_lbl->update();
+}
+
+bool LabelView::isElementHidden(const ElementRef &ref) const
+{
+    return m_hidden.contains({ref.kind, ref.index});
+}
+
+void LabelView::setSelectionMark(std::optional<QRectF> rectMm, int width)
+{
+    m_mark = rectMm;
+    m_markWidth = width;
+    m_lbl->update();
+}
+
+void LabelView::onDocumentChanged() { m_lbl->update(); }
+
+ElementRef LabelView::hitTest(QPointF mm) const
+{
+    auto inside = [&](const HitOverlay &o) {
+        return QRectF(o.Left, o.Top, o.Width, o.Height).contains(mm);
+    };
+    // Overlays lie above everything; later overlays above earlier ones.
+    const QList<ElementRef> &order = m_doc.stacking();
+    for (auto it = order.crbegin(); it != order.crend(); ++it) {
+        if (it->kind == KindLine && m_doc.lbl_Invis.contains(it->index) && inside(m_doc.lbl_Invis[it->index]))
+            return *it;
+        if (it->kind == KindFrame && m_doc.lbl_InvisR.contains(it->index) && inside(m_doc.lbl_InvisR[it->index]))
+            return *it;
+    }
+    for (auto it = order.crbegin(); it != order.crend(); ++it) {
+        if (isElementHidden(*it))
+            continue;
+        if (it->kind == KindText) {
+            const TextObject &t = m_doc.lbl_Text[it->index];
+            const QSizeF s = m_doc.textExtent(it->index);
+            if (QRectF(t.Left, t.Top, s.width(), s.height()).contains(mm))
+                return *it;
+        } else if (it->kind == KindPicture) {
+            const PictureObject &b = m_doc.lbl_Bild[it->index];
+            if (QRectF(b.Left, b.Top, b.Width, b.Height).contains(mm))
+                return *it;
+        }
+    }
+    return {};
+}
+
+// The elements in stacking order, through the shared element drawing.
+static void paintElements(QPainter &p, const LabelDocument &doc, const LabelView &view);
+
+void LabelView::paintLabel(QPainter &p)
+{
+    // Repaint steps: rulers follow a scroll, then the count, then the content.
+    DrawRulers(false);
+    emit labelRepainted();
+
+    const QSize size = m_lbl->size();
+    p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+
+    // Printer boundary lines, below the elements.
+    const double scale = ppm();
+    QPen dotted(oleToQColor(0xC0C0C0), 0, Qt::DotLine);
+    p.setPen(dotted);
+    const int t = roundEven(m_borderTop - m_doc.sheet.BTop);
+    if (t > 0) {
+        const double y = std::floor(t * scale) + 0.5;
+        p.drawLine(QPointF(0, y), QPointF(m_doc.sheet.LabelWidth * scale, y));
+    }
+    const int l = roundEven(m_borderLeft - m_doc.sheet.BLeft);
+    if (l >= 1) {
+        const double x = std::floor(l * scale) + 0.5;
+        p.drawLine(QPointF(x, 0), QPointF(x, m_doc.sheet.LabelHeight * scale));
+    }
+
+    paintElements(p, m_doc, *this);
+
+    if (m_mark) {
+        const QRectF r(m_mark->x() * scale, m_mark->y() * scale, m_mark->width() * scale,
+                       m_mark->height() * scale);
+        p.save();
+        p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        p.setPen(QPen(QColor(0xFF, 0, 0), m_markWidth, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+        p.restore();
+    }
+}
+
+static void paintElements(QPainter &p, const LabelDocument &doc, const LabelView &view)
+{
+    const double dpi = LabelView::ppm() * 25.4;
+    PainterSurface s(&p, dpi, dpi, QSizeF(doc.sheet.LabelWidth, doc.sheet.LabelHeight));
+    p.save();
+    if (!doc.img_BPic.FileName.isEmpty() && !doc.img_BPic.picture.isNull())
+        drawPictureElement(s, doc.img_BPic, 0, 0);
+    const double tpp = s.TwipsPerPixelX();
+    for (const ElementRef &ref : doc.stacking()) {
+        if (view.isElementHidden(ref))
+            continue;
+        switch (ref.kind) {
+        case KindFrame:
+            if (const auto it = doc.lbl_Rahm.constFind(ref.index); it != doc.lbl_Rahm.constEnd())
+                drawFrameElement(s, *it, 0, 0, frameDrawWidth(*it, tpp));
+            break;
+        case KindText:
+            if (const auto it = doc.lbl_Text.constFind(ref.index); it != doc.lbl_Text.constEnd())
+                drawTextElement(s, *it, it->Caption, it->Left, it->Top);
+            break;
+        case KindPicture:
+            if (const auto it = doc.lbl_Bild.constFind(ref.index); it != doc.lbl_Bild.constEnd())
+                if (!it->picture.isNull())
+                    drawPictureElement(s, *it, 0, 0);
+            break;
+        case KindLine:
+            if (const auto it = doc.lbl_Line.constFind(ref.index); it != doc.lbl_Line.constEnd())
+                drawLineElement(s, *it, 0, 0);
+            break;
+        default:
+            break;
+        }
+    }
+    p.restore();
+}

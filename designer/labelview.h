@@ -1,0 +1,142 @@
+#pragma once
+// The label view: corner box, rulers, grey paper area with the scrolling
+// container and the label itself. It follows the document's signals; all its
+// geometry is in millimetres of the main window's client area.
+
+#include "labeldocument.h"
+#include "rulers.h"
+
+#include <QPointer>
+#include <QRectF>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QScrollBar;
+
+// The label itself (picLbl): white, cross-hair pointer, elements drawn through
+// the shared element drawing, overlays invisible.
+class LabelCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit LabelCanvas(QWidget *parent = nullptr);
+    std::function<void(QPainter &)> painter; // set by LabelView
+
+signals:
+    void mousePressed(QPointF mm, Qt::MouseButton button, Qt::KeyboardModifiers mods);
+    void mouseMoved(QPointF mm, Qt::MouseButtons buttons);
+    void mouseReleased(QPointF mm, Qt::MouseButton button);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+};
+
+// The scrolling container (cspPaper): a viewport showing the label so that
+// the label point (HValue, VValue) lies at its top-left corner.
+class ScrollContainer : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScrollContainer(QWidget *parent = nullptr);
+
+    QWidget *viewport() const { return m_viewport; }
+    void setContent(QWidget *w);
+
+    double VirtualWidth() const { return m_virtualW; }
+    double VirtualHeight() const { return m_virtualH; }
+    void setVirtualSize(double w, double h);
+    double HValue() const;
+    double VValue() const;
+    void setHValue(double mm);
+    void setVValue(double mm);
+    double HLargeChange() const { return m_hLarge; }
+    double VLargeChange() const { return m_vLarge; }
+    void setLargeChanges(double h, double v);
+
+    QScrollBar *hBar() const { return m_h; }
+    QScrollBar *vBar() const { return m_v; }
+
+signals:
+    void scrolled();
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void relayout();
+    void placeContent();
+
+    QWidget *m_viewport;
+    QScrollBar *m_h, *m_v;
+    QPointer<QWidget> m_content;
+    double m_virtualW = 0, m_virtualH = 0, m_hLarge = 1, m_vLarge = 1;
+};
+
+class LabelView : public QObject {
+    Q_OBJECT
+public:
+    // Builds the view's parts as hidden children of `client`.
+    LabelView(LabelDocument &doc, QWidget *client);
+
+    QWidget *picCorner() const { return m_corner; }
+    RulerWidget *picHLine() const { return m_hLine; }
+    RulerWidget *picVLine() const { return m_vLine; }
+    QWidget *picPaper() const { return m_paper; }
+    ScrollContainer *cspPaper() const { return m_csp; }
+    LabelCanvas *picLbl() const { return m_lbl; }
+
+    // Millimetres <-> pixels at the screen's real size.
+    static double ppm();
+    static int px(double mm);
+
+    // Geometry of the parts in client mm.
+    void placeCorner(QPointF originMm);
+    QRectF cornerRectMm() const;
+    void setPaperSize(std::optional<double> widthMm, std::optional<double> heightMm);
+    QRectF paperRectMm() const;
+    void setLabelSize(double widthMm, double heightMm);
+
+    // Printer offsets for the boundary lines.
+    void setPrinterOffsets(double borderTop, double borderLeft);
+
+    // Redraws each ruler whose scroll position changed, or both when forced.
+    void DrawRulers(bool force);
+    void repaintLabel();
+
+    // Elements kept out of sight (a new picture until it is dropped).
+    void setElementHidden(const ElementRef &ref, bool hidden);
+    bool isElementHidden(const ElementRef &ref) const;
+
+    // The selection mark shpObj (label mm); none hides it.
+    void setSelectionMark(std::optional<QRectF> rectMm, int width = 2);
+    std::optional<QRectF> selectionMark() const { return m_mark; }
+
+    // The element under a label point: overlays first, then elements front to back.
+    ElementRef hitTest(QPointF mm) const;
+
+    // Paints the label's content in label pixels (for the view and for tests).
+    void paintLabel(QPainter &p);
+
+signals:
+    // Every repaint of the label (the "Obj" status panel follows it).
+    void labelRepainted();
+
+private:
+    void onDocumentChanged();
+
+    LabelDocument &m_doc;
+    QWidget *m_client;
+    QWidget *m_corner;
+    RulerWidget *m_hLine, *m_vLine;
+    QWidget *m_paper;
+    ScrollContainer *m_csp;
+    LabelCanvas *m_lbl;
+    double m_borderTop = 6, m_borderLeft = 6;
+    QSet<QPair<int, int>> m_hidden;
+    std::optional<QRectF> m_mark;
+    int m_markWidth = 2;
+};

@@ -1,0 +1,46 @@
+// vellora: the label designer.
+#include "mainwindow.h"
+#include "startwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QThread>
+#include <QTranslator>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vellora"));
+    QApplication::setOrganizationName(QString());
+    QApplication::setApplicationVersion(QString::fromLatin1(MainWindow::Version));
+    QApplication::setDesktopFileName(QStringLiteral("vellora"));
+
+    // Qt's own dialogs and buttons in German.
+    QTranslator qtGerman;
+    if (qtGerman.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtGerman);
+
+    StartWindow start(QString::fromLatin1(MainWindow::Version));
+    start.show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QElapsedTimer since;
+    since.start();
+    QApplication::processEvents();
+
+    // One optional label file; a path with blanks may arrive in pieces.
+    const QString commandLine = QApplication::arguments().mid(1).join(u' ');
+
+    MainWindow w;
+    w.startUp(commandLine);
+    w.show();
+    start.raise();
+
+    while (since.elapsed() <= 2000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    start.close();
+    QApplication::restoreOverrideCursor();
+    return app.exec();
+}

@@ -1,0 +1,88 @@
+#include "rulers.h"
+
+#include "labelpicture.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+static int roundEven(double v) { return int(std::nearbyint(v)); }
+
+static bool multipleOf(int v, int m) { return v % m == 0; }
+
+RulerMarks rulerMarks(Qt::Orientation o, double length, double depth, int scroll)
+{
+    RulerMarks out;
+    const int n = roundEven(length);
+    const bool horizontal = o == Qt::Horizontal;
+    auto tick = [&](int i, double len) {
+        if (horizontal)
+            out.lines.append(QLineF(i, depth, i, depth - len));
+        else
+            out.lines.append(QLineF(depth - len, i, depth, i));
+    };
+    for (int i = 1; i <= n; ++i) {
+        const int at = i + scroll;
+        tick(i, 1);
+        if (multipleOf(at, 5))
+            tick(i, 1.5);
+        if (multipleOf(at, 10)) {
+            tick(i, 2);
+            const QString number = QString::number(at / 10);
+            out.texts.append({horizontal ? QPointF(i - 1, 0) : QPointF(0.5, i - 2), number});
+        }
+    }
+    return out;
+}
+
+RulerWidget::RulerWidget(Qt::Orientation o, QWidget *parent) : QWidget(parent), m_orientation(o)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool RulerWidget::draw(int scroll, bool force)
+{
+    if (scroll == m_drawnAt && !force && !m_buffer.isNull() && m_buffer.size() == size())
+        return false;
+    m_drawnAt = scroll;
+    const QSize px = size().expandedTo(QSize(1, 1));
+    m_buffer = QImage(px, QImage::Format_RGB32);
+    m_buffer.fill(QColor(0xC0, 0xC0, 0xC0));
+
+    const double ppm = screenPixelsPerMm();
+    const bool horizontal = m_orientation == Qt::Horizontal;
+    const double length = (horizontal ? px.width() : px.height()) / ppm;
+    const double depth = (horizontal ? px.height() : px.width()) / ppm;
+    const RulerMarks marks = rulerMarks(m_orientation, length, depth, scroll);
+
+    QPainter p(&m_buffer);
+    p.setPen(QPen(Qt::black, 0));
+    for (const QLineF &l : marks.lines) {
+        // Pixel centres, so one-pixel ticks stay sharp.
+        const QPointF a(std::floor(l.x1() * ppm) + 0.5, std::floor(l.y1() * ppm) + 0.5);
+        const QPointF b(std::floor(l.x2() * ppm) + 0.5, std::floor(l.y2() * ppm) + 0.5);
+        p.drawLine(a, b);
+    }
+    QFont f(QStringLiteral("MS Serif"));
+    f.setStyleHint(QFont::Serif);
+    f.setPointSizeF(6);
+    p.setFont(f);
+    for (const RulerText &t : marks.texts) {
+        const QPointF at(t.topLeft.x() * ppm, t.topLeft.y() * ppm);
+        p.drawText(QRectF(at, QSizeF(200, 200)), Qt::AlignLeft | Qt::AlignTop, t.text);
+    }
+    p.end();
+    update();
+    return true;
+}
+
+void RulerWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (m_buffer.isNull())
+        p.fillRect(rect(), QColor(0xC0, 0xC0, 0xC0));
+    else {
+        p.fillRect(rect(), QColor(0xC0, 0xC0, 0xC0));
+        p.drawImage(0, 0, m_buffer);
+    }
+}

@@ -1,0 +1,36 @@
+#include "startwindow.h"
+
+#include "loadprogress.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QVBoxLayout>
+
+StartWindow::StartWindow(const QString &version, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmStart"));
+    setWindowTitle(QStringLiteral("V ") + version);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto *picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("imgStart"));
+    picture->setAccessibleName(QStringLiteral("Vellora"));
+    picture->setPixmap(QIcon(QStringLiteral(":/vellora/vellora.svg")).pixmap(128, 128));
+    picture->setAlignment(Qt::AlignCenter);
+    auto *name = new QLabel(QStringLiteral("Vellora ") + version, this);
+    name->setObjectName(QStringLiteral("lblStart"));
+    name->setAlignment(Qt::AlignCenter);
+    QFont f = name->font();
+    f.setPointSize(f.pointSize() + 4);
+    f.setBold(true);
+    name->setFont(f);
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(picture);
+    lay->addWidget(name);
+    setFixedSize(260, 200);
+    placeAtOneThird(this);
+}
