@@ -1,0 +1,562 @@
+#include "frmlblsetup.h"
+
+#include "labeldocument.h"
+#include "numberfield.h"
+#include "userprompts.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+const QString kFormName = QStringLiteral("frmLBLSetup");
+const QString kAppTitle = QStringLiteral("VELLORA");
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+// Nearest whole number, halves to the even neighbour (the default rounding mode).
+double roundHalfEven(double v)
+{
+    return std::nearbyint(v);
+}
+
+bool fitsFloat(double v)
+{
+    return std::isfinite(v) && std::fabs(v) <= double(FLT_MAX);
+}
+
+} // namespace
+
+std::optional<QFont> chooseFontWithDialog(const QFont &initial, QWidget *parent)
+{
+    QFontDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dlgFont"));
+    dialog.setWindowTitle(QStringLiteral("Standard-Schriftart wählen"));
+    dialog.setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::ScalableFonts);
+    dialog.setCurrentFont(initial);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedFont();
+}
+
+frmLBLSetup::frmLBLSetup(LabelDocument &doc, AppSettings &settings, UserPrompts &prompts,
+                         QWidget *parent)
+    : QDialog(parent), m_doc(doc), m_settings(settings), m_prompts(prompts)
+{
+    setObjectName(kFormName);
+    setWindowTitle(QStringLiteral("Einstellungen"));
+    // Fixed border, title only: no close box, no system menu, no minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setSizeGripEnabled(false);
+
+    m_prompts.setWaitCursor(true);
+    buildPages();
+
+    // The creation contents give a 3 x 8 sheet.
+    const double creation[10] = {4.5, 4.5, 0, 0, 3, 8, 0, 0, 0, 0};
+    for (int i = 0; i < 10; ++i)
+        m_txtValue[i]->setValue(creation[i]);
+
+    adjustSize();
+    placeWindowFromStore(this, kFormName);
+
+    m_txtFont->setText(m_settings.Font);
+    m_txtValue[FBorderTop]->setValue(m_settings.BorderTop);
+    m_txtValue[FBorderLeft]->setValue(m_settings.BorderLeft);
+    m_prompts.setWaitCursor(false);
+
+    RefreshFormatList();
+}
+
+void frmLBLSetup::buildPages()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_regSetUp = new QTabWidget(this);
+    m_regSetUp->setObjectName(QStringLiteral("regSetUp"));
+    // A click on a tab takes the focus, so a field left that way runs its checks
+    // and no field of the new page is entered by itself.
+    m_regSetUp->tabBar()->setFocusPolicy(Qt::StrongFocus);
+    outer->addWidget(m_regSetUp);
+
+    const QStringList tabs{QStringLiteral("Label-Einstellungen"), QStringLiteral("Drucker-Einstellungen"),
+                           QStringLiteral("Generelles"), QStringLiteral("gespeicherte Label-Formate")};
+    for (int i = 0; i < 4; ++i) {
+        m_picReg[i] = new QWidget;
+        m_picReg[i]->setObjectName(QStringLiteral("picReg%1").arg(i + 1));
+        m_regSetUp->addTab(m_picReg[i], tabs[i]);
+    }
+
+    // Ranges and decimals by field index.
+    struct Spec { int decimals; double min, max; };
+    const Spec specs[10] = {{1, -100, 300}, {1, -100, 300}, {1, -100, 300}, {1, -100, 300},
+                            {0, 1, 100},    {0, 1, 100},    {1, -100, 300}, {1, -100, 300},
+                            {1, 0, 100},    {1, 0, 100}};
+    for (int i = 0; i < 10; ++i) {
+        auto *f = new NumberField(specs[i].decimals, specs[i].min, specs[i].max, this);
+        f->setObjectName(QStringLiteral("txtValue%1").arg(i));
+        f->setProperty("index", i);
+        f->setMaximumWidth(80);
+        connect(f, &NumberField::left, this, [this, i] { leaveField(i); });
+        m_txtValue[i] = f;
+    }
+
+    // One row: caption (the field's accessible name), field, and "mm" for lengths.
+    auto row = [this](QGridLayout *grid, int r, const QString &caption, int index,
+                      const QString &group, QWidget *page) {
+        auto *cap = new QLabel(caption, page);
+        NumberField *f = m_txtValue[index];
+        f->setParent(page);
+        cap->setBuddy(f);
+        f->setAccessibleName(caption);
+        f->setAccessibleDescription(group);
+        grid->addWidget(cap, r, 0);
+        grid->addWidget(f, r, 1);
+        if (index != FLabelsX && index != FLabelsY)
+            grid->addWidget(new QLabel(QStringLiteral("mm"), page), r, 2);
+    };
+
+    // Page 1: the sheet.
+    {
+        QWidget *page = m_picReg[0];
+        auto *v = new QVBoxLayout(page);
+        m_chkLandscape = new QCheckBox(QStringLiteral("DIN-A4 Querformat"), page);
+        m_chkLandscape->setObjectName(QStringLiteral("chkLandscape"));
+        connect(m_chkLandscape, &QCheckBox::toggled, this, [this] { landscapeClicked(); });
+        v->addWidget(m_chkLandscape);
+
+        auto *cols = new QHBoxLayout;
+        v->addLayout(cols);
+
+        const QString margins = QStringLiteral("Label-Papier Seitenränder");
+        auto *left = new QVBoxLayout;
+        left->addWidget(heading(margins, page));
+        auto *gm = new QGridLayout;
+        row(gm, 0, QStringLiteral("oberer Rand"), FBTop, margins, page);
+        row(gm, 1, QStringLiteral("unterer Rand"), FBBottom, margins, page);
+        row(gm, 2, QStringLiteral("linker Rand"), FBLeft, margins, page);
+        row(gm, 3, QStringLiteral("rechter Rand"), FBRight, margins, page);
+        left->addLayout(gm);
+        left->addStretch();
+        cols->addLayout(left);
+
+        auto *right = new QVBoxLayout;
+        const QString counts = QStringLiteral("Anzahl der Label je Seite");
+        right->addWidget(heading(counts, page));
+        auto *gc = new QGridLayout;
+        row(gc, 0, QStringLiteral("horizontal"), FLabelsX, counts, page);
+        row(gc, 1, QStringLiteral("vertikal"), FLabelsY, counts, page);
+        right->addLayout(gc);
+        const QString gaps = QStringLiteral("Abstand der Label ");
+        right->addWidget(heading(gaps, page));
+        auto *gg = new QGridLayout;
+        // The horizontal gap (index 9) stands above the vertical one (index 8).
+        row(gg, 0, QStringLiteral("horizontal"), FDifX, gaps, page);
+        row(gg, 1, QStringLiteral("vertikal"), FDifY, gaps, page);
+        right->addLayout(gg);
+        right->addStretch();
+        cols->addLayout(right);
+
+        auto *fmt = new QHBoxLayout;
+        auto *cap = new QLabel(QStringLiteral("Format:"), page);
+        m_lblFormat = heading(QString(), page);
+        m_lblFormat->setObjectName(QStringLiteral("lblFormat"));
+        m_lblFormat->setMinimumWidth(120);
+        m_lblFormat->setAccessibleDescription(QStringLiteral("Format:"));
+        fmt->addWidget(cap);
+        fmt->addWidget(m_lblFormat);
+        fmt->addStretch();
+        v->addLayout(fmt);
+    }
+
+    // Page 2: the printer.
+    {
+        QWidget *page = m_picReg[1];
+        auto *v = new QVBoxLayout(page);
+        const QString offsets = QStringLiteral("Drucker-Ränder");
+        v->addWidget(heading(offsets, page));
+        v->addWidget(new QLabel(QStringLiteral("nicht druckbarer Bereich !"), page));
+        auto *g = new QGridLayout;
+        row(g, 0, QStringLiteral("oberer Rand"), FBorderTop, offsets, page);
+        row(g, 1, QStringLiteral("linker Rand"), FBorderLeft, offsets, page);
+        g->setColumnStretch(3, 1);
+        v->addLayout(g);
+        auto *note = new QLabel(QStringLiteral("bedingt durch den mechanischen Aufbau haben die meisten Drucker einen Rand der nicht gedruckt werden kann. Näheres in der Anwendungs-Hilfedatei."),
+                                page);
+        note->setWordWrap(true);
+        note->setMaximumWidth(360);
+        v->addWidget(note);
+        v->addWidget(heading(QStringLiteral("Drucker wählen"), page));
+        m_cmdPrinter = new QPushButton(QStringLiteral("Drucker-Setup"), page);
+        m_cmdPrinter->setObjectName(QStringLiteral("cmdPrinter"));
+        m_cmdPrinter->setAccessibleName(m_cmdPrinter->text());
+        connect(m_cmdPrinter, &QPushButton::clicked, this, [this] { printerSetup(); });
+        auto *h = new QHBoxLayout;
+        h->addWidget(m_cmdPrinter);
+        h->addStretch();
+        v->addLayout(h);
+        v->addStretch();
+    }
+
+    // Page 3: default font and options.
+    {
+        QWidget *page = m_picReg[2];
+        auto *v = new QVBoxLayout(page);
+        auto *fontHead = heading(QStringLiteral("Standard-Schriftart"), page);
+        v->addWidget(fontHead);
+        m_txtFont = new QLineEdit(page);
+        m_txtFont->setObjectName(QStringLiteral("txtFont"));
+        m_txtFont->setReadOnly(true);
+        m_txtFont->setAccessibleName(QStringLiteral("Standard-Schriftart"));
+        fontHead->setBuddy(m_txtFont);
+        m_txtFont->installEventFilter(this);
+        v->addWidget(m_txtFont);
+        v->addWidget(heading(QStringLiteral("Optionen"), page));
+        auto box = [page, v](QCheckBox *&b, const char *name, const QString &caption) {
+            b = new QCheckBox(caption, page);
+            b->setObjectName(QLatin1String(name));
+            b->setAccessibleName(caption);
+            v->addWidget(b);
+        };
+        box(m_chkAutosave, "chkAutosave", QStringLiteral("Label jede Minute sichern"));
+        box(m_chkStatusbar, "chkStatusbar", QStringLiteral("Statuszeile anzeigen"));
+        box(m_chkOverwrite, "chkOverwrite", QStringLiteral("Datei-Überschreibwarnung"));
+        box(m_chkDelete, "chkDelete", QStringLiteral("Warnung vor Löschungen"));
+        v->addStretch();
+    }
+
+    // Page 4: saved formats.
+    {
+        QWidget *page = m_picReg[3];
+        auto *v = new QVBoxLayout(page);
+        auto *listHead = heading(QStringLiteral("gespeicherte Formate"), page);
+        v->addWidget(listHead);
+        m_lstFormat = new QListWidget(page);
+        m_lstFormat->setObjectName(QStringLiteral("lstFormat"));
+        m_lstFormat->setAccessibleName(QStringLiteral("gespeicherte Formate"));
+        m_lstFormat->setSelectionMode(QAbstractItemView::SingleSelection);
+        listHead->setBuddy(m_lstFormat);
+        v->addWidget(m_lstFormat);
+        auto *buttons = new QHBoxLayout;
+        auto button = [this, page](QPushButton *&b, const char *name, const QString &caption,
+                                   void (frmLBLSetup::*handler)()) {
+            b = new QPushButton(caption, page);
+            b->setObjectName(QLatin1String(name));
+            b->setAccessibleName(caption);
+            connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        };
+        button(m_cmdLoadLBL, "cmdLoadLBL", QStringLiteral("laden"), &frmLBLSetup::loadFormat);
+        button(m_cmdDelLBL, "cmdDelLBL", QStringLiteral("löschen"), &frmLBLSetup::deleteFormat);
+        buttons->addWidget(m_cmdLoadLBL);
+        buttons->addWidget(m_cmdDelLBL);
+        v->addLayout(buttons);
+        v->addWidget(heading(QStringLiteral("aktuelles Format speichern"), page));
+        auto *cap = new QLabel(QStringLiteral("Bezeichnung"), page);
+        v->addWidget(cap);
+        m_txtLBLName = new QLineEdit(page);
+        m_txtLBLName->setObjectName(QStringLiteral("txtLBLName"));
+        m_txtLBLName->setAccessibleName(QStringLiteral("Bezeichnung"));
+        cap->setBuddy(m_txtLBLName);
+        v->addWidget(m_txtLBLName);
+        button(m_cmdSaveLBL, "cmdSaveLBL", QStringLiteral("speichern"), &frmLBLSetup::saveFormat);
+        auto *h = new QHBoxLayout;
+        h->addWidget(m_cmdSaveLBL);
+        h->addStretch();
+        v->addLayout(h);
+    }
+
+    m_cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    m_cmdOK->setAccessibleName(QStringLiteral("OK"));
+    QFont bold = m_cmdOK->font();
+    bold.setBold(true);
+    m_cmdOK->setFont(bold);
+    m_cmdOK->setDefault(true);
+    connect(m_cmdOK, &QPushButton::clicked, this, [this] { okClicked(); });
+    outer->addWidget(m_cmdOK, 0, Qt::AlignHCenter);
+}
+
+QString frmLBLSetup::formatLabelSize(double width, double height, const QString &joiner)
+{
+    return NumberField::format(width, 1) + joiner + NumberField::format(height, 1);
+}
+
+void frmLBLSetup::storePlacement()
+{
+    storeWindowPlacement(this, kFormName);
+}
+
+void frmLBLSetup::UpdateLabelSize()
+{
+    double v[10];
+    for (int i = 0; i < 10; ++i)
+        v[i] = m_txtValue[i]->value();
+    if (v[FLabelsX] < 1 || v[FLabelsY] < 1)
+        return;
+    const double labelsX = roundHalfEven(v[FLabelsX]);
+    const double labelsY = roundHalfEven(v[FLabelsY]);
+    // Values only a hand-edited saved format can bring: take nothing over rather
+    // than wrap a count or overflow a length.
+    if (labelsX > 32767 || labelsY > 32767)
+        return;
+    for (int i : {FBTop, FBBottom, FBLeft, FBRight, FDifY, FDifX})
+        if (!fitsFloat(v[i]))
+            return;
+
+    SheetFormat &s = m_doc.sheet;
+    s.BTop = float(v[FBTop]);
+    s.BBottom = float(v[FBBottom]);
+    s.BLeft = float(v[FBLeft]);
+    s.BRight = float(v[FBRight]);
+    s.LabelsX = std::int16_t(labelsX);
+    s.LabelsY = std::int16_t(labelsY);
+    m_settings.BorderTop = v[FBorderTop];
+    m_settings.BorderLeft = v[FBorderLeft];
+    s.DifY = float(v[FDifY]);
+    s.DifX = float(v[FDifX]);
+
+    // Single precision throughout, the gap product formed before it is subtracted.
+    const float gapsX = float(s.LabelsX - 1) * s.DifX;
+    const float gapsY = float(s.LabelsY - 1) * s.DifY;
+    s.LabelWidth = (float(s.PaperWidth) - s.BLeft - s.BRight - gapsX) / float(s.LabelsX);
+    s.LabelHeight = (float(s.PaperHeight) - s.BTop - s.BBottom - gapsY) / float(s.LabelsY);
+
+    m_lblFormat->setText(formatLabelSize(s.LabelWidth, s.LabelHeight));
+}
+
+void frmLBLSetup::leaveField(int index)
+{
+    if (m_inLeave || index < 0 || index >= 10)
+        return;
+    m_inLeave = true;
+    NumberField *f = m_txtValue[index];
+    f->normalise();
+    f->setModified(false);
+    if (!f->inRange()) {
+        m_prompts.message(QString(), QStringLiteral("Eingabe außerhalb des gültigen Bereichs !"),
+                          MsgIcon::None, MsgButtons::Ok);
+        f->setValue(1);
+    }
+    UpdateLabelSize();
+    m_inLeave = false;
+}
+
+void frmLBLSetup::landscapeClicked()
+{
+    m_doc.sheet.setPaperMode(m_chkLandscape->isChecked() ? 1 : 0);
+    UpdateLabelSize();
+}
+
+void frmLBLSetup::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        showingSteps();
+}
+
+void frmLBLSetup::showingSteps()
+{
+    if (m_labelShown && m_labelShown()) {
+        const SheetFormat &s = m_doc.sheet;
+        m_txtValue[FBTop]->setValue(s.BTop);
+        m_txtValue[FBBottom]->setValue(s.BBottom);
+        m_txtValue[FBLeft]->setValue(s.BLeft);
+        m_txtValue[FBRight]->setValue(s.BRight);
+        m_txtValue[FLabelsX]->setValue(s.LabelsX);
+        m_txtValue[FLabelsY]->setValue(s.LabelsY);
+        m_txtValue[FDifX]->setValue(s.DifX);
+        m_txtValue[FDifY]->setValue(s.DifY);
+    }
+    // A change of the box's state runs the landscape steps through its signal.
+    m_chkLandscape->setChecked(m_doc.sheet.PaperMode == 1);
+    m_chkAutosave->setChecked(m_settings.Autosave != 0);
+    m_chkStatusbar->setChecked(m_settings.Statusbar != 0);
+    m_chkOverwrite->setChecked(m_settings.Overwrite != 0);
+    m_chkDelete->setChecked(m_settings.Delete != 0);
+    UpdateLabelSize();
+}
+
+void frmLBLSetup::closeEvent(QCloseEvent *e)
+{
+    // Only "OK" leaves the dialog while it is up.
+    if (isVisible())
+        e->ignore();
+    else
+        QDialog::closeEvent(e);
+}
+
+bool frmLBLSetup::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_txtFont) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            chooseDefaultFont();
+            return true;
+        }
+        if (e->type() == QEvent::FocusIn) {
+            // Entered from the keyboard; a click opens the dialog through the press,
+            // and the focus coming back from the dialog itself opens nothing.
+            const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
+            if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason)
+                QMetaObject::invokeMethod(this, [this] { if (m_txtFont->hasFocus()) chooseDefaultFont(); },
+                                          Qt::QueuedConnection);
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void frmLBLSetup::chooseDefaultFont()
+{
+    if (m_inFont)
+        return;
+    m_inFont = true;
+    QFont initial(m_settings.Font);
+    if (m_settings.FontSize > 0)
+        initial.setPointSize(m_settings.FontSize);
+    initial.setBold(m_settings.FontBold);
+    initial.setItalic(m_settings.FontItalic);
+
+    const std::optional<QFont> chosen = m_chooseFont ? m_chooseFont(initial, this)
+                                                     : chooseFontWithDialog(initial, this);
+    m_inFont = false;
+    if (!chosen) {
+        m_txtFont->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+
+    if (!chosen->family().isEmpty())
+        m_settings.Font = chosen->family();
+    // A size the dialog cannot report in points keeps the former size.
+    const double points = chosen->pointSizeF();
+    if (points > 0) {
+        const double rounded = roundHalfEven(points);
+        if (rounded >= 1 && rounded <= 32767)
+            m_settings.FontSize = int(rounded);
+    }
+    m_settings.FontBold = chosen->bold();
+    m_settings.FontItalic = chosen->italic();
+    m_txtFont->setText(m_settings.Font);
+
+    // New texts start with this font; existing ones keep theirs.
+    TextObject &proto = m_doc.lbl_Text[0];
+    proto.FontName = m_settings.Font;
+    proto.FontSize = float(m_settings.FontSize);
+    proto.FontBold = m_settings.FontBold;
+    proto.FontItalic = m_settings.FontItalic;
+
+    // So that the dialog does not open again at once.
+    m_cmdOK->setFocus(Qt::OtherFocusReason);
+}
+
+void frmLBLSetup::printerSetup()
+{
+    const PrinterChoice choice = m_choosePrinter ? m_choosePrinter(this) : runPrintSetupDialog(this);
+    // A printing system that refuses the default printer is not reported; this
+    // run's printing goes to the chosen printer all the same.
+    applyPrinterChoice(choice);
+}
+
+void frmLBLSetup::okClicked()
+{
+    // Enter in a field presses OK without leaving the field: check it first.
+    if (auto *f = qobject_cast<NumberField *>(focusWidget()); f && f->isModified())
+        leaveField(f->property("index").toInt());
+
+    m_doc.sheet.setPaperMode(m_chkLandscape->isChecked() ? 1 : 0);
+    UpdateLabelSize();
+    m_settings.Autosave = m_chkAutosave->isChecked() ? 1 : 0;
+    m_settings.Statusbar = m_chkStatusbar->isChecked() ? 1 : 0;
+    m_settings.Overwrite = m_chkOverwrite->isChecked() ? 1 : 0;
+    m_settings.Delete = m_chkDelete->isChecked() ? 1 : 0;
+    SettingsStore::saveAppSettings(m_settings);
+    m_doc.notifySheetChanged();
+    accept();
+}
+
+void frmLBLSetup::RefreshFormatList()
+{
+    m_lstFormat->clear();
+    m_lstFormat->addItems(SettingsStore::formatNames());
+}
+
+void frmLBLSetup::saveFormat()
+{
+    const QString name = m_txtLBLName->text();
+    if (name.trimmed().isEmpty())
+        return;
+    SavedFormat f;
+    f.BTop = m_txtValue[FBTop]->value();
+    f.BBottom = m_txtValue[FBBottom]->value();
+    f.BLeft = m_txtValue[FBLeft]->value();
+    f.BRight = m_txtValue[FBRight]->value();
+    f.LabelsX = m_txtValue[FLabelsX]->value();
+    f.LabelsY = m_txtValue[FLabelsY]->value();
+    f.DifY = m_txtValue[FDifY]->value();
+    f.DifX = m_txtValue[FDifX]->value();
+    f.PaperMode = m_doc.sheet.PaperMode;
+    SettingsStore::saveFormat(name, f);
+    RefreshFormatList();
+    m_prompts.message(kAppTitle, QStringLiteral("Eintrag wurde gespeichert"), MsgIcon::None,
+                      MsgButtons::Ok);
+}
+
+void frmLBLSetup::loadFormat()
+{
+    const QList<QListWidgetItem *> selected = m_lstFormat->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString name = selected.first()->text();
+    m_txtLBLName->setText(name);
+
+    // Loaded values are not range-checked; only leaving a field checks.
+    const SavedFormat f = SettingsStore::loadFormat(name);
+    m_txtValue[FBTop]->setValue(f.BTop);
+    m_txtValue[FBBottom]->setValue(f.BBottom);
+    m_txtValue[FBLeft]->setValue(f.BLeft);
+    m_txtValue[FBRight]->setValue(f.BRight);
+    m_txtValue[FLabelsX]->setValue(f.LabelsX);
+    m_txtValue[FLabelsY]->setValue(f.LabelsY);
+    m_txtValue[FDifY]->setValue(f.DifY);
+    m_txtValue[FDifX]->setValue(f.DifX);
+
+    m_doc.sheet.setPaperMode(f.PaperMode);
+    m_chkLandscape->setChecked(f.PaperMode == 1);
+    UpdateLabelSize();
+}
+
+void frmLBLSetup::deleteFormat()
+{
+    const QList<QListWidgetItem *> selected = m_lstFormat->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString name = selected.first()->text();
+    if (m_settings.Delete != 0
+        && m_prompts.message(QStringLiteral("Achtung"), QStringLiteral("Definition löschen"),
+                             MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    SettingsStore::deleteFormat(name);
+    RefreshFormatList();
+}
