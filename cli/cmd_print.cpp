@@ -1,0 +1,210 @@
+// lbltool print: the batch printer's run without a window. Each file is read
+// with the programs' reader and printed into one printer document, continuing
+// on the sheet where the previous file stopped; the document is ended once.
+#include "commands.h"
+
+#include "databaselink.h"
+#include "labeldocument.h"
+#include "labelfile.h"
+#include "printerdocument.h"
+#include "printjob.h"
+#include "settings.h"
+#include "userprompts.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+
+struct FileRun {
+    QString path;
+    qint64 labels = 1;
+    qint64 prints = 1;
+};
+
+void say(const QString &text) { std::fprintf(stderr, "lbltool print: %s\n", qUtf8Printable(text)); }
+
+int bad(const QString &text)
+{
+    say(text);
+    std::fputs("Aufruf: lbltool print [--pdf AUS.pdf | --printer NAME] [--start SPALTE,REIHE] [--border]\n"
+               "                      [--offsets LINKS,OBEN] [--answer TEXT] DATEI.LBL[:LABEL[:DRUCKE]]...\n",
+               stderr);
+    return 1;
+}
+
+bool parsePair(const QString &s, double *a, double *b)
+{
+    const QStringList parts = s.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return false;
+    bool ok1 = false, ok2 = false;
+    *a = parts[0].trimmed().toDouble(&ok1);
+    *b = parts[1].trimmed().toDouble(&ok2);
+    return ok1 && ok2 && std::isfinite(*a) && std::isfinite(*b);
+}
+
+bool parseFileRun(const QString &arg, FileRun *run)
+{
+    static const QRegularExpression re(QStringLiteral("^(.+?)(?::(\\d+))?(?::(\\d+))?$"));
+    const QRegularExpressionMatch m = re.match(arg);
+    if (!m.hasMatch())
+        return false;
+    run->path = m.captured(1);
+    // A file whose own name ends in ":digits" is taken as it is.
+    if (QFileInfo::exists(arg) && !QFileInfo::exists(run->path)) {
+        run->path = arg;
+        return true;
+    }
+    bool ok = true;
+    if (m.hasCaptured(2))
+        run->labels = m.captured(2).toLongLong(&ok);
+    if (ok && m.hasCaptured(3))
+        run->prints = m.captured(3).toLongLong(&ok);
+    if (run->labels == 0)
+        run->labels = 1;
+    return ok;
+}
+
+} // namespace
+
+int cmdPrint(const QStringList &args)
+{
+    PrintTarget target;
+    bool border = false;
+    double startCol = 1, startRow = 1;
+    double borderTop = 6, borderLeft = 6;
+    SettingsStore::loadOffsets(&borderTop, &borderLeft);
+    std::optional<QString> answer;
+    QList<FileRun> runs;
+
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto next = [&](QString *out) {
+            if (i + 1 >= args.size())
+                return false;
+            *out = args[++i];
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--pdf")) {
+            if (!next(&v) || v.isEmpty())
+                return bad(QStringLiteral("--pdf braucht einen Dateinamen"));
+            target.pdfPath = QFileInfo(v).absoluteFilePath();
+        } else if (a == QLatin1String("--printer")) {
+            if (!next(&v) || v.isEmpty())
+                return bad(QStringLiteral("--printer braucht einen Druckernamen"));
+            target.printerName = v;
+        } else if (a == QLatin1String("--start")) {
+            if (!next(&v) || !parsePair(v, &startCol, &startRow))
+                return bad(QStringLiteral("--start erwartet SPALTE,REIHE"));
+        } else if (a == QLatin1String("--offsets")) {
+            if (!next(&v) || !parsePair(v, &borderLeft, &borderTop))
+                return bad(QStringLiteral("--offsets erwartet LINKS,OBEN in mm"));
+        } else if (a == QLatin1String("--border")) {
+            border = true;
+        } else if (a == QLatin1String("--answer")) {
+            if (!next(&v))
+                return bad(QStringLiteral("--answer braucht einen Text"));
+            answer = v;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return bad(QStringLiteral("unbekannte Option %1").arg(a));
+        } else {
+            FileRun run;
+            if (!parseFileRun(a, &run))
+                return bad(QStringLiteral("ungültige Angabe %1").arg(a));
+            runs.append(run);
+        }
+    }
+    if (runs.isEmpty())
+        return bad(QStringLiteral("keine Labeldatei angegeben"));
+    if (!target.pdfPath.isEmpty() && !target.printerName.isEmpty())
+        return bad(QStringLiteral("--pdf und --printer schließen sich aus"));
+    for (const FileRun &r : runs)
+        if (!QFileInfo(r.path).isFile()) {
+            say(QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(r.path));
+            return 2;
+        }
+
+    RecordingPrompts prompts;
+    prompts.echoToStderr = true;
+    prompts.fixedInputAnswer = answer;
+
+    LabelDocument doc;
+    LabelReadContext ctx;
+    ctx.prompts = &prompts;
+    ctx.openLink = openLinkedDatabase;
+
+    // The start position is corrected against the sheet of the file read last
+    // before the run, as the batch window's list leaves it: the last file.
+    {
+        RecordingPrompts quiet;
+        LabelReadContext headerCtx;
+        headerCtx.prompts = &quiet;
+        LabelDocument last;
+        if (readLabelFile(runs.last().path, last, headerCtx) == ReadResult::Read) {
+            if (startCol < 1 || startCol > last.sheet.LabelsX)
+                startCol = 1;
+            if (startRow < 1 || startRow > last.sheet.LabelsY)
+                startRow = 1;
+        }
+    }
+
+    PrinterDocument printer(target, &prompts);
+    printer.setPdfOffsets(borderLeft, borderTop);
+
+    PrintJobInput in;
+    in.startColumn = int(startCol);
+    in.startRow = int(startRow);
+    in.border = border;
+    in.keepOpen = true;
+    in.borderLeft = borderLeft;
+    in.borderTop = borderTop;
+
+    bool failed = false;
+    qint64 labels = 0;
+    for (const FileRun &run : runs) {
+        doc.ClearLabel();
+        const qsizetype before = prompts.messages.size();
+        const ReadResult res = readLabelFile(run.path, doc, ctx);
+        if (res != ReadResult::Read) {
+            if (prompts.messages.size() == before)
+                say(QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(run.path));
+            // Nothing of a half run reaches the printer.
+            printer.KillDoc();
+            return 2;
+        }
+        const qint64 prints = doc.LinkComplete ? 1 : run.prints;
+        in.count = int(std::min<qint64>(run.labels, INT_MAX));
+        for (qint64 p = 0; p < prints; ++p) {
+            const qsizetype msgs = prompts.messages.size();
+            const PrintJobResult r = runPrintJob(doc, printer, in, prompts);
+            labels += r.labelsDrawn;
+            if (!r.printed)
+                failed = true;
+            for (qsizetype m = msgs; m < prompts.messages.size(); ++m)
+                if (prompts.messages[m].title == QLatin1String("Fehler beim Druck"))
+                    failed = true;
+            in.startColumn = r.nextColumn;
+            in.startRow = r.nextRow;
+            if (!r.printed)
+                break;
+        }
+    }
+
+    const int pages = printer.documentOpen() ? printer.pageCount() : 0;
+    if (!printer.EndDoc()) {
+        QString why = printer.lastError();
+        why.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        say(why);
+        return 2;
+    }
+    const QString where = printer.lastOutputPath().isEmpty() ? printer.printerName() : printer.lastOutputPath();
+    if (labels == 0)
+        say(QStringLiteral("keine Label gedruckt"));
+    else
+        say(QStringLiteral("%1 Label auf %2 Seite(n) gedruckt: %3").arg(labels).arg(pages).arg(where));
+    return failed ? 2 : 0;
+}
