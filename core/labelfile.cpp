@@ -676,7 +676,8 @@ bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *erro
     };
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
-    if (file.write(w.bytes()) != w.bytes().size()) {
+    // Flushed here: an error in the final flush inside commit() may go unreported.
+    if (file.write(w.bytes()) != w.bytes().size() || !file.flush()) {
         const QString why = file.errorString();
         file.cancelWriting();
         return fail(why);
