@@ -512,8 +512,9 @@ ReadResult readLabelFile(const QString &path, LabelDocument &doc, const LabelRea
     RecordingPrompts silent;
     UserPrompts &prompts = ctx.prompts ? *ctx.prompts : static_cast<UserPrompts &>(silent);
 
+    // Only regular files: a device or pipe could be read without end.
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         prompts.message(QStringLiteral("Fehler beim Laden"),
                         QStringLiteral("Die Datei %1 konnte nicht geöffnet werden.").arg(path),
                         MsgIcon::Stop);

@@ -85,9 +85,12 @@ LabelPicture loadPictureFile(const QString &path, QString *error)
         return LabelPicture{};
     };
 
+    // Only regular files: a device or pipe could be read without end.
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Die Datei lässt sich nicht öffnen."));
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("Das ist keine gewöhnliche Datei."));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Die Datei lässt sich nicht öffnen (%1).").arg(file.errorString()));
     const QByteArray head = file.peek(512);
 
     if (isWmf(head))
