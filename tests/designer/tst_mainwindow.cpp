@@ -1,0 +1,499 @@
+// The designer's main window: start-up, commands, autosave, status bar.
+#include "support_window.h"
+
+#include "labelfile.h"
+#include "settings.h"
+#include "userprompts.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+class TstMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_store;
+    QTemporaryDir m_files;
+    RecordingPrompts m_prompts;
+    std::unique_ptr<TestWindow> m_win;
+
+    // A window after start-up, shown at a fixed size.
+    TestWindow &start(const QString &commandLine = {}, QSize size = QSize(600, 500))
+    {
+        m_win = std::make_unique<TestWindow>(&m_prompts);
+        m_win->startUp(commandLine);
+        m_win->resize(size);
+        m_win->show();
+        if (!QTest::qWaitForWindowExposed(m_win.get()))
+            qWarning("window not exposed");
+        QCoreApplication::processEvents();
+        return *m_win;
+    }
+
+    QStringList enabledKeys() const
+    {
+        QStringList keys;
+        for (const QString &k : MainWindow::commandKeys())
+            if (m_win->commandAction(k)->isEnabled())
+                keys.append(k);
+        return keys;
+    }
+
+    QString sample(const QString &name)
+    {
+        return writeSampleLabel(m_files.filePath(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void init()
+    {
+        // A fresh, empty store for every case.
+        m_store = std::make_unique<QTemporaryDir>();
+        SettingsStore::setFolder(m_store->path());
+        m_prompts = RecordingPrompts{};
+        QFile::remove(MainWindow::autosavePath());
+    }
+
+    void cleanup()
+    {
+        m_win.reset();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void startsWithoutLabel()
+    {
+        TestWindow &w = start();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Vellora "));
+        QCOMPARE(enabledKeys(), (QStringList{"Settings", "Open", "Help"}));
+        QVERIFY(!w.view().picLbl()->isVisible());
+        QVERIFY(!w.view().picPaper()->isVisible());
+        QVERIFY(!w.view().picCorner()->isVisible());
+        QVERIFY(w.statusBar()->isVisible()); // Statusbar defaults to 1
+        for (const char *key : {"Format", "Art", "Position", "Obj"})
+            QVERIFY2(w.statusPanel(key)->text().isEmpty(), key);
+        QVERIFY(!w.autosaveTimer()->isActive());
+        QCOMPARE(w.currentFileTitle, QStringLiteral("*.LBL"));
+        QCOMPARE(w.CurrentKind, int(KindNone));
+        // The view starts below the toolbar and the 24 mm panel area.
+        QCOMPARE(w.viewOrigin().x(), 0.0);
+        QVERIFY(qAbs(w.viewOrigin().y() - 24) < 0.3);
+    }
+
+    void defaultFontGoesToTextPrototype()
+    {
+        SettingsStore::write("Printer", "Font", "DejaVu Serif");
+        SettingsStore::write("Printer", "FontSize", "14");
+        SettingsStore::write("Printer", "FontBold", "True");
+        TestWindow &w = start();
+        const TextObject &proto = w.document().lbl_Text[0];
+        QCOMPARE(proto.FontName, QStringLiteral("DejaVu Serif"));
+        QCOMPARE(proto.FontSize, 14.0f);
+        QVERIFY(proto.FontBold);
+        QVERIFY(!proto.FontItalic);
+    }
+
+    void commandLineFile_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("plain") << "%1";
+        QTest::newRow("quoted") << "\"%1\"";
+    }
+    void commandLineFile()
+    {
+        QFETCH(QString, form);
+        const QString path = writeSampleLabel(m_files.filePath("mit Leerzeichen.LBL"));
+        TestWindow &w = start(form.arg(path));
+        QCOMPARE(w.document().sheet.LabelWidth, 70.0f);
+        QCOMPARE(w.document().ObjectCount, std::int16_t(3));
+        QVERIFY(w.view().picLbl()->isVisible());
+        QCOMPARE(enabledKeys(), MainWindow::commandKeys());
+        // Caption, title and folder stay as they were.
+        QCOMPARE(w.windowTitle(), QStringLiteral("Vellora "));
+        QCOMPARE(w.currentFileTitle, QStringLiteral("*.LBL"));
+        QVERIFY(w.lastLabelFolder != QDir::cleanPath(m_files.path()));
+        QCOMPARE(w.statusPanel("Format")->text(), QStringLiteral("Format: 70.0 x 37.0 mm"));
+        QTRY_COMPARE(w.statusPanel("Obj")->text(), QStringLiteral("Objekte:  3"));
+    }
+
+    void settingsCommandShowsCurrentLabel()
+    {
+        TestWindow &w = start();
+        w.runCommand("Settings");
+        QCOMPARE(enabledKeys(), MainWindow::commandKeys());
+        QVERIFY(w.view().picLbl()->isVisible());
+        QVERIFY(w.view().picHLine()->isVisible() && w.view().picVLine()->isVisible());
+        QCOMPARE(w.statusPanel("Format")->text(), QStringLiteral("Format: 10.0 x 10.0 mm"));
+        QCOMPARE(w.view().picLbl()->width(), LabelView::px(10));
+        QTRY_COMPARE(w.statusPanel("Obj")->text(), QStringLiteral("Objekte:  0"));
+    }
+
+    void settingsCommandAppliesSwitches()
+    {
+        TestWindow &w = start();
+        w.settings().Autosave = 1;
+        w.settings().Statusbar = 0;
+        w.runCommand("Settings");
+        QVERIFY(w.autosaveTimer()->isActive());
+        QVERIFY(!w.statusBar()->isVisible());
+        w.settings().Autosave = 0;
+        w.settings().Statusbar = 1;
+        w.runCommand("Settings");
+        QVERIFY(!w.autosaveTimer()->isActive());
+        QVERIFY(w.statusBar()->isVisible());
+    }
+
+    void germanLocaleInFormatPanel()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(formatPanelText(70, 37.25f), QStringLiteral("Format: 70,0 x 37,3 mm"));
+        QCOMPARE(formatPanelText(1234.56f, 5), QStringLiteral("Format: 1234,6 x 5,0 mm"));
+        QCOMPARE(objectPanelText(-1), QStringLiteral("Objekte: -1"));
+    }
+
+    void openDialogAndCaption()
+    {
+        TestWindow &w = start();
+        const QString path = sample("adresse.LBL");
+        w.fileAnswers = {path};
+        w.runCommand("Open");
+        QCOMPARE(w.fileRequests.size(), 1);
+        const FileDialogRequest &r = w.fileRequests[0];
+        QCOMPARE(r.title, QStringLiteral("Label laden"));
+        QCOMPARE(r.filter, QStringLiteral("Label-Dateien (*.LBL) |*.LBL"));
+        QCOMPARE(r.defaultSuffix, QStringLiteral("LBL"));
+        QCOMPARE(r.presetName, QStringLiteral("*.LBL"));
+        QCOMPARE(r.folder, QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+        QVERIFY(!r.save);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Vellora [adresse.LBL]"));
+        QCOMPARE(w.currentFileTitle, QStringLiteral("adresse.LBL"));
+        QCOMPARE(w.lastLabelFolder, QDir::cleanPath(m_files.path()));
+        QCOMPARE(w.document().ObjectCount, std::int16_t(3));
+        QCOMPARE(enabledKeys(), MainWindow::commandKeys());
+
+        // The next dialog starts where the last one ended.
+        w.runCommand("Open"); // cancelled
+        QCOMPARE(w.fileRequests[1].folder, QDir::cleanPath(m_files.path()));
+        QCOMPARE(w.fileRequests[1].presetName, QStringLiteral("adresse.LBL"));
+        QCOMPARE(w.document().ObjectCount, std::int16_t(3));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Vellora [adresse.LBL]"));
+    }
+
+    void openRefusedFileLeavesEmptyLabel()
+    {
+        TestWindow &w = start();
+        w.fileAnswers = {sample("gut.LBL")};
+        w.runCommand("Open");
+        const SheetFormat before = w.document().sheet;
+
+        const QString bad = m_files.filePath("kaputt.LBL");
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("VELLORA\r\n2.0\r\n");
+        f.close();
+        w.fileAnswers = {bad};
+        w.runCommand("Open");
+        QCOMPARE(m_prompts.messages.size(), 1);
+        QCOMPARE(m_prompts.messages[0].title, QStringLiteral("Achtung"));
+        QCOMPARE(w.document().ObjectCount, std::int16_t(0));
+        QVERIFY(w.document().stacking().isEmpty());
+        QCOMPARE(w.document().sheet, before);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Vellora [kaputt.LBL]"));
+        QVERIFY(w.view().picPaper()->isVisible());
+        QCOMPARE(enabledKeys(), MainWindow::commandKeys());
+    }
+
+    void saveDialog_data()
+    {
+        QTest::addColumn<int>("overwrite");
+        QTest::newRow("asks before replacing") << 1;
+        QTest::newRow("replaces silently") << 0;
+    }
+    void saveDialog()
+    {
+        QFETCH(int, overwrite);
+        SettingsStore::write("General", "Overwrite", QString::number(overwrite));
+        TestWindow &w = start();
+        w.runCommand("Settings");
+        const QString target = m_files.filePath("neu.LBL");
+        w.fileAnswers = {target};
+        w.runCommand("Save");
+        QCOMPARE(w.fileRequests.size(), 1);
+        const FileDialogRequest &r = w.fileRequests[0];
+        QCOMPARE(r.title, QStringLiteral("Label speichern unter"));
+        QVERIFY(r.save);
+        QCOMPARE(r.presetName, QStringLiteral("*.LBL"));
+        QCOMPARE(r.confirmOverwrite, overwrite == 1);
+        QVERIFY(QFile::exists(target));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Vellora [neu.LBL]"));
+        QVERIFY(m_prompts.messages.isEmpty());
+
+        // Cancelling the dialog writes nothing and keeps the caption.
+        QFile::remove(target);
+        w.runCommand("Save");
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Vellora [neu.LBL]"));
+    }
+
+    void saveFailureIsReported()
+    {
+        TestWindow &w = start();
+        w.runCommand("Settings");
+        w.fileAnswers = {m_files.filePath("fehlt/gibtsnicht/x.LBL")};
+        w.runCommand("Save");
+        QCOMPARE(m_prompts.messages.size(), 1);
+        QCOMPARE(m_prompts.messages[0].title, QStringLiteral("Fehler beim Speichern"));
+        QCOMPARE(m_prompts.messages[0].icon, MsgIcon::Exclamation);
+    }
+
+    void autosave_data()
+    {
+        QTest::addColumn<int>("autosave");
+        QTest::newRow("on") << 1;
+        QTest::newRow("off") << 0;
+    }
+    void autosave()
+    {
+        QFETCH(int, autosave);
+        SettingsStore::write("General", "Autosave", QString::number(autosave));
+        TestWindow &w = start();
+        QCOMPARE(w.autosaveTimer()->isActive(), autosave != 0);
+        QCOMPARE(w.autosaveTimer()->interval(), 65535);
+        const QString file = MainWindow::autosavePath();
+        QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("@VELLORA.LBL"));
+
+        // Nothing is written while no label is shown.
+        w.autosaveTick();
+        QVERIFY(!QFile::exists(file));
+
+        w.fileAnswers = {sample("auto.LBL")};
+        w.runCommand("Open");
+        QFile::remove(file);
+        if (autosave) {
+            // The timer itself writes the file (shortened so the test need not wait a minute).
+            w.autosaveTimer()->setInterval(20);
+            QTRY_VERIFY(QFile::exists(file));
+            w.autosaveTimer()->stop();
+        } else {
+            w.autosaveTick();
+            QVERIFY(QFile::exists(file));
+        }
+        QCOMPARE(w.windowTitle(), QStringLiteral("Vellora [auto.LBL]"));
+        QCOMPARE(w.currentFileTitle, QStringLiteral("auto.LBL"));
+
+        // Read back, it is the same label; a second tick replaces it silently.
+        LabelDocument back;
+        LabelReadContext ctx;
+        ctx.prompts = &m_prompts;
+        QCOMPARE(readLabelFile(file, back, ctx), ReadResult::Read);
+        QCOMPARE(back.ObjectCount, std::int16_t(3));
+        w.runCommand("Line");
+        w.autosaveTick();
+        LabelDocument again;
+        QCOMPARE(readLabelFile(file, again, ctx), ReadResult::Read);
+        QCOMPARE(again.ObjectCount, std::int16_t(4));
+        QVERIFY(m_prompts.messages.isEmpty());
+    }
+
+    void deleteAll_data()
+    {
+        QTest::addColumn<int>("deleteSetting");
+        QTest::addColumn<int>("answer"); // -1: no question expected
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("asked, yes") << 1 << int(MsgAnswer::Yes) << true;
+        QTest::newRow("asked, no") << 1 << int(MsgAnswer::No) << false;
+        QTest::newRow("not asked") << 0 << -1 << true;
+    }
+    void deleteAll()
+    {
+        QFETCH(int, deleteSetting);
+        QFETCH(int, answer);
+        QFETCH(bool, cleared);
+        SettingsStore::write("General", "Delete", QString::number(deleteSetting));
+        TestWindow &w = start();
+        w.fileAnswers = {sample("loeschen.LBL")};
+        w.runCommand("Open");
+        w.document().img_BPic.FileName = QStringLiteral("hinten.bmp");
+        w.document().link = DatabaseLink{";", "x.mdb", "T"};
+        const SheetFormat sheet = w.document().sheet;
+        w.runCommand("Line"); // a current element
+        QCOMPARE(w.CurrentKind, int(KindLine));
+        if (answer >= 0)
+            m_prompts.answers = {MsgAnswer(answer)};
+
+        w.runCommand("Delete");
+        if (answer >= 0) {
+            QCOMPARE(m_prompts.messages.size(), 1);
+            const RecordingPrompts::Message &m = m_prompts.messages[0];
+            QCOMPARE(m.title, QStringLiteral("Achtung"));
+            QCOMPARE(m.text, QStringLiteral("alle Label-Objekte löschen"));
+            QCOMPARE(m.icon, MsgIcon::Question);
+            QCOMPARE(m.buttons, MsgButtons::YesNo);
+        } else {
+            QVERIFY(m_prompts.messages.isEmpty());
+        }
+        const LabelDocument &d = w.document();
+        QCOMPARE(d.stacking().isEmpty(), cleared);
+        QCOMPARE(d.ObjectCount, std::int16_t(cleared ? 0 : 4));
+        QCOMPARE(d.img_BPic.FileName.isEmpty(), cleared);
+        QCOMPARE(d.link.DbName.isEmpty(), cleared);
+        QCOMPARE(w.CurrentKind, cleared ? int(KindNone) : int(KindLine));
+        QCOMPARE(d.sheet, sheet);
+        QCOMPARE(enabledKeys(), MainWindow::commandKeys());
+    }
+
+    void newElements_data()
+    {
+        QTest::addColumn<double>("scrollX");
+        QTest::addColumn<double>("scrollY");
+        QTest::newRow("unscrolled") << 0.0 << 0.0;
+        QTest::newRow("scrolled") << 12.0 << 7.0;
+    }
+    void newElements()
+    {
+        QFETCH(double, scrollX);
+        QFETCH(double, scrollY);
+        // A label larger than the window, so it can be scrolled.
+        TestWindow &w = start(writeSampleLabel(m_files.filePath("gross.LBL"), 300, 250), QSize(500, 400));
+        w.view().cspPaper()->setHValue(scrollX);
+        w.view().cspPaper()->setVValue(scrollY);
+        QCOMPARE(w.view().cspPaper()->HValue(), scrollX);
+        const float x = float(scrollX + 5), y = float(scrollY + 5);
+        LabelDocument &d = w.document();
+        const int count = d.ObjectCount;
+
+        w.runCommand("Line");
+        const int li = d.indices(KindLine).last();
+        const LineObject &l = d.lbl_Line[li];
+        QCOMPARE(QLineF(l.X1, l.Y1, l.X2, l.Y2), QLineF(x, y, x + 20, y));
+        QCOMPARE(l.Vertical, QStringLiteral("0"));
+        QCOMPARE(d.lbl_Invis[li], (HitOverlay{x, y, 20, 1}));
+        QCOMPARE(w.GrabOffset, QPointF(10, 0));
+        QCOMPARE(w.CurrentKind, int(KindLine));
+        QCOMPARE(w.CurrentObject, li);
+
+        w.runCommand("Border");
+        const int fi = d.indices(KindFrame).last();
+        const FrameObject &f = d.lbl_Rahm[fi];
+        QCOMPARE(QRectF(f.Left, f.Top, f.Width, f.Height), QRectF(x, y, 20, 10));
+        QVERIFY(!f.isFilled());
+        QCOMPARE(d.lbl_InvisR[fi], (HitOverlay{x, y, 20, 2}));
+        QCOMPARE(w.GrabOffset, QPointF(10, 1));
+
+        m_prompts.inputAnswers = {QStringLiteral("Hallo Welt")};
+        w.runCommand("Text");
+        QCOMPARE(m_prompts.inputs.size(), 1);
+        QCOMPARE(m_prompts.inputs[0].prompt, QStringLiteral("Text eingeben:"));
+        QCOMPARE(m_prompts.inputs[0].title, QString());
+        QCOMPARE(m_prompts.inputs[0].preset, QStringLiteral("Textfeld"));
+        const int ti = d.indices(KindText).last();
+        const TextObject &t = d.lbl_Text[ti];
+        QCOMPARE(QPointF(t.Left, t.Top), QPointF(x, y));
+        QCOMPARE(t.Caption, QStringLiteral("Hallo Welt"));
+        QCOMPARE(t.Kind, QStringLiteral("0"));
+        const QSizeF ext = d.textExtent(ti);
+        QCOMPARE(w.GrabOffset, QPointF(int(std::nearbyint(ext.width())) / 2, int(std::nearbyint(ext.height())) / 2));
+
+        w.fileAnswers = {QStringLiteral(FIXTURES_DIR "/pictures/rgb24.bmp")};
+        w.runCommand("Picture");
+        QCOMPARE(w.fileRequests.last().title, QStringLiteral("Bild laden"));
+        const int pi = d.indices(KindPicture).last();
+        const PictureObject &b = d.lbl_Bild[pi];
+        QCOMPARE(QPointF(b.Left, b.Top), QPointF(x, y));
+        QVERIFY(!b.picture.isNull());
+        QVERIFY(!b.Stretch);
+        QCOMPARE(b.Width, float(b.picture.naturalSizeMm().width()));
+        QCOMPARE(b.Height, float(b.picture.naturalSizeMm().height()));
+        QCOMPARE(w.PictureFolder, QStringLiteral(FIXTURES_DIR "/pictures"));
+
+        QCOMPARE(int(d.ObjectCount), count + 4);
+        QVERIFY(m_prompts.messages.isEmpty());
+    }
+
+    void newElementCancelled_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<std::optional<QString>>("inputAnswer");
+        QTest::newRow("text cancelled") << "Text" << std::optional<QString>();
+        QTest::newRow("text emptied") << "Text" << std::optional<QString>(QString());
+        QTest::newRow("no picture chosen") << "Picture" << std::optional<QString>();
+    }
+    void newElementCancelled()
+    {
+        QFETCH(QString, key);
+        QFETCH(std::optional<QString>, inputAnswer);
+        TestWindow &w = start();
+        w.runCommand("Settings");
+        m_prompts.inputAnswers = {inputAnswer};
+        w.runCommand(key);
+        QCOMPARE(w.document().ObjectCount, std::int16_t(0));
+        QVERIFY(w.document().stacking().isEmpty());
+        QCOMPARE(w.CurrentKind, int(KindNone));
+    }
+
+    void brokenPictureCreatesNothing()
+    {
+        TestWindow &w = start();
+        w.runCommand("Settings");
+        const QString junk = m_files.filePath("kaputt.bmp");
+        QFile f(junk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("BM this is no bitmap");
+        f.close();
+        w.fileAnswers = {junk};
+        w.runCommand("Picture");
+        QCOMPARE(m_prompts.messages.size(), 1);
+        QCOMPARE(w.document().ObjectCount, std::int16_t(0));
+        QVERIFY(w.document().indices(KindPicture).isEmpty());
+    }
+
+    void helpOpensShippedPage()
+    {
+        TestWindow &w = start();
+        w.runCommand("Help");
+        QCOMPARE(w.helpUrls.size(), 1);
+        QVERIFY(w.helpUrls[0].isLocalFile());
+        QVERIFY(QFile::exists(w.helpUrls[0].toLocalFile()));
+        // A missing help file is ignored.
+        w.helpFile = m_files.filePath("fehlt.html");
+        w.runCommand("Help");
+        QCOMPARE(w.helpUrls.size(), 1);
+        QVERIFY(m_prompts.messages.isEmpty());
+    }
+
+    void disabledCommandsDoNothing()
+    {
+        TestWindow &w = start();
+        w.runCommand("Line");
+        w.runCommand("Save");
+        QVERIFY(w.document().stacking().isEmpty());
+        QVERIFY(w.fileRequests.isEmpty());
+    }
+
+    void closingStoresPlacement()
+    {
+        TestWindow &w = start();
+        w.move(120, 90);
+        QCoreApplication::processEvents();
+        w.close();
+        QVERIFY(SettingsStore::readInt("Windows", "frmMainLeft", 0) != 0);
+        QVERIFY(SettingsStore::readInt("Windows", "frmMainTop", 0) != 0);
+    }
+};
+
+QTEST_MAIN(TstMainWindow)
+#include "tst_mainwindow.moc"
