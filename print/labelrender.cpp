@@ -61,7 +61,9 @@ QString runningNumberText(const QString &caption, qint64 k)
     const double n = leadingNumber(caption) + double(k - 1);
     if (n == 0)
         return QStringLiteral("0");
-    return QString::number(n, 'g', QLocale::FloatingPointShortest);
+    // Plain digits as far as a double holds them exactly, an exponent beyond.
+    const char form = std::fabs(n) < 1e15 ? 'f' : 'g';
+    return QString::number(n, form, QLocale::FloatingPointShortest);
 }
 
 QString fieldValueText(const QVariant &v)

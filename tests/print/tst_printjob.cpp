@@ -1,0 +1,339 @@
+// The print job: imposition on the sheet, pages, keeping the document open,
+// cancelling, linked tables and the one failure report.
+#include "support_printengine.h"
+
+#include "labeldocument.h"
+#include "printjob.h"
+#include "recordingsurface.h"
+#include "settings.h"
+#include "userprompts.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Observer : PrintJobObserver {
+    QStringList statuses;
+    QList<QPoint> positions;
+    int steps = 0, maximum = -1;
+    int cancelAtStep = 0; // 0: never
+    void statusText(const QString &t) override { statuses << t; }
+    void position(int c, int r) override { positions << QPoint(c, r); }
+    void progressMaximum(int m) override { maximum = m; }
+    void progressStep() override { ++steps; }
+    bool cancelRequested() override { return cancelAtStep > 0 && steps >= cancelAtStep; }
+};
+
+int titled(const RecordingPrompts &p, const QString &title)
+{
+    int n = 0;
+    for (const auto &m : p.messages)
+        n += m.title == title;
+    return n;
+}
+
+} // namespace
+
+class tst_PrintJob : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settings;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        SettingsStore::setFolder(m_settings.path());
+    }
+
+    void imposition_data()
+    {
+        QTest::addColumn<QList<double>>("sheet"); // LabelsX, LabelsY, W, H, BLeft, BTop, DifX, DifY
+        QTest::addColumn<QPointF>("offsets");     // BorderLeft, BorderTop
+        QTest::addColumn<QPoint>("start");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("keepOpen");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QPoint>("next");
+
+        const QList<double> ex{3, 8, 70, 37, 5, 10, 0, 0};
+        QTest::newRow("worked example, kept open") << ex << QPointF(3, 4) << QPoint(2, 8) << 4 << true
+            << QStringList{"72,265", "142,265", "NewPage", "2,6", "72,6"} << QPoint(3, 1);
+        QTest::newRow("worked example, ended") << ex << QPointF(3, 4) << QPoint(2, 8) << 4 << false
+            << QStringList{"72,265", "142,265", "NewPage", "2,6", "72,6", "EndDoc"} << QPoint(1, 1);
+        QTest::newRow("worked example origin (2,3)") << ex << QPointF(3, 4) << QPoint(2, 3) << 1 << false
+            << QStringList{"72,80", "EndDoc"} << QPoint(1, 1);
+        QTest::newRow("gaps, row by row") << QList<double>{2, 2, 50, 30, 10, 12, 5, 3} << QPointF(0, 0)
+            << QPoint(1, 1) << 3 << true << QStringList{"10,12", "65,12", "10,45"} << QPoint(2, 2);
+        QTest::newRow("count 0 kept open: start after wrapping") << ex << QPointF(0, 0) << QPoint(4, 1) << 0
+            << true << QStringList{} << QPoint(1, 2);
+        QTest::newRow("count 0 ended") << ex << QPointF(0, 0) << QPoint(2, 2) << 0 << false
+            << QStringList{"EndDoc"} << QPoint(1, 1);
+        QTest::newRow("column beyond the sheet: next row") << ex << QPointF(0, 0) << QPoint(5, 2) << 1 << true
+            << QStringList{"5,84"} << QPoint(2, 3);
+        QTest::newRow("row beyond the sheet: first label") << ex << QPointF(0, 0) << QPoint(2, 9) << 1 << true
+            << QStringList{"5,10"} << QPoint(2, 1);
+        QTest::newRow("ends on bottom-right, ended") << QList<double>{2, 2, 50, 30, 0, 0, 0, 0} << QPointF(0, 0)
+            << QPoint(2, 2) << 1 << false << QStringList{"50,30", "NewPage", "EndDoc"} << QPoint(1, 1);
+        QTest::newRow("ends on bottom-right, kept open") << QList<double>{2, 2, 50, 30, 0, 0, 0, 0}
+            << QPointF(0, 0) << QPoint(2, 2) << 1 << true << QStringList{"50,30", "NewPage"} << QPoint(1, 1);
+        QTest::newRow("one label a sheet") << QList<double>{1, 1, 50, 30, 0, 0, 0, 0} << QPointF(1, 1)
+            << QPoint(1, 1) << 3 << false
+            << QStringList{"-1,-1", "NewPage", "-1,-1", "NewPage", "-1,-1", "NewPage", "EndDoc"} << QPoint(1, 1);
+    }
+
+    void imposition()
+    {
+        QFETCH(QList<double>, sheet);
+        QFETCH(QPointF, offsets);
+        QFETCH(QPoint, start);
+        QFETCH(int, count);
+        QFETCH(bool, keepOpen);
+        QFETCH(QStringList, events);
+        QFETCH(QPoint, next);
+
+        LabelDocument doc;
+        pe::setSheet(doc, int(sheet[0]), int(sheet[1]), sheet[2], sheet[3], sheet[4], sheet[5], sheet[6], sheet[7]);
+        RecordingSurface s;
+        RecordingPrompts prompts;
+        Observer obs;
+        PrintJobInput in;
+        in.startColumn = start.x();
+        in.startRow = start.y();
+        in.count = count;
+        in.keepOpen = keepOpen;
+        in.borderLeft = offsets.x();
+        in.borderTop = offsets.y();
+
+        const PrintJobResult r = runPrintJob(doc, s, in, prompts, &obs);
+        QCOMPARE(pe::events(s), events);
+        QCOMPARE(QPoint(r.nextColumn, r.nextRow), next);
+        QCOMPARE(obs.positions.last(), next);
+        QCOMPARE(r.labelsDrawn, qint64(count));
+        QVERIFY(r.printed);
+        QVERIFY(!r.cancelled);
+        QVERIFY(prompts.messages.isEmpty());
+        // No page is begun that nothing is drawn on.
+        if (!keepOpen)
+            QCOMPARE(s.documentOpen(), false);
+    }
+
+    void statusAndPositions()
+    {
+        LabelDocument doc;
+        pe::setSheet(doc, 2, 2, 50, 30);
+        RecordingSurface s;
+        RecordingPrompts prompts;
+        Observer obs;
+        PrintJobInput in;
+        in.startColumn = 2;
+        in.count = 2;
+        runPrintJob(doc, s, in, prompts, &obs);
+        QCOMPARE(obs.statuses, (QStringList{"drucke Label: 1 von: 2", "drucke Label: 2 von: 2",
+                                            "drucke Label: 3 von: 2", "bitte warten ...", ""}));
+        QCOMPARE(obs.positions, (QList<QPoint>{{2, 1}, {1, 2}, {2, 2}, {1, 1}}));
+        QCOMPARE(obs.steps, 2);
+    }
+
+    void twoJobsShareOneSheet()
+    {
+        LabelDocument doc;
+        pe::setSheet(doc, 2, 2, 50, 30);
+        RecordingSurface s;
+        RecordingPrompts prompts;
+        PrintJobInput in = baseInput();
+        in.count = 2;
+        in.keepOpen = true;
+        PrintJobResult r = runPrintJob(doc, s, in, prompts);
+        QCOMPARE(QPoint(r.nextColumn, r.nextRow), QPoint(1, 2));
+        in.startColumn = r.nextColumn;
+        in.startRow = r.nextRow;
+        in.keepOpen = false;
+        r = runPrintJob(doc, s, in, prompts);
+        QCOMPARE(pe::events(s), (QStringList{"0,0", "50,0", "0,30", "50,30", "NewPage", "EndDoc"}));
+        QCOMPARE(s.pagesEnded, 1);
+        QCOMPARE(s.docsEnded, 1);
+        for (const auto &c : s.calls)
+            QCOMPARE(c.page, 0);
+    }
+
+    void cancelDiscardsEarlierJobs()
+    {
+        LabelDocument doc;
+        pe::setSheet(doc, 3, 3, 50, 30);
+        RecordingSurface s;
+        RecordingPrompts prompts;
+        PrintJobInput in = baseInput();
+        in.count = 2;
+        in.keepOpen = true;
+        PrintJobResult r = runPrintJob(doc, s, in, prompts);
+        in.startColumn = r.nextColumn;
+        in.startRow = r.nextRow;
+        in.count = 5;
+        Observer obs;
+        obs.cancelAtStep = 2; // the second label of this job is not drawn
+        r = runPrintJob(doc, s, in, prompts, &obs);
+        QVERIFY(r.cancelled);
+        QCOMPARE(r.labelsDrawn, qint64(1));
+        QCOMPARE(pe::events(s), (QStringList{"0,0", "50,0", "100,0", "KillDoc"}));
+        QCOMPARE(s.docsKilled, 1);
+        QCOMPARE(s.docsEnded, 0);
+        // Kept open: the fields hold the label that was not drawn.
+        QCOMPARE(QPoint(r.nextColumn, r.nextRow), QPoint(1, 2));
+    }
+
+    void landscapeOrientationBeforeOpening()
+    {
+        LabelDocument doc;
+        pe::setSheet(doc, 2, 2, 50, 30);
+        doc.sheet.setPaperMode(1);
+        RecordingSurface s;
+        RecordingPrompts prompts;
+        PrintJobInput in;
+        in.keepOpen = true;
+        runPrintJob(doc, s, in, prompts);
+        QCOMPARE(s.Orientation(), 2);
+        // A portrait job into the still open document cannot turn it; the job goes on.
+        doc.sheet.setPaperMode(0);
+        const PrintJobResult r = runPrintJob(doc, s, in, prompts);
+        QCOMPARE(s.Orientation(), 2);
+        QCOMPARE(r.labelsDrawn, qint64(1));
+    }
+
+    void linkedPrintsOnePerRecord()
+    {
+        pe::FakeTable table(QStringLiteral("Kunden"), {"Name", "Ort"},
+                            {{"Anna", "Bonn"}, {"Bert", QVariant()}, {"Cem", "Köln"}});
+        LabelDocument doc;
+        pe::setSheet(doc, 2, 2, 50, 30);
+        pe::linkToFake(doc, QStringLiteral("(A)>Kunden"));
+        doc.lbl_Text[1] = pe::text(TextDatabase, "name", 1, 1);
+        doc.lbl_Text[2] = pe::text(TextDatabase, "Ort", 1, 6);
+        doc.lbl_Text[3] = pe::text(TextNumber, "1", 1, 11);
+        RecordingSurface s;
+        RecordingPrompts prompts;
+        Observer obs;
+        PrintJobInput in = baseInput();
+        in.count = 99; // ignored for a linked label
+        const PrintJobResult r = runPrintJob(doc, s, in, prompts, &obs);
+        QCOMPARE(r.labelsDrawn, qint64(3));
+        QCOMPARE(obs.maximum, 3);
+        QCOMPARE(pe::printed(s), (QStringList{"Anna", "Bonn", "1", "Bert", " ", "2", "Cem", "Köln", "3"}));
+        QVERIFY(prompts.messages.isEmpty()); // Null is no failure
+        QCOMPARE(pe::events(s), (QStringList{"0,0", "50,0", "0,30", "EndDoc"}));
+    }
+
+    void missingFieldReportedOnce()
+    {
+        pe::FakeTable table(QStringLiteral("T"), {"A"}, {{1}, {2}, {3}});
+        LabelDocument doc;
+        pe::setSheet(doc, 3, 1, 50, 30);
+        pe::linkToFake(doc, QStringLiteral("T"));
+        doc.lbl_Text[1] = pe::text(TextDatabase, "Fehlt");
+        RecordingSurface s;
+        RecordingPrompts prompts;
+        const PrintJobResult r = runPrintJob(doc, s, baseInput(), prompts);
+        QCOMPARE(r.labelsDrawn, qint64(3));
+        QCOMPARE(pe::printed(s), (QStringList{" ", " ", " "}));
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].title, QStringLiteral("Fehler beim Druck"));
+        QCOMPARE(prompts.messages[0].icon, MsgIcon::None);
+        QVERIFY(prompts.messages[0].text.contains("Fehlt"));
+        // Reported at the first label, before the second is drawn.
+        QCOMPARE(pe::events(s).first(), QStringLiteral("0,0"));
+    }
+
+    void emptyTablePrintsNothing()
+    {
+        pe::FakeTable table(QStringLiteral("T"), {"A"}, {});
+        LabelDocument doc;
+        pe::setSheet(doc, 3, 1, 50, 30);
+        pe::linkToFake(doc, QStringLiteral("T"));
+        RecordingSurface s;
+        RecordingPrompts prompts;
+        Observer obs;
+        PrintJobInput i = baseInput();
+        i.count = 5;
+        i.keepOpen = true;
+        i.startColumn = 2;
+        const PrintJobResult r = runPrintJob(doc, s, i, prompts, &obs);
+        QVERIFY(r.printed);
+        QCOMPARE(r.labelsDrawn, qint64(0));
+        QVERIFY(s.calls.isEmpty());
+        QCOMPARE(obs.maximum, 0);
+        QCOMPARE(QPoint(r.nextColumn, r.nextRow), QPoint(2, 1));
+    }
+
+    void tableThatWillNotOpen()
+    {
+        pe::FakeTable table(QStringLiteral("T"), {"A"}, {{1}});
+        LabelDocument doc;
+        pe::setSheet(doc, 3, 1, 50, 30);
+        pe::linkToFake(doc, QStringLiteral("Andere"));
+        RecordingSurface s;
+        RecordingPrompts prompts;
+        PrintJobInput i = baseInput();
+        i.startColumn = 3;
+        const PrintJobResult r = runPrintJob(doc, s, i, prompts);
+        QVERIFY(!r.printed);
+        QVERIFY(s.calls.isEmpty());
+        QVERIFY(!doc.LinkComplete);
+        QVERIFY(doc.link.DbTable.isEmpty());
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].title, QStringLiteral("Datenbankzugriff-Fehler"));
+        QCOMPARE(prompts.messages[0].text, QStringLiteral("Fehler beim Öffnen der Datentabelle"));
+        QCOMPARE(prompts.messages[0].icon, MsgIcon::Stop);
+        QCOMPARE(QPoint(r.nextColumn, r.nextRow), QPoint(3, 1));
+    }
+
+    void moreThan32767Records()
+    {
+        QList<QVariantList> rows;
+        const int n = 40000;
+        rows.reserve(n);
+        for (int i = 1; i <= n; ++i)
+            rows.append(QVariantList{i});
+        pe::FakeTable table(QStringLiteral("T"), {"Nr"}, rows);
+        LabelDocument doc;
+        pe::setSheet(doc, 3, 8, 70, 37);
+        pe::linkToFake(doc, QStringLiteral("T"));
+        doc.lbl_Text[1] = pe::text(TextNumber, "1");
+        doc.lbl_Text[2] = pe::text(TextDatabase, "Nr", 0, 5);
+        RecordingSurface s;
+        RecordingPrompts prompts;
+        Observer obs;
+        const PrintJobResult r = runPrintJob(doc, s, baseInput(), prompts, &obs);
+        QCOMPARE(r.labelsDrawn, qint64(n));
+        QCOMPARE(obs.maximum, n);
+        const QStringList texts = pe::printed(s);
+        QCOMPARE(texts.size(), 2 * n);
+        QCOMPARE(texts[2 * 32767], QStringLiteral("32768"));
+        QCOMPARE(texts.last(), QString::number(n));
+        QCOMPARE(texts[texts.size() - 2], QString::number(n));
+        QCOMPARE(s.pagesEnded, n / 24);
+    }
+
+    void endDocFailureIsReported()
+    {
+        LabelDocument doc;
+        pe::setSheet(doc, 2, 2, 50, 30);
+        RecordingSurface s;
+        s.endDocResult = false;
+        RecordingPrompts prompts;
+        const PrintJobResult r = runPrintJob(doc, s, baseInput(), prompts);
+        QVERIFY(!r.delivered);
+        QCOMPARE(titled(prompts, QStringLiteral("Fehler beim Druck")), 1);
+    }
+
+private:
+    static PrintJobInput baseInput()
+    {
+        PrintJobInput i;
+        i.borderLeft = i.borderTop = 0;
+        return i;
+    }
+};
+
+QTEST_MAIN(tst_PrintJob)
+#include "tst_printjob.moc"
