@@ -191,8 +191,10 @@ frmPrint::~frmPrint() = default;
 
 void frmPrint::showNonBlocking()
 {
+    const bool wasVisible = isVisible();
     show();
-    raise();
+    if (wasVisible)
+        raise(); // already open behind the designer
     activateWindow();
 }
 
@@ -281,7 +283,6 @@ void frmPrint::cmdPrint_Click()
     st.setLabelName(file.isEmpty() ? QStringLiteral("*.LBL") : file);
     st.setPrinterName(m_printer.DeviceName());
     st.show();
-    st.raise();
     st.activateWindow();
     st.cmdCancel->setFocus();
     m_prompts.processEvents();

@@ -2,11 +2,12 @@
 
 #include "drawingsurface.h"
 #include "labeldocument.h"
+#include "numberform.h"
 
 #include <QFileInfo>
 #include <QLocale>
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 
 QString listingLabelName(const QString &labelFilePath)
@@ -28,15 +29,11 @@ static QLocale numberLocale()
 
 QString plain(double v, bool singlePrecision)
 {
-    if (v == 0)
-        v = 0; // no "-0"
-    char buf[64];
-    const auto res = singlePrecision ? std::to_chars(buf, buf + sizeof buf, float(v))
-                                     : std::to_chars(buf, buf + sizeof buf, v);
-    QString s = QString::fromLatin1(buf, res.ec == std::errc() ? int(res.ptr - buf) : 0);
+    // The file's number form (blank for the sign, no leading zero, 7 significant
+    // digits), with the locale's decimal separator.
+    QString s = singlePrecision ? numberform::formatNumber(float(v))
+                                : numberform::formatNumber(int(std::clamp(v, -2147483648.0, 2147483647.0)));
     s.replace(QLatin1Char('.'), numberLocale().decimalPoint());
-    if (!(v < 0))
-        s.prepend(QLatin1Char(' '));
     return s;
 }
 
@@ -163,8 +160,8 @@ ListingResult printListing(LabelDocument &doc, DrawingSurface &surface, const QS
     p.entry(QStringLiteral("Rand rechts:"), plain(f.BRight));
     p.entry(QStringLiteral("Abstand hor.:"), plain(f.DifX));
     p.entry(QStringLiteral("Abstand vert.:"), plain(f.DifY));
-    p.entry(QStringLiteral("Anzahl hor.:"), plain(f.LabelsX));
-    p.entry(QStringLiteral("Anzahl vert.:"), plain(f.LabelsY));
+    p.entry(QStringLiteral("Anzahl hor.:"), plain(f.LabelsX, false));
+    p.entry(QStringLiteral("Anzahl vert.:"), plain(f.LabelsY, false));
     p.entry(QStringLiteral("Labelbreite:"), plain(f.LabelWidth));
     p.entry(QStringLiteral("Labelhöhe:"), plain(f.LabelHeight));
     p.blank();

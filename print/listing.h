@@ -19,7 +19,7 @@ QString listingLabelName(const QString &labelFilePath);
 // Number forms of the listing.
 namespace listingform {
 // The printer's ordinary form: shortest decimal form, the locale's decimal
-// separator, a blank before non-negative numbers.
+// separator, a blank before non-negative numbers. singlePrecision false: a whole number.
 QString plain(double v, bool singlePrecision = true);
 // "##0" / "#0": whole number, halves to the even neighbour.
 QString whole(double v);

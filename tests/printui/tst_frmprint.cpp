@@ -1,0 +1,406 @@
+// The print dialog and the progress window, offscreen, printing onto a recording surface.
+#include "support_prompts.h"
+
+#include "frmprint.h"
+#include "frmpstatus.h"
+#include "labeldocument.h"
+#include "recordingsurface.h"
+#include "settings.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFrmPrint : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void controlsCarryNamesCaptionsAndTips();
+    void limitsFollowTheSheetOnEveryActivation();
+    void startFieldsOutOfRangeBecomeOne_data();
+    void startFieldsOutOfRangeBecomeOne();
+    void fieldsPersistWhileHidden();
+    void jobShowsProgressAndDisablesStart();
+    void keepOpenJobLeavesNextFreePosition_data();
+    void keepOpenJobLeavesNextFreePosition();
+    void cancelStopsAndDiscards_data();
+    void cancelStopsAndDiscards();
+    void publicEntryRunsOnlyWithTrue();
+    void listingHidesDialogAndEndsOpenDocument();
+
+private:
+    // Labels drawn so far: each begins with a blank written at its origin.
+    QList<QPointF> origins() const;
+    void setSheet(int across, int down);
+
+    QTemporaryDir m_store;
+    LabelDocument *m_doc = nullptr;
+    AppSettings m_settings;
+    RecordingSurface *m_surface = nullptr;
+    EventPrompts *m_prompts = nullptr;
+    frmPrint *m_dlg = nullptr;
+};
+
+void TestFrmPrint::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_store.isValid());
+    SettingsStore::setFolder(m_store.path());
+}
+
+void TestFrmPrint::setSheet(int across, int down)
+{
+    SheetFormat &f = m_doc->sheet;
+    f.LabelsX = std::int16_t(across);
+    f.LabelsY = std::int16_t(down);
+    f.BLeft = 5;
+    f.BTop = 10;
+    f.LabelWidth = 70;
+    f.LabelHeight = 37;
+}
+
+void TestFrmPrint::init()
+{
+    m_doc = new LabelDocument;
+    setSheet(3, 8);
+    m_settings = AppSettings();
+    m_settings.BorderLeft = 3;
+    m_settings.BorderTop = 4;
+    m_surface = new RecordingSurface;
+    m_prompts = new EventPrompts;
+    m_dlg = new frmPrint(*m_doc, m_settings, *m_surface, *m_prompts);
+    m_dlg->setLabelFileSource([] { return QStringLiteral("/home/u/Etiketten/Muster.LBL"); });
+}
+
+void TestFrmPrint::cleanup()
+{
+    delete m_dlg;
+    delete m_prompts;
+    delete m_surface;
+    delete m_doc;
+}
+
+QList<QPointF> TestFrmPrint::origins() const
+{
+    QList<QPointF> out;
+    for (const RecordingSurface::Call &c : m_surface->callsOf(QStringLiteral("Print")))
+        out << QPointF(c.args.at(0), c.args.at(1));
+    return out;
+}
+
+void TestFrmPrint::controlsCarryNamesCaptionsAndTips()
+{
+    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Label drucken"));
+    QCOMPARE(m_dlg->statusWindow().windowTitle(), QStringLiteral("Label werden gedruckt..."));
+    QVERIFY(!(m_dlg->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                                      | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
+
+    const struct { const char *name, *text, *tip; } buttons[] = {
+        {"cmdPrint", "&start", "Labeldruck starten"},
+        {"cmdObjLst", "Objekt&liste", "Liste der Labelobjekte drucken"},
+        {"cmdEnd", "&zurück", ""},
+    };
+    for (const auto &b : buttons) {
+        auto *w = m_dlg->findChild<QPushButton *>(QLatin1String(b.name));
+        QVERIFY2(w, b.name);
+        QCOMPARE(w->text(), QString::fromUtf8(b.text));
+        QCOMPARE(w->toolTip(), QString::fromUtf8(b.tip));
+        QVERIFY(!w->icon().isNull());
+        QCOMPARE(w->accessibleName(), QString::fromUtf8(b.text).remove(QLatin1Char('&')));
+    }
+    const struct { const char *name, *caption; } fields[] = {
+        {"txtSum", "Anzahl zu druckender Label"},
+        {"txtXStart", "Start Druck in Spalte"},
+        {"txtYStart", "Start Druck in Reihe"},
+    };
+    for (const auto &f : fields) {
+        auto *w = m_dlg->findChild<WholeNumberField *>(QLatin1String(f.name));
+        QVERIFY2(w, f.name);
+        QCOMPARE(w->value(), 1);
+        QCOMPARE(w->accessibleName(), QString::fromUtf8(f.caption));
+    }
+    QCOMPARE(m_dlg->chkPrintBorder->text(), QStringLiteral("Label-Ränder drucken"));
+    QCOMPARE(m_dlg->chkNoEndDoc->text(), QStringLiteral("Druck nicht beenden"));
+    QVERIFY(!m_dlg->chkPrintBorder->isChecked() && !m_dlg->chkNoEndDoc->isChecked());
+    QVERIFY(m_dlg->statusWindow().cmdCancel->isDefault());
+    QCOMPARE(m_dlg->statusWindow().cmdCancel->text(), QStringLiteral("Druck abbrechen"));
+}
+
+void TestFrmPrint::limitsFollowTheSheetOnEveryActivation()
+{
+    m_dlg->showNonBlocking();
+    QCOMPARE(m_dlg->txtXStart->maximum(), 3);
+    QCOMPARE(m_dlg->txtYStart->maximum(), 8);
+    QCOMPARE(m_dlg->lblPName->text(), QStringLiteral("Recorder"));
+    QCOMPARE(m_dlg->lblPFormat->text(), QStringLiteral("- Hochformat -"));
+    m_dlg->txtXStart->setValue(3);
+    m_dlg->cmdEnd->click();
+    QVERIFY(!m_dlg->isVisible());
+
+    // Fewer labels across, landscape: the next opening lowers the limit but keeps the value.
+    setSheet(2, 8);
+    m_doc->sheet.setPaperMode(1);
+    m_dlg->showNonBlocking();
+    QCOMPARE(m_dlg->txtXStart->maximum(), 2);
+    QCOMPARE(m_dlg->txtXStart->value(), 3);
+    QCOMPARE(m_dlg->lblPFormat->text(), QStringLiteral("- Querformat -"));
+
+    // Started so, the job begins at column 1 of the next row: X = 5 - 3, Y = 37 + 10 - 4.
+    m_dlg->printLabels(true);
+    QCOMPARE(origins(), (QList<QPointF>{{2, 43}}));
+}
+
+void TestFrmPrint::startFieldsOutOfRangeBecomeOne_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("column 0") << "txtXStart" << "0" << 1;
+    QTest::newRow("column above LabelsX") << "txtXStart" << "4" << 1;
+    QTest::newRow("column at LabelsX") << "txtXStart" << "3" << 3;
+    QTest::newRow("column emptied") << "txtXStart" << "" << 1;
+    QTest::newRow("row 0") << "txtYStart" << "0" << 1;
+    QTest::newRow("row above LabelsY") << "txtYStart" << "9" << 1;
+    QTest::newRow("row at LabelsY") << "txtYStart" << "8" << 8;
+    QTest::newRow("count 0") << "txtSum" << "0" << 1;
+    QTest::newRow("count 9999") << "txtSum" << "9999" << 9999;
+}
+
+void TestFrmPrint::startFieldsOutOfRangeBecomeOne()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(int, expected);
+    m_dlg->showNonBlocking();
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg));
+
+    auto *w = m_dlg->findChild<WholeNumberField *>(field);
+    w->setFocus();
+    QVERIFY(w->hasFocus());
+    w->selectAll();
+    QTest::keyClick(w, Qt::Key_Delete);
+    QTest::keyClicks(w, typed + QStringLiteral("7")); // the fifth digit is refused
+    if (typed.size() < 4)
+        QTest::keyClick(w, Qt::Key_Backspace);
+    QCOMPARE(w->text(), typed.size() < 4 ? typed : typed.left(4));
+    m_dlg->chkPrintBorder->setFocus(); // leaving the field
+    QCOMPARE(w->value(), expected);
+}
+
+void TestFrmPrint::fieldsPersistWhileHidden()
+{
+    m_dlg->showNonBlocking();
+    m_dlg->txtSum->setValue(12);
+    m_dlg->txtXStart->setValue(2);
+    m_dlg->txtYStart->setValue(5);
+    m_dlg->chkPrintBorder->setChecked(true);
+    m_dlg->chkNoEndDoc->setChecked(true);
+    QPointer<frmPrint> guard(m_dlg);
+    m_dlg->cmdEnd->click();
+    QTest::qWait(0);
+    QVERIFY(guard && !m_dlg->isVisible());
+    m_dlg->showNonBlocking();
+    QCOMPARE(m_dlg->txtSum->value(), 12);
+    QCOMPARE(m_dlg->txtXStart->value(), 2);
+    QCOMPARE(m_dlg->txtYStart->value(), 5);
+    QVERIFY(m_dlg->chkPrintBorder->isChecked() && m_dlg->chkNoEndDoc->isChecked());
+}
+
+void TestFrmPrint::jobShowsProgressAndDisablesStart()
+{
+    m_dlg->showNonBlocking();
+    m_dlg->txtSum->setValue(3);
+    frmPStatus &st = m_dlg->statusWindow();
+    st.setCancelMark(QStringLiteral("alt")); // a mark left over is emptied by the start
+
+    struct Seen { bool startEnabled, statusVisible; QString info, file, printer; int value, max; };
+    QList<Seen> seen;
+    m_prompts->onEvents = [&](int) {
+        seen << Seen{m_dlg->cmdPrint->isEnabled(), st.isVisible(), m_dlg->lblInfo->text(),
+                     st.lblLabel->text(), st.lblPrinter->text(), st.met1->value(), st.met1->maximum()};
+    };
+    m_dlg->cmdPrint->click();
+
+    QVERIFY(seen.size() >= 4);
+    const Seen &first = seen.at(1); // inside the job, before the first label
+    QVERIFY(!first.startEnabled);
+    QVERIFY(first.statusVisible);
+    QCOMPARE(first.info, QStringLiteral("drucke Label: 1 von: 3"));
+    QCOMPARE(first.file, QStringLiteral("Muster.LBL"));
+    QCOMPARE(first.printer, QStringLiteral("Recorder"));
+    QCOMPARE(first.max, 3);
+    QCOMPARE(first.value, 0);
+    QCOMPARE(seen.at(2).value, 1);
+    QCOMPARE(seen.last().info, QStringLiteral("bitte warten ..."));
+
+    QVERIFY(m_dlg->cmdPrint->isEnabled());
+    QVERIFY(!st.isVisible());
+    QVERIFY(m_dlg->lblInfo->text().isEmpty());
+    QCOMPARE(st.met1->value(), 3);
+    QVERIFY(!st.cancelled());
+    QCOMPARE(origins().size(), 3);
+    QCOMPARE(m_surface->docsEnded, 1);
+
+    // A label never saved shows "*.LBL".
+    m_dlg->setLabelFileSource({});
+    seen.clear();
+    m_dlg->cmdPrint->click();
+    QCOMPARE(seen.at(1).file, QStringLiteral("*.LBL"));
+}
+
+void TestFrmPrint::keepOpenJobLeavesNextFreePosition_data()
+{
+    QTest::addColumn<bool>("keepOpen");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("row");
+    QTest::newRow("kept open") << true << 3 << 1;
+    QTest::newRow("ended") << false << 1 << 1;
+}
+
+void TestFrmPrint::keepOpenJobLeavesNextFreePosition()
+{
+    QFETCH(bool, keepOpen);
+    QFETCH(int, column);
+    QFETCH(int, row);
+    // 3 by 8, from column 2 of row 8, four labels: two on this sheet, two on the next.
+    m_dlg->showNonBlocking();
+    m_dlg->txtSum->setValue(4);
+    m_dlg->txtXStart->setValue(2);
+    m_dlg->txtYStart->setValue(8);
+    m_dlg->chkNoEndDoc->setChecked(keepOpen);
+    m_dlg->cmdPrint->click();
+    m_dlg->cmdEnd->click();
+
+    QCOMPARE(m_surface->pagesEnded, 1);
+    QCOMPARE(m_surface->documentOpen(), keepOpen);
+    QCOMPARE(m_surface->docsEnded, keepOpen ? 0 : 1);
+    m_dlg->showNonBlocking();
+    QCOMPARE(m_dlg->txtXStart->value(), column);
+    QCOMPARE(m_dlg->txtYStart->value(), row);
+
+    // The next job continues there.
+    m_surface->calls.clear();
+    m_dlg->txtSum->setValue(1);
+    m_dlg->cmdPrint->click();
+    const double x = (column - 1) * 70 + 5 - 3, y = (row - 1) * 37 + 10 - 4;
+    QCOMPARE(origins(), (QList<QPointF>{{x, y}}));
+}
+
+void TestFrmPrint::cancelStopsAndDiscards_data()
+{
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("button") << false;
+    QTest::newRow("Enter") << true;
+}
+
+void TestFrmPrint::cancelStopsAndDiscards()
+{
+    QFETCH(bool, byEnter);
+    setSheet(2, 2);
+    m_dlg->showNonBlocking();
+    m_dlg->chkNoEndDoc->setChecked(true);
+    m_dlg->txtSum->setValue(2);
+    m_dlg->cmdPrint->click(); // an earlier job left its document open
+    QCOMPARE(m_dlg->txtXStart->value(), 1);
+    QCOMPARE(m_dlg->txtYStart->value(), 2);
+
+    frmPStatus &st = m_dlg->statusWindow();
+    m_dlg->txtSum->setValue(5);
+    m_prompts->events = 0;
+    m_prompts->onEvents = [&](int n) {
+        if (n != 3) // 1: before the job, 2: label 1, 3: label 2
+            return;
+        if (byEnter)
+            QTest::keyClick(&st, Qt::Key_Return);
+        else
+            QTest::mouseClick(st.cmdCancel, Qt::LeftButton);
+    };
+    m_dlg->cmdPrint->click();
+
+    QCOMPARE(st.cancelMark(), QStringLiteral("abbrechen"));
+    QCOMPARE(origins().size(), 3); // two of the first job, one of this one
+    QCOMPARE(m_surface->docsKilled, 1);
+    QCOMPARE(m_surface->callsOf(QStringLiteral("EndDoc")).size(), 0);
+    // The fields hold the label that was not drawn.
+    QCOMPARE(m_dlg->txtXStart->value(), 2);
+    QCOMPARE(m_dlg->txtYStart->value(), 2);
+    QVERIFY(!st.isVisible());
+    QVERIFY(m_dlg->cmdPrint->isEnabled());
+}
+
+void TestFrmPrint::publicEntryRunsOnlyWithTrue()
+{
+    // The batch printer: its own progress window, the dialog never shown.
+    frmPStatus status;
+    frmPrint dlg(*m_doc, m_settings, *m_surface, *m_prompts, nullptr, &status);
+    setSheet(2, 2);
+    dlg.chkNoEndDoc->setChecked(true);
+    dlg.txtSum->setValue(2);
+    status.met1->setRange(0, 4);
+    status.met1->setValue(0);
+
+    const PrintJobResult none = dlg.printLabels(false);
+    QVERIFY(!none.printed);
+    QVERIFY(m_surface->calls.isEmpty());
+
+    QVERIFY(dlg.printLabels(true).printed);
+    QVERIFY(dlg.printLabels(true).printed);
+    QVERIFY(!dlg.isVisible());
+    QVERIFY(!status.isVisible());
+    // Two jobs fill one 2 by 2 sheet.
+    QCOMPARE(origins(), (QList<QPointF>{{2, 6}, {72, 6}, {2, 43}, {72, 43}}));
+    QCOMPARE(m_surface->pagesEnded, 1);
+    QVERIFY(m_surface->documentOpen());
+    QCOMPARE(status.met1->value(), 4);
+    QCOMPARE(dlg.txtXStart->value(), 1);
+    QCOMPARE(dlg.txtYStart->value(), 1);
+
+    // The batch cancels through its window's mark.
+    status.setCancelMark(QStringLiteral("abbrechen"));
+    const PrintJobResult cancelled = dlg.printLabels(true);
+    QVERIFY(cancelled.cancelled);
+    QCOMPARE(m_surface->docsKilled, 1);
+}
+
+void TestFrmPrint::listingHidesDialogAndEndsOpenDocument()
+{
+    m_dlg->showNonBlocking();
+    m_dlg->chkNoEndDoc->setChecked(true);
+    m_dlg->cmdPrint->click();
+    QVERIFY(m_surface->documentOpen());
+    const int pageOfLabel = m_surface->calls.last().page;
+
+    bool hiddenWhilePrinting = false;
+    m_prompts->waitCursor.clear();
+    m_prompts->onEvents = [&](int) { hiddenWhilePrinting = !m_dlg->isVisible(); };
+    m_dlg->cmdObjLst->click();
+
+    QVERIFY(hiddenWhilePrinting);
+    QVERIFY(!m_dlg->isVisible());
+    QCOMPARE(m_prompts->waitCursor, (QList<bool>{true, false}));
+    QVERIFY(!m_surface->documentOpen());
+    QCOMPARE(m_surface->docsEnded, 1);
+    QCOMPARE(m_surface->docsKilled, 0);
+    const auto prints = m_surface->callsOf(QStringLiteral("Print"));
+    QVERIFY(prints.size() > 10);
+    QCOMPARE(prints.at(2).text, QStringLiteral("Labeldefinition des Label: Muster.LBL"));
+    QCOMPARE(prints.at(2).page, pageOfLabel);
+    QVERIFY(m_prompts->messages.isEmpty());
+
+    // A printer that refuses the document is reported.
+    m_surface->endDocResult = false;
+    m_dlg->cmdObjLst->click();
+    QCOMPARE(m_prompts->messages.size(), 1);
+    QCOMPARE(m_prompts->messages.first().title, QStringLiteral("Fehler beim Druck"));
+}
+
+QTEST_MAIN(TestFrmPrint)
+#include "tst_frmprint.moc"
