@@ -1,0 +1,302 @@
+// The painter surface on a bitmap canvas (where ink lands for mm coordinates)
+// and the printer document spooling to PDF (lazy pages, discard, target file).
+#include "labelpicture.h"
+#include "paintersurface.h"
+#include "printerdocument.h"
+#include "settings.h"
+#include "userprompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr double Dpi = 254; // 10 pixels per mm
+
+QImage canvas(int wMm = 100, int hMm = 60)
+{
+    QImage img(wMm * 10, hMm * 10, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    img.setDotsPerMeterX(10000);
+    img.setDotsPerMeterY(10000);
+    return img;
+}
+
+// Bounding box of all non-white pixels, in mm.
+QRectF inkMm(const QImage &img)
+{
+    int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(row[x]) < 128) {
+                x0 = std::min(x0, x); x1 = std::max(x1, x);
+                y0 = std::min(y0, y); y1 = std::max(y1, y);
+            }
+    }
+    if (x1 < 0)
+        return {};
+    return QRectF(x0 / 10.0, y0 / 10.0, (x1 - x0 + 1) / 10.0, (y1 - y0 + 1) / 10.0);
+}
+
+int pdfPages(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(30000))
+        return -1;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+} // namespace
+
+class tst_PainterSurface : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settings;
+    QTemporaryDir m_out;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        SettingsStore::setFolder(m_settings.path());
+    }
+
+    void shapesLandInMillimetres_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QRectF>("ink");
+        QTest::newRow("horizontal line") << "line" << QRectF(10, 5, 30, 0.1);
+        QTest::newRow("filled box") << "filledbox" << QRectF(20, 10, 15, 8);
+        QTest::newRow("box outline") << "box" << QRectF(20, 10, 15, 8);
+        QTest::newRow("wide ellipse") << "wide" << QRectF(30, 20, 40, 20);
+        QTest::newRow("tall ellipse") << "tall" << QRectF(40, 10, 20, 40);
+        QTest::newRow("with an origin offset") << "offset" << QRectF(13, 9, 30, 0.1);
+    }
+
+    void shapesLandInMillimetres()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QRectF, ink);
+        QImage img = canvas();
+        {
+            QPainter p(&img);
+            PainterSurface s(&p, Dpi, Dpi, QSizeF(100, 60));
+            if (shape == "line") {
+                s.Line(10, 5, 40, 5, ColorBlack);
+            } else if (shape == "offset") {
+                s.setOrigin(3, 4);
+                s.Line(10, 5, 40, 5, ColorBlack);
+            } else if (shape == "filledbox") {
+                s.FilledBox(20, 10, 35, 18, ColorBlack);
+            } else if (shape == "box") {
+                s.Box(20, 10, 35, 18, ColorBlack);
+            } else if (shape == "wide") {
+                s.Circle(50, 30, 20, ColorBlack, 0.5); // r is the horizontal semi-axis
+            } else {
+                s.Circle(50, 30, 20, ColorBlack, 2); // r is the vertical semi-axis
+            }
+        }
+        const QRectF got = inkMm(img);
+        QVERIFY2(qAbs(got.left() - ink.left()) <= 0.2 && qAbs(got.top() - ink.top()) <= 0.2
+                     && qAbs(got.width() - ink.width()) <= 0.3 && qAbs(got.height() - ink.height()) <= 0.3,
+                 qPrintable(QStringLiteral("ink %1,%2 %3x%4").arg(got.left()).arg(got.top()).arg(got.width()).arg(got.height())));
+    }
+
+    void boxFillFollowsFillStyle()
+    {
+        QImage img = canvas();
+        {
+            QPainter p(&img);
+            PainterSurface s(&p, Dpi, Dpi, QSizeF(100, 60));
+            s.FillColor = 0x0000FF; // red
+            s.FillStyle = 1;
+            s.Box(10, 10, 30, 30, ColorBlack);
+            s.FillStyle = 0;
+            s.Box(50, 10, 70, 30, ColorBlack);
+        }
+        QCOMPARE(img.pixelColor(200, 200), QColor(Qt::white));
+        QCOMPARE(img.pixelColor(600, 200), QColor(Qt::red));
+    }
+
+    void textCellTopLeftAndMetrics()
+    {
+        QImage img = canvas();
+        double w = 0, h = 0;
+        {
+            QPainter p(&img);
+            PainterSurface s(&p, Dpi, Dpi, QSizeF(100, 60));
+            s.FontName = QStringLiteral("DejaVu Sans");
+            s.FontSize = 20;
+            s.CurrentX = 10;
+            s.CurrentY = 10;
+            w = s.TextWidth(QStringLiteral("HHHH"));
+            h = s.TextHeight(QStringLiteral("HHHH"));
+            s.Print(QStringLiteral("HHHH"), false);
+            QVERIFY(qAbs(s.CurrentX - (10 + w)) < 1e-9);
+            s.Print(QString(), true);
+            QCOMPARE(s.CurrentX, 0.0);
+            QVERIFY(qAbs(s.CurrentY - (10 + h)) < 1e-9);
+        }
+        // 20 pt is about 7 mm; the letters sit inside the cell below its top-left.
+        QVERIFY(h > 6 && h < 10);
+        const QRectF ink = inkMm(img);
+        QVERIFY(ink.left() >= 10 && ink.left() < 11);
+        QVERIFY(ink.top() > 10 && ink.bottom() < 10 + h);
+        QVERIFY(qAbs(ink.right() - (10 + w)) < 1.5);
+    }
+
+    void fontSizeIsIndependentOfResolution()
+    {
+        PainterSurface a(nullptr, 96, 96, QSizeF(100, 100)), b(nullptr, 1200, 1200, QSizeF(100, 100));
+        for (PainterSurface *s : {&a, &b}) {
+            s->FontName = QStringLiteral("DejaVu Sans");
+            s->FontSize = 10;
+        }
+        const QString t = QStringLiteral("Etikettendrucker 12345");
+        QVERIFY(qAbs(a.TextWidth(t) / b.TextWidth(t) - 1) < 0.05);
+        QVERIFY(qAbs(a.TextHeight(t) / b.TextHeight(t) - 1) < 0.05);
+        QCOMPARE(b.TwipsPerPixelX(), 1.2);
+    }
+
+    void pictureOwnSizeOrStretched()
+    {
+        QImage pic(48, 24, QImage::Format_RGB32); // its own size follows the screen's resolution
+        pic.fill(Qt::black);
+        const LabelPicture lp = LabelPicture::fromImage(pic);
+        const QSizeF natural = lp.naturalSizeMm();
+        QImage img = canvas();
+        {
+            QPainter p(&img);
+            PainterSurface s(&p, Dpi, Dpi, QSizeF(100, 60));
+            QVERIFY(s.PaintPicture(lp, 5, 5));
+            QVERIFY(!s.PaintPicture(LabelPicture(), 5, 5));
+        }
+        QRectF ink = inkMm(img);
+        QVERIFY(qAbs(ink.width() - natural.width()) < 0.3 && qAbs(ink.height() - natural.height()) < 0.3);
+        img = canvas();
+        {
+            QPainter p(&img);
+            PainterSurface s(&p, Dpi, Dpi, QSizeF(100, 60));
+            QVERIFY(s.PaintPicture(lp, 5, 5, 40.0, 10.0));
+        }
+        ink = inkMm(img);
+        QVERIFY(qAbs(ink.width() - 40) < 0.3 && qAbs(ink.height() - 10) < 0.3);
+    }
+
+    void pdfAreaStartsAtTheOffsets()
+    {
+        PrinterDocument d(PrintTarget{QString(), m_out.filePath("a.pdf")});
+        d.setPdfOffsets(4, 7);
+        QVERIFY(qAbs(d.ScaleWidth() - 206) < 0.01);
+        QVERIFY(qAbs(d.ScaleHeight() - 290) < 0.01);
+        QVERIFY(d.setOrientation(2));
+        QVERIFY(qAbs(d.ScaleWidth() - 293) < 0.01);
+        QVERIFY(qAbs(d.ScaleHeight() - 203) < 0.01);
+        QVERIFY(!d.documentOpen());
+    }
+
+    void pdfPagesAreLazy_data()
+    {
+        QTest::addColumn<QString>("script"); // d draw, n NewPage
+        QTest::addColumn<int>("pages");
+        QTest::newRow("one page") << "d" << 1;
+        QTest::newRow("NewPage then end: no blank page") << "dn" << 1;
+        QTest::newRow("two pages") << "dnd" << 2;
+        QTest::newRow("NewPage twice in a row") << "dnnd" << 2;
+        QTest::newRow("three pages, ends on NewPage") << "dndndn" << 3;
+    }
+
+    void pdfPagesAreLazy()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, pages);
+        const QString out = m_out.filePath(QStringLiteral("lazy-%1.pdf").arg(script));
+        PrinterDocument d(PrintTarget{QString(), out});
+        for (QChar c : script) {
+            if (c == 'd')
+                d.Line(10, 10, 50, 10, ColorBlack);
+            else
+                d.NewPage();
+        }
+        QVERIFY(d.documentOpen());
+        QVERIFY(!d.setOrientation(2)); // not while a document is open
+        QCOMPARE(d.pageCount(), pages);
+        QVERIFY2(d.EndDoc(), qPrintable(d.lastError()));
+        QVERIFY(!d.documentOpen());
+        QCOMPARE(d.lastOutputPath(), out);
+        QCOMPARE(pdfPages(out), pages);
+    }
+
+    void killDocLeavesNothing()
+    {
+        const QString out = m_out.filePath("killed.pdf");
+        const QStringList spoolsBefore = QDir::temp().entryList({"vellora-spool-*"});
+        PrinterDocument d(PrintTarget{QString(), out});
+        d.Line(1, 1, 5, 5, ColorBlack);
+        d.NewPage();
+        d.Line(1, 1, 5, 5, ColorBlack);
+        d.KillDoc();
+        QVERIFY(!d.documentOpen());
+        QVERIFY(d.EndDoc()); // nothing open: nothing to hand on
+        QVERIFY(!QFile::exists(out));
+        QCOMPARE(QDir::temp().entryList({"vellora-spool-*"}), spoolsBefore);
+    }
+
+    void unwritableTargetFailsAndKeepsTheLabels()
+    {
+        const QString out = m_out.filePath("fehlt/ordner/x.pdf");
+        PrinterDocument d(PrintTarget{QString(), out});
+        d.Line(1, 1, 5, 5, ColorBlack);
+        QVERIFY(!d.EndDoc());
+        QVERIFY(!d.lastError().isEmpty());
+        QVERIFY(!QFile::exists(out));
+        // The spool stays and its path is named.
+        const QString spool = d.lastError().section(QStringLiteral(": "), -1).trimmed();
+        QVERIFY2(QFile::exists(spool), qPrintable(d.lastError()));
+        QFile::remove(spool);
+    }
+
+    void noPrinterPrintsToDocuments()
+    {
+        if (!PrinterDocument::defaultPrinterName().isEmpty())
+            QSKIP("a printer is installed here");
+        RecordingPrompts prompts;
+        PrinterDocument d(PrintTarget{}, &prompts);
+        d.CurrentX = 10;
+        d.CurrentY = 10;
+        d.Print(QStringLiteral("Hallo"), false);
+        QVERIFY(d.EndDoc());
+        const QString out = d.lastOutputPath();
+        QVERIFY(out.startsWith(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+        QCOMPARE(pdfPages(out), 1);
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].icon, MsgIcon::Information);
+        QVERIFY(prompts.messages[0].text.contains(out));
+        QFile::remove(out);
+    }
+
+    void unknownPrinterFailsAndKeepsThePdf()
+    {
+        RecordingPrompts prompts;
+        PrinterDocument d(PrintTarget{QStringLiteral("gibt-es-nicht-4711"), QString()}, &prompts);
+        d.Line(1, 1, 5, 5, ColorBlack);
+        QVERIFY(!d.EndDoc());
+        QVERIFY(d.lastError().contains(QStringLiteral("gibt-es-nicht-4711")));
+        const QString kept = d.lastOutputPath();
+        QVERIFY2(QFile::exists(kept), qPrintable(d.lastError()));
+        QVERIFY(d.lastError().contains(kept));
+        QFile::remove(kept);
+    }
+};
+
+QTEST_MAIN(tst_PainterSurface)
+#include "tst_paintersurface.moc"
