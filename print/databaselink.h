@@ -8,3 +8,16 @@ class UserPrompts;
 // complete, FieldNames of DbTable. Failures are reported through prompts
 // and leave the link incomplete.
 void openLinkedDatabase(LabelDocument &doc, UserPrompts &prompts);
+
+// TableNames from the database DbName of kind DbType (needs both). File kinds
+// list their tables (system tables left out; Access adds its saved queries as
+// "(A)>" + name); folder kinds offer DbTable alone. When the database does not
+// open, DbType is emptied and the link checked again.
+void listTables(LabelDocument &doc, UserPrompts &prompts);
+
+// FieldNames of DbTable (needs it). On failure DbTable is emptied and the
+// link checked again.
+void readFieldNames(LabelDocument &doc, UserPrompts &prompts);
+
+// The prefix that marks a saved query in DbTable.
+inline constexpr char kQueryPrefix[] = "(A)>";

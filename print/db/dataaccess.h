@@ -2,6 +2,7 @@
 // Our small data-access layer: databases, table and query definitions and
 // snapshot recordsets, one backend per database kind chosen by the connect text.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace dao {
 
@@ -31,10 +33,13 @@ struct QueryDef {
 };
 
 // A snapshot of rows; values are QVariant, a null QVariant is a Null field.
+// The rows are held once; positions and counts are 64-bit.
 class Recordset {
 public:
     Recordset(QStringList fields, QList<QVariantList> rows);
     virtual ~Recordset() = default;
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
 
     bool Eof() const { return m_pos >= m_rows.size() || m_rows.isEmpty(); }
     bool Bof() const { return m_pos < 0 || m_rows.isEmpty(); }
@@ -46,10 +51,14 @@ public:
     // Value of a field (name without regard to case) in the current record;
     // ok false when there is no such field or no current record.
     QVariant value(const QString &field, bool *ok = nullptr) const;
-    void Close() { m_rows.clear(); m_pos = 0; }
+    // Value by column number in the current record; null when out of range.
+    QVariant value(int column) const;
+    qint64 position() const { return m_pos; }
+    void Close() { m_rows.clear(); m_rows.squeeze(); m_pos = 0; }
 
 private:
     QStringList m_fields;
+    QHash<QString, int> m_columnOfLower; // first column of each lower-case name
     QList<QVariantList> m_rows;
     qint64 m_pos = 0;
 };
@@ -61,6 +70,9 @@ public:
     virtual QList<QueryDef> QueryDefs() { return {}; }
     // A table or saved query by name; nullptr with a German description on failure.
     virtual std::unique_ptr<Recordset> OpenRecordset(const QString &source, QString *error) = 0;
+    // Field names of a table or saved query in their order; reads no records
+    // where the backend can help it. false with a German description on failure.
+    virtual bool Fields(const QString &source, QStringList *names, QString *error);
     virtual void Close() {}
 };
 
@@ -68,8 +80,26 @@ public:
 // nullptr with a German description on failure.
 std::unique_ptr<Database> OpenDatabase(const QString &name, const QString &connect, QString *error);
 
-// The database kinds in the order the link dialog lists them.
+// The database kinds in the order the link dialog lists them: the eleven
+// desktop kinds, then "SQLite", "Text (CSV)" and "PostgreSQL".
 QStringList databaseKinds();
+
+// How the link dialog and the link treat a kind (by its name or connect text).
+enum class KindGroup { None, Access, Dbase, Paradox, FoxPro, Excel, Sqlite, Csv, Postgres };
+KindGroup kindGroup(const QString &kindOrConnect);
+// File kinds keep the file (or server) in DbName and choose the table from a
+// list; folder kinds keep the folder and take the file name as the table.
+bool isFolderKind(KindGroup g);
+// The file dialog's filter and default extension of a kind; empty for PostgreSQL.
+QString fileFilter(KindGroup g);
+QString defaultExtension(KindGroup g);
+
+// Asks for a server password (PostgreSQL) when the password file has none.
+// The GUI installs one; without it no password is asked. The password is
+// used for one connection and kept nowhere.
+using PasswordProvider = std::function<std::optional<QString>(const QString &server)>;
+void setPasswordProvider(PasswordProvider provider);
+std::optional<QString> askPassword(const QString &server);
 
 // Tests may put a backend of their own in front of the real ones.
 using BackendFactory = std::function<std::unique_ptr<Database>(const QString &name, QString *error)>;

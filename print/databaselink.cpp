@@ -1,0 +1,92 @@
+// Listing tables and field names of the linked database.
+#include "databaselink.h"
+
+#include "dataaccess.h"
+#include "labeldocument.h"
+#include "userprompts.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Datenbankzugriff-Fehler");
+
+// The kinds whose tables are chosen from a list (the rest name one file).
+bool listsTables(const QString &dbType)
+{
+    switch (dao::kindGroup(dbType)) {
+    case dao::KindGroup::Access:
+    case dao::KindGroup::Excel:
+    case dao::KindGroup::Sqlite:
+    case dao::KindGroup::Postgres:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void listTables(LabelDocument &doc, UserPrompts &prompts)
+{
+    DatabaseLink &link = doc.link;
+    if (link.DbType.isEmpty() || link.DbName.isEmpty())
+        return;
+    if (!listsTables(link.DbType)) {
+        doc.TableNames = QStringList{link.DbTable};
+        return;
+    }
+    QString error;
+    prompts.setWaitCursor(true);
+    auto db = dao::OpenDatabase(doc.resolvePath(link.DbName), link.DbType, &error);
+    prompts.setWaitCursor(false);
+    if (!db) {
+        prompts.message(kTitle, QStringLiteral("Fehler beim Öffnen der Datenbank\r\n") + error, MsgIcon::Stop);
+        link.DbType.clear();
+        doc.CheckDbLink();
+        emit doc.linkChanged();
+        return;
+    }
+    QStringList names;
+    for (const dao::TableDef &t : db->TableDefs())
+        names.append((t.Attributes & dao::dbSystemObject) ? QString() : t.Name);
+    if (dao::kindGroup(link.DbType) == dao::KindGroup::Access)
+        for (const dao::QueryDef &q : db->QueryDefs())
+            names.append(QLatin1String(kQueryPrefix) + q.Name);
+    names.removeAll(QString());
+    doc.TableNames = names;
+    db->Close();
+}
+
+void readFieldNames(LabelDocument &doc, UserPrompts &prompts)
+{
+    DatabaseLink &link = doc.link;
+    if (link.DbTable.isEmpty())
+        return;
+    QString source = link.DbTable;
+    if (source.startsWith(QLatin1String(kQueryPrefix)))
+        source = source.mid(int(sizeof(kQueryPrefix)) - 1);
+    QString error;
+    QStringList names;
+    prompts.setWaitCursor(true);
+    auto db = dao::OpenDatabase(doc.resolvePath(link.DbName), link.DbType, &error);
+    const bool ok = db && db->Fields(source, &names, &error);
+    if (db)
+        db->Close();
+    prompts.setWaitCursor(false);
+    if (!ok) {
+        link.DbTable.clear();
+        doc.CheckDbLink();
+        emit doc.linkChanged();
+        prompts.message(kTitle, QStringLiteral("Fehler beim Lesen der Feldnamen\r\n") + error, MsgIcon::Stop);
+        return;
+    }
+    doc.FieldNames = names;
+}
+
+void openLinkedDatabase(LabelDocument &doc, UserPrompts &prompts)
+{
+    doc.CheckDbLink();
+    if (doc.LinkComplete)
+        listTables(doc, prompts);
+    if (doc.LinkComplete)
+        readFieldNames(doc, prompts);
+}

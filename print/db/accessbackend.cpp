@@ -1,0 +1,441 @@
+// MS Access (Jet 3 and Jet 4) files through mdbtools' libmdb. Saved select
+// queries over one table with plain columns (and an ORDER BY of columns) are
+// evaluated here, as mdbtools has no query engine for stored queries.
+#include "dao_internal.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QDateTime>
+
+#include <algorithm>
+#include <vector>
+
+#ifdef HAVE_LIBMDB
+#include <mdbtools.h>
+#endif
+
+namespace dao::detail {
+
+#ifdef HAVE_LIBMDB
+namespace {
+
+struct RawTable {
+    QStringList names;
+    std::vector<int> types;
+    QList<QVariantList> rows;
+};
+
+QVariant convert(const char *text, int len, int type)
+{
+    if (len <= 0 && type != MDB_TEXT && type != MDB_MEMO)
+        return {};
+    const QString s = QString::fromUtf8(text, len);
+    switch (type) {
+    case MDB_BOOL:
+        return s != QLatin1String("0");
+    case MDB_BYTE: case MDB_INT: case MDB_LONGINT:
+        return s.toLongLong();
+    case MDB_FLOAT: case MDB_DOUBLE: case MDB_MONEY: case MDB_NUMERIC: {
+        QString t = s;
+        if (!t.contains(QLatin1Char('.')))
+            t.replace(QLatin1Char(','), QLatin1Char('.')); // a decimal comma from the process locale
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        return ok ? QVariant(d) : QVariant(s);
+    }
+    case MDB_DATETIME: {
+        const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!dt.isValid())
+            return s;
+        if (dt.time() == QTime(0, 0))
+            return dt.date();
+        return dt;
+    }
+    case MDB_TEXT: case MDB_MEMO:
+        if (len <= 0)
+            return {};
+        return s;
+    case MDB_OLE: case MDB_BINARY:
+        return {};
+    default:
+        return s;
+    }
+}
+
+class AccessDatabase : public Database {
+public:
+    AccessDatabase(MdbHandle *mdb) : m_mdb(mdb) {}
+    ~AccessDatabase() override { Close(); }
+
+    QList<TableDef> TableDefs() override
+    {
+        QList<TableDef> out;
+        for (unsigned i = 0; i < m_mdb->num_catalog; ++i) {
+            auto *e = static_cast<MdbCatalogEntry *>(g_ptr_array_index(m_mdb->catalog, i));
+            if (e->object_type != MDB_TABLE)
+                continue;
+            TableDef td;
+            td.Name = QString::fromUtf8(e->object_name);
+            td.Attributes = qint32(e->flags);
+            if (!(td.Attributes & dbSystemObject)) {
+                QStringList names;
+                QString err;
+                if (tableFields(td.Name, &names, nullptr, &err))
+                    for (const QString &n : names)
+                        td.Fields.append(FieldDef{n});
+            }
+            out.append(td);
+        }
+        return out;
+    }
+
+    QList<QueryDef> QueryDefs() override
+    {
+        QList<QueryDef> out;
+        for (unsigned i = 0; i < m_mdb->num_catalog; ++i) {
+            auto *e = static_cast<MdbCatalogEntry *>(g_ptr_array_index(m_mdb->catalog, i));
+            if (e->object_type == MDB_QUERY)
+                out.append(QueryDef{QString::fromUtf8(e->object_name), QString()});
+        }
+        return out;
+    }
+
+    bool Fields(const QString &source, QStringList *names, QString *error) override
+    {
+        if (hasQuery(source)) {
+            Plan plan;
+            if (!planQuery(source, &plan, error))
+                return false;
+            *names = plan.outputNames;
+            return true;
+        }
+        return tableFields(source, names, nullptr, error);
+    }
+
+    std::unique_ptr<Recordset> OpenRecordset(const QString &source, QString *error) override
+    {
+        if (hasQuery(source))
+            return runQuery(source, error);
+        RawTable t;
+        if (!readTable(source, &t, error))
+            return nullptr;
+        return std::make_unique<Recordset>(t.names, std::move(t.rows));
+    }
+
+    void Close() override
+    {
+        if (m_mdb)
+            mdb_close(m_mdb);
+        m_mdb = nullptr;
+    }
+
+private:
+    struct Plan {
+        QString table;
+        QStringList sourceColumns; // empty: all, in table order
+        QStringList outputNames;
+        QList<QPair<QString, bool>> order; // column, descending
+        bool distinct = false;
+    };
+
+    MdbCatalogEntry *entry(const QString &name, int type) const
+    {
+        MdbCatalogEntry *caseless = nullptr;
+        for (unsigned i = 0; i < m_mdb->num_catalog; ++i) {
+            auto *e = static_cast<MdbCatalogEntry *>(g_ptr_array_index(m_mdb->catalog, i));
+            if (e->object_type != type)
+                continue;
+            const QString n = QString::fromUtf8(e->object_name);
+            if (n == name)
+                return e;
+            if (!caseless && n.compare(name, Qt::CaseInsensitive) == 0)
+                caseless = e;
+        }
+        return caseless;
+    }
+    bool hasQuery(const QString &name) const { return !entry(name, MDB_TABLE) && entry(name, MDB_QUERY); }
+
+    bool tableFields(const QString &name, QStringList *names, std::vector<int> *types, QString *error)
+    {
+        MdbCatalogEntry *e = entry(name, MDB_TABLE);
+        MdbTableDef *t = e ? mdb_read_table(e) : nullptr;
+        if (!t || !mdb_read_columns(t)) {
+            if (t)
+                mdb_free_tabledef(t);
+            *error = QStringLiteral("Die Tabelle \"%1\" ist in der Datenbank nicht vorhanden oder nicht lesbar.").arg(name);
+            return false;
+        }
+        names->clear();
+        for (unsigned i = 0; i < t->num_cols; ++i) {
+            auto *c = static_cast<MdbColumn *>(g_ptr_array_index(t->columns, i));
+            names->append(QString::fromUtf8(c->name));
+            if (types)
+                types->push_back(c->col_type);
+        }
+        mdb_free_tabledef(t);
+        return true;
+    }
+
+    bool readTable(const QString &name, RawTable *out, QString *error)
+    {
+        MdbCatalogEntry *e = entry(name, MDB_TABLE);
+        MdbTableDef *t = e ? mdb_read_table(e) : nullptr;
+        if (!t || !mdb_read_columns(t)) {
+            if (t)
+                mdb_free_tabledef(t);
+            *error = QStringLiteral("Die Tabelle \"%1\" ist in der Datenbank nicht vorhanden oder nicht lesbar.").arg(name);
+            return false;
+        }
+        mdb_rewind_table(t);
+        const unsigned n = t->num_cols;
+        std::vector<std::vector<char>> bufs(n, std::vector<char>(MDB_BIND_SIZE + 1));
+        std::vector<int> lens(n, 0);
+        for (unsigned i = 0; i < n; ++i) {
+            auto *c = static_cast<MdbColumn *>(g_ptr_array_index(t->columns, i));
+            out->names.append(QString::fromUtf8(c->name));
+            out->types.push_back(c->col_type);
+            mdb_bind_column(t, int(i + 1), bufs[i].data(), &lens[i]);
+        }
+        while (mdb_fetch_row(t)) {
+            QVariantList row;
+            row.reserve(n);
+            for (unsigned i = 0; i < n; ++i) {
+                const int len = qBound(0, lens[i], MDB_BIND_SIZE);
+                row.append(convert(bufs[i].data(), len, out->types[i]));
+                lens[i] = 0;
+            }
+            out->rows.append(std::move(row));
+        }
+        mdb_free_tabledef(t);
+        return true;
+    }
+
+    // The rows of a system table, without conversion failures stopping us.
+    bool systemRows(const char *name, RawTable *out)
+    {
+        QString err;
+        return readTable(QString::fromLatin1(name), out, &err);
+    }
+
+    static QString columnOf(const QString &expr)
+    {
+        static const QRegularExpression ref(
+            QStringLiteral(R"(^\s*(?:(?:\[[^\]]+\]|[A-Za-z_0-9äöüÄÖÜß]+)\.)?(?:\[([^\]]+)\]|([A-Za-z_0-9äöüÄÖÜß]+))\s*$)"));
+        const auto m = ref.match(expr);
+        if (!m.hasMatch())
+            return {};
+        return m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+    }
+
+    bool planQuery(const QString &name, Plan *plan, QString *error)
+    {
+        const QString unsupported =
+            QStringLiteral("Die gespeicherte Abfrage \"%1\" kann nicht ausgeführt werden: nur einfache "
+                           "Auswahlabfragen über eine Tabelle werden unterstützt.").arg(name);
+        RawTable objects, queries;
+        if (!systemRows("MSysObjects", &objects) || !systemRows("MSysQueries", &queries)) {
+            *error = QStringLiteral("Die Abfragen der Datenbank sind nicht lesbar.");
+            return false;
+        }
+        const int oId = objects.names.indexOf(QStringLiteral("Id")), oName = objects.names.indexOf(QStringLiteral("Name")),
+                  oType = objects.names.indexOf(QStringLiteral("Type"));
+        const int qAttr = queries.names.indexOf(QStringLiteral("Attribute")),
+                  qExpr = queries.names.indexOf(QStringLiteral("Expression")),
+                  qFlag = queries.names.indexOf(QStringLiteral("Flag")),
+                  qName1 = queries.names.indexOf(QStringLiteral("Name1")),
+                  qObj = queries.names.indexOf(QStringLiteral("ObjectId"));
+        if (oId < 0 || oName < 0 || oType < 0 || qAttr < 0 || qExpr < 0 || qFlag < 0 || qName1 < 0 || qObj < 0) {
+            *error = QStringLiteral("Die Abfragen der Datenbank sind nicht lesbar.");
+            return false;
+        }
+        qint64 id = 0;
+        bool found = false;
+        for (const QVariantList &r : std::as_const(objects.rows))
+            if (r.value(oType).toInt() == 5 && r.value(oName).toString().compare(name, Qt::CaseInsensitive) == 0) {
+                id = r.value(oId).toLongLong();
+                found = true;
+            }
+        if (!found) {
+            *error = QStringLiteral("Die Abfrage \"%1\" ist in der Datenbank nicht vorhanden.").arg(name);
+            return false;
+        }
+        QStringList tables, exprs, aliases;
+        bool star = false;
+        for (const QVariantList &r : std::as_const(queries.rows)) {
+            if (r.value(qObj).toLongLong() != id)
+                continue;
+            const int attr = r.value(qAttr).toInt();
+            const int flag = r.value(qFlag).toInt();
+            const QString expr = r.value(qExpr).toString();
+            switch (attr) {
+            case 0: case 255: break; // start and end marks
+            case 1:
+                if (flag != 1) { // not a select query
+                    *error = unsupported;
+                    return false;
+                }
+                break;
+            case 3: // 1 all fields, 2 DISTINCT, 4 owner access; more (TOP ...) is not ours
+                if (flag & ~(1 | 2 | 4)) {
+                    *error = unsupported;
+                    return false;
+                }
+                star = flag & 1;
+                plan->distinct = flag & 2;
+                break;
+            case 5:
+                if (!expr.isEmpty()) { // a sub-query as source
+                    *error = unsupported;
+                    return false;
+                }
+                tables.append(r.value(qName1).toString());
+                break;
+            case 6:
+                exprs.append(expr);
+                aliases.append(r.value(qName1).toString());
+                break;
+            case 11: {
+                const QString col = columnOf(expr);
+                if (col.isEmpty()) {
+                    *error = unsupported;
+                    return false;
+                }
+                plan->order.append({col, r.value(qName1).toString().startsWith(QLatin1Char('D'), Qt::CaseInsensitive)});
+                break;
+            }
+            default: // parameters, joins, WHERE, GROUP BY, HAVING
+                *error = unsupported;
+                return false;
+            }
+        }
+        if (tables.size() != 1) {
+            *error = unsupported;
+            return false;
+        }
+        plan->table = tables.first();
+        QStringList columns;
+        if (!tableFields(plan->table, &columns, nullptr, error))
+            return false;
+        if (star) {
+            plan->outputNames = columns;
+        }
+        for (int i = 0; i < exprs.size(); ++i) {
+            if (exprs.at(i).trimmed().endsWith(QLatin1String(".*")) || exprs.at(i).trimmed() == QLatin1String("*")) {
+                plan->sourceColumns += columns;
+                plan->outputNames += columns;
+                continue;
+            }
+            const QString col = columnOf(exprs.at(i));
+            if (col.isEmpty() || !columns.contains(col, Qt::CaseInsensitive)) {
+                *error = unsupported;
+                return false;
+            }
+            plan->sourceColumns.append(col);
+            plan->outputNames.append(aliases.at(i).isEmpty() ? col : aliases.at(i));
+        }
+        if (star)
+            plan->sourceColumns = columns + plan->sourceColumns;
+        for (const auto &o : std::as_const(plan->order))
+            if (!columns.contains(o.first, Qt::CaseInsensitive)) {
+                *error = unsupported;
+                return false;
+            }
+        if (plan->outputNames.isEmpty()) {
+            *error = unsupported;
+            return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<Recordset> runQuery(const QString &name, QString *error)
+    {
+        Plan plan;
+        if (!planQuery(name, &plan, error))
+            return nullptr;
+        RawTable t;
+        if (!readTable(plan.table, &t, error))
+            return nullptr;
+        auto col = [&](const QString &c) {
+            for (int i = 0; i < t.names.size(); ++i)
+                if (t.names.at(i).compare(c, Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
+        QList<QPair<int, bool>> keys;
+        for (const auto &o : std::as_const(plan.order))
+            keys.append({col(o.first), o.second});
+        if (!keys.isEmpty()) {
+            std::stable_sort(t.rows.begin(), t.rows.end(), [&](const QVariantList &a, const QVariantList &b) {
+                for (const auto &[c, desc] : keys) {
+                    const QVariant &x = a.at(c), &y = b.at(c);
+                    // Null sorts first, as in Access.
+                    if (x.isNull() != y.isNull())
+                        return desc ? y.isNull() : x.isNull();
+                    const auto cmp = QVariant::compare(x, y);
+                    if (cmp == QPartialOrdering::Less)
+                        return !desc;
+                    if (cmp == QPartialOrdering::Greater)
+                        return desc;
+                }
+                return false;
+            });
+        }
+        QList<int> take;
+        for (const QString &c : std::as_const(plan.sourceColumns))
+            take.append(col(c));
+        QList<QVariantList> rows;
+        rows.reserve(t.rows.size());
+        QSet<QString> seen;
+        for (QVariantList &r : t.rows) {
+            QVariantList out;
+            out.reserve(take.size());
+            for (int c : std::as_const(take))
+                out.append(r.at(c));
+            r = QVariantList(); // hold the table only once
+            if (plan.distinct) {
+                QString key;
+                for (const QVariant &v : std::as_const(out))
+                    key += (v.isNull() ? QStringLiteral("\x01") : v.toString()) + QChar(0x1F);
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+            }
+            rows.append(std::move(out));
+        }
+        return std::make_unique<Recordset>(plan.outputNames, std::move(rows));
+    }
+
+    MdbHandle *m_mdb;
+};
+
+} // namespace
+#endif
+
+std::unique_ptr<Database> openAccess(const QString &file, QString *error)
+{
+#ifdef HAVE_LIBMDB
+    if (!QFileInfo(file).isFile()) {
+        *error = QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.").arg(file);
+        return nullptr;
+    }
+    MdbHandle *mdb = mdb_open(QFile::encodeName(file).constData(), MDB_NOFLAGS);
+    if (!mdb) {
+        *error = QStringLiteral("Die Datei \"%1\" ist keine lesbare MS-Access-Datenbank.").arg(QFileInfo(file).fileName());
+        return nullptr;
+    }
+    mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
+    if (!mdb_read_catalog(mdb, MDB_ANY)) {
+        mdb_close(mdb);
+        *error = QStringLiteral("Das Inhaltsverzeichnis der Datenbank \"%1\" ist nicht lesbar.").arg(QFileInfo(file).fileName());
+        return nullptr;
+    }
+    return std::make_unique<AccessDatabase>(mdb);
+#else
+    (void)file;
+    *error = QStringLiteral("MS-Access-Datenbanken können auf diesem System nicht gelesen werden.");
+    return nullptr;
+#endif
+}
+
+} // namespace dao::detail

@@ -1,0 +1,41 @@
+#pragma once
+// Pieces the backends share: code pages, identifier quoting, file lookup.
+
+#include "dataaccess.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace dao::detail {
+
+// Text in a Windows/DOS code page (437, 850, 1252, 10000 ...) to Unicode.
+// Unknown code pages are read as Windows-1252.
+QString decode(const char *data, qsizetype len, int codepage);
+inline QString decode(const QByteArray &b, int codepage) { return decode(b.constData(), b.size(), codepage); }
+
+// An SQL identifier in double quotes, inner quotes doubled.
+QString quoteIdentifier(const QString &name);
+
+// The file in folder whose name up to its first "." is table (any letter case)
+// and whose suffix is one of suffixes (lower case, without dot); empty if none.
+QString findTableFile(const QString &folder, const QString &table, const QStringList &suffixes);
+// The names (up to the first ".") of all such files in folder, sorted.
+QStringList tableFilesIn(const QString &folder, const QStringList &suffixes);
+// A sibling of file with another suffix (any letter case); empty if none.
+QString findSibling(const QString &file, const QStringList &suffixes);
+
+std::unique_ptr<Database> openAccess(const QString &file, QString *error);
+std::unique_ptr<Database> openDbfFolder(const QString &folder, QString *error);
+std::unique_ptr<Database> openParadoxFolder(const QString &folder, QString *error);
+std::unique_ptr<Database> openExcel(const QString &file, QString *error);
+std::unique_ptr<Database> openSqlite(const QString &file, QString *error);
+std::unique_ptr<Database> openCsvFolder(const QString &folder, QString *error);
+std::unique_ptr<Database> openPostgres(const QString &conninfo, QString *error);
+
+// Our own reader of Excel 2.1 to 4.0 worksheet files (plain record stream).
+std::unique_ptr<Database> openBiffWorksheet(const QString &file, QString *error);
+// A grid of cells whose first row names the fields, as a snapshot.
+std::unique_ptr<Recordset> sheetRecordset(QList<QVariantList> grid);
+
+
+} // namespace dao::detail

@@ -1,0 +1,318 @@
+// The engine front: snapshots, the kind list and choosing a backend by the connect text.
+#include "dao_internal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+
+#include <iconv.h>
+
+#include <cstring>
+#include <map>
+
+namespace dao {
+
+Recordset::Recordset(QStringList fields, QList<QVariantList> rows)
+    : m_fields(std::move(fields)), m_rows(std::move(rows))
+{
+    for (int i = m_fields.size() - 1; i >= 0; --i)
+        m_columnOfLower.insert(m_fields.at(i).toLower(), i);
+}
+
+QVariant Recordset::value(const QString &field, bool *ok) const
+{
+    const int col = m_columnOfLower.value(field.toLower(), -1);
+    const bool good = col >= 0 && !Eof() && !Bof();
+    if (ok)
+        *ok = good;
+    return good ? m_rows.at(m_pos).value(col) : QVariant();
+}
+
+QVariant Recordset::value(int column) const
+{
+    if (Eof() || Bof() || column < 0)
+        return {};
+    return m_rows.at(m_pos).value(column);
+}
+
+bool Database::Fields(const QString &source, QStringList *names, QString *error)
+{
+    auto rs = OpenRecordset(source, error);
+    if (!rs)
+        return false;
+    *names = rs->fieldNames();
+    return true;
+}
+
+QStringList databaseKinds()
+{
+    return {QStringLiteral("MS-Access"), QStringLiteral("dBASE III"), QStringLiteral("dBASE IV"),
+            QStringLiteral("Paradox 3.x"), QStringLiteral("Paradox 4.x"), QStringLiteral("FoxPro 2.0"),
+            QStringLiteral("FoxPro 2.5"), QStringLiteral("FoxPro 2.6"), QStringLiteral("Excel 3.0"),
+            QStringLiteral("Excel 4.0"), QStringLiteral("Excel 5.0"), QStringLiteral("SQLite"),
+            QStringLiteral("Text (CSV)"), QStringLiteral("PostgreSQL")};
+}
+
+KindGroup kindGroup(const QString &kindOrConnect)
+{
+    if (kindOrConnect.startsWith(QLatin1Char(';')))
+        return KindGroup::Access;
+    const QString k = kindOrConnect.section(QLatin1Char(';'), 0, 0).trimmed();
+    if (k.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
+        return KindGroup::Sqlite;
+    if (k.compare(QLatin1String("Text (CSV)"), Qt::CaseInsensitive) == 0
+        || k.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0)
+        return KindGroup::Csv;
+    if (k.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+        return KindGroup::Postgres;
+    const QString head = k.left(3).toUpper();
+    if (head == QLatin1String("MS-"))
+        return KindGroup::Access;
+    if (head == QLatin1String("DBA"))
+        return KindGroup::Dbase;
+    if (head == QLatin1String("PAR"))
+        return KindGroup::Paradox;
+    if (head == QLatin1String("FOX"))
+        return KindGroup::FoxPro;
+    if (head == QLatin1String("EXC"))
+        return KindGroup::Excel;
+    return KindGroup::None;
+}
+
+bool isFolderKind(KindGroup g)
+{
+    return g == KindGroup::Dbase || g == KindGroup::Paradox || g == KindGroup::FoxPro || g == KindGroup::Csv;
+}
+
+QString fileFilter(KindGroup g)
+{
+    switch (g) {
+    case KindGroup::Access: return QStringLiteral("MS Access (*.MDB) |*.MDB");
+    case KindGroup::Dbase: return QStringLiteral("dBASE (*.DBF) |*.DBF");
+    case KindGroup::Paradox: return QStringLiteral("Paradox (*.DB) |*.DB");
+    case KindGroup::FoxPro: return QStringLiteral("FoxPro (*.DBF) |*.DBF");
+    case KindGroup::Excel: return QStringLiteral("Excel (*.XLS) |*.XLS");
+    case KindGroup::Sqlite: return QStringLiteral("SQLite (*.sqlite *.db *.sqlite3) |*.sqlite;*.db;*.sqlite3");
+    case KindGroup::Csv: return QStringLiteral("Text (*.CSV *.TXT) |*.CSV;*.TXT");
+    default: return {};
+    }
+}
+
+QString defaultExtension(KindGroup g)
+{
+    switch (g) {
+    case KindGroup::Access: return QStringLiteral("*.MDB");
+    case KindGroup::Dbase:
+    case KindGroup::FoxPro: return QStringLiteral("*.DBF");
+    case KindGroup::Paradox: return QStringLiteral("*.DB");
+    case KindGroup::Excel: return QStringLiteral("*.XLS");
+    case KindGroup::Sqlite: return QStringLiteral("*.sqlite");
+    case KindGroup::Csv: return QStringLiteral("*.CSV");
+    default: return {};
+    }
+}
+
+namespace {
+std::map<QString, BackendFactory> &registry()
+{
+    static std::map<QString, BackendFactory> r;
+    return r;
+}
+PasswordProvider &passwordProvider()
+{
+    static PasswordProvider p;
+    return p;
+}
+} // namespace
+
+void registerBackend(const QString &connect, BackendFactory factory) { registry()[connect] = std::move(factory); }
+void unregisterBackend(const QString &connect) { registry().erase(connect); }
+
+void setPasswordProvider(PasswordProvider provider) { passwordProvider() = std::move(provider); }
+std::optional<QString> askPassword(const QString &server)
+{
+    if (!passwordProvider())
+        return std::nullopt;
+    return passwordProvider()(server);
+}
+
+std::unique_ptr<Database> OpenDatabase(const QString &name, const QString &connect, QString *error)
+{
+    QString dummy;
+    QString &err = error ? *error : dummy;
+    err.clear();
+    if (auto it = registry().find(connect); it != registry().end())
+        return it->second(name, &err);
+    if (name.isEmpty()) {
+        err = QStringLiteral("Es ist keine Datenbank angegeben.");
+        return nullptr;
+    }
+    switch (kindGroup(connect)) {
+    case KindGroup::Access: return detail::openAccess(name, &err);
+    case KindGroup::Dbase:
+    case KindGroup::FoxPro: return detail::openDbfFolder(name, &err);
+    case KindGroup::Paradox: return detail::openParadoxFolder(name, &err);
+    case KindGroup::Excel: return detail::openExcel(name, &err);
+    case KindGroup::Sqlite: return detail::openSqlite(name, &err);
+    case KindGroup::Csv: return detail::openCsvFolder(name, &err);
+    case KindGroup::Postgres: return detail::openPostgres(name, &err);
+    case KindGroup::None: break;
+    }
+    err = QStringLiteral("Unbekannte Datenbank-Art \"%1\".").arg(connect);
+    return nullptr;
+}
+
+namespace detail {
+
+namespace {
+const char *iconvName(int cp)
+{
+    switch (cp) {
+    case 437: return "CP437";
+    case 737: return "CP737";
+    case 850: return "CP850";
+    case 852: return "CP852";
+    case 857: return "CP857";
+    case 860: return "CP860";
+    case 861: return "CP861";
+    case 863: return "CP863";
+    case 865: return "CP865";
+    case 866: return "CP866";
+    case 874: return "CP874";
+    case 932: return "CP932";
+    case 936: return "CP936";
+    case 949: return "CP949";
+    case 950: return "CP950";
+    case 1250: return "CP1250";
+    case 1251: return "CP1251";
+    case 1252: return "CP1252";
+    case 1253: return "CP1253";
+    case 1254: return "CP1254";
+    case 1255: return "CP1255";
+    case 1256: return "CP1256";
+    case 1257: return "CP1257";
+    case 10000: return "MACINTOSH";
+    case 10007: return "MAC-CYRILLIC";
+    case 10029: return "MAC-CENTRALEUROPE";
+    default: return nullptr;
+    }
+}
+
+// One open converter per code page for the whole run (one thread).
+iconv_t converterFor(int cp)
+{
+    static QMap<int, iconv_t> open;
+    if (auto it = open.constFind(cp); it != open.constEnd())
+        return *it;
+    const char *name = iconvName(cp);
+    iconv_t cd = name ? iconv_open("UTF-16LE", name) : iconv_t(-1);
+    if (cd == iconv_t(-1) && cp != 1252)
+        cd = converterFor(1252);
+    open.insert(cp, cd);
+    return cd;
+}
+
+// Windows-1252 by hand as the last resort (iconv leaves 0x81, 0x8D ... undefined).
+QString fromCp1252(const char *data, qsizetype len)
+{
+    static const char16_t high[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
+                                      0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+    QString out(len, Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype i = 0; i < len; ++i) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        d[i] = (c >= 0x80 && c < 0xA0) ? QChar(high[c - 0x80]) : QChar(c);
+    }
+    return out;
+}
+} // namespace
+
+QString decode(const char *data, qsizetype len, int codepage)
+{
+    if (len <= 0)
+        return {};
+    bool ascii = true;
+    for (qsizetype i = 0; i < len && ascii; ++i)
+        ascii = static_cast<unsigned char>(data[i]) < 0x80;
+    if (ascii)
+        return QString::fromLatin1(data, len);
+    if (codepage == 65001)
+        return QString::fromUtf8(data, len);
+    if (codepage == 1252 || !iconvName(codepage))
+        return fromCp1252(data, len);
+    iconv_t cd = converterFor(codepage);
+    if (cd == iconv_t(-1))
+        return fromCp1252(data, len);
+    QByteArray out(len * 4 + 8, Qt::Uninitialized);
+    char *in = const_cast<char *>(data);
+    size_t inLeft = size_t(len);
+    char *o = out.data();
+    size_t outLeft = size_t(out.size());
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &o, &outLeft) != size_t(-1))
+            break;
+        if (errno == E2BIG || outLeft < 2)
+            break;
+        // A byte the code page lacks: keep it as a replacement character.
+        *o++ = char(0xFD);
+        *o++ = char(0xFF);
+        outLeft -= 2;
+        ++in;
+        --inLeft;
+    }
+    return QString(reinterpret_cast<const QChar *>(out.constData()), (out.size() - qsizetype(outLeft)) / 2);
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString inner = name;
+    inner.remove(QChar(0));
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+static QString tablePart(const QString &fileName) { return fileName.section(QLatin1Char('.'), 0, 0); }
+
+QString findTableFile(const QString &folder, const QString &table, const QStringList &suffixes)
+{
+    if (table.isEmpty() || table.contains(QLatin1Char('/')) || table.contains(QLatin1Char('\\')))
+        return {};
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo &fi : files) {
+        if (tablePart(fi.fileName()).compare(table, Qt::CaseInsensitive) == 0
+            && suffixes.contains(fi.suffix().toLower()))
+            return fi.absoluteFilePath();
+    }
+    return {};
+}
+
+QStringList tableFilesIn(const QString &folder, const QStringList &suffixes)
+{
+    QStringList out;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo &fi : files) {
+        const QString t = tablePart(fi.fileName());
+        if (!t.isEmpty() && suffixes.contains(fi.suffix().toLower()) && !out.contains(t, Qt::CaseInsensitive))
+            out.append(t);
+    }
+    return out;
+}
+
+QString findSibling(const QString &file, const QStringList &suffixes)
+{
+    const QFileInfo fi(file);
+    const QString base = fi.completeBaseName();
+    const QFileInfoList files = fi.dir().entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo &s : files) {
+        if (s.completeBaseName().compare(base, Qt::CaseInsensitive) == 0
+            && suffixes.contains(s.suffix().toLower()))
+            return s.absoluteFilePath();
+    }
+    return {};
+}
+
+} // namespace detail
+} // namespace dao

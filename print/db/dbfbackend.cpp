@@ -1,0 +1,363 @@
+// dBASE III/IV and FoxPro tables: one .DBF file per table in a folder, memo
+// fields in a .DBT (dBASE) or .FPT (FoxPro) file beside it.
+#include "dao_internal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace dao::detail {
+namespace {
+
+quint16 le16(const uchar *p) { return quint16(p[0] | (p[1] << 8)); }
+quint32 le32(const uchar *p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
+quint32 be32(const uchar *p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]); }
+
+// Code page from the table's language driver byte.
+int codepageOfLanguageByte(uchar ldid)
+{
+    switch (ldid) {
+    case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15: case 0x18: case 0x19: case 0x1B:
+        return 437;
+    case 0x02: case 0x0A: case 0x0E: case 0x10: case 0x12: case 0x14: case 0x16: case 0x1A: case 0x1D: case 0x25: case 0x37:
+        return 850;
+    case 0x03: case 0x57: case 0x58: case 0x59: return 1252;
+    case 0x04: return 10000;
+    case 0x08: case 0x17: case 0x66: return 865;
+    case 0x1C: return 863;
+    case 0x1F: case 0x22: case 0x23: case 0x40: case 0x64: case 0x87: return 852;
+    case 0x24: return 860;
+    case 0x26: case 0x65: return 866;
+    case 0x67: return 861;
+    case 0x6A: case 0x86: return 737;
+    case 0x6B: case 0x88: return 857;
+    case 0x13: case 0x7B: return 932;
+    case 0x4D: case 0x7A: return 936;
+    case 0x4E: case 0x79: return 949;
+    case 0x4F: case 0x78: return 950;
+    case 0x50: case 0x7C: return 874;
+    case 0x96: return 10007;
+    case 0x97: return 10029;
+    case 0xC8: return 1250;
+    case 0xC9: return 1251;
+    case 0xCA: return 1254;
+    case 0xCB: return 1253;
+    case 0xCC: return 1257;
+    default: return 1252;
+    }
+}
+
+struct DbfField {
+    QString name;
+    char type = 'C';
+    int offset = 0, length = 0, decimals = 0;
+};
+
+struct DbfHeader {
+    uchar version = 0;
+    qint64 records = 0;
+    int headerLength = 0, recordLength = 0;
+    int codepage = 1252;
+    QList<DbfField> fields;
+    bool hasMemo = false;
+};
+
+QString corrupt(const QString &file)
+{
+    return QStringLiteral("Die Datei \"%1\" ist keine lesbare dBASE-Tabelle (beschädigt oder unvollständig).")
+        .arg(QFileInfo(file).fileName());
+}
+
+bool parseHeader(const uchar *d, qint64 size, const QString &file, DbfHeader *h, QString *error)
+{
+    if (size < 33) {
+        *error = corrupt(file);
+        return false;
+    }
+    h->version = d[0];
+    h->headerLength = le16(d + 8);
+    h->recordLength = le16(d + 10);
+    h->codepage = codepageOfLanguageByte(d[29]);
+    const bool visualFox = h->version == 0x30 || h->version == 0x31 || h->version == 0x32;
+    if (h->headerLength < 33 || h->headerLength > size || h->recordLength < 1) {
+        *error = corrupt(file);
+        return false;
+    }
+    int offset = 1; // deletion mark
+    for (qint64 p = 32; p + 32 <= h->headerLength && d[p] != 0x0D; p += 32) {
+        const uchar *f = d + p;
+        DbfField fld;
+        const int nameLen = int(strnlen(reinterpret_cast<const char *>(f), 11));
+        fld.name = decode(reinterpret_cast<const char *>(f), nameLen, h->codepage).trimmed();
+        fld.type = char(f[11]);
+        fld.length = f[16];
+        fld.decimals = f[17];
+        if (fld.type == 'C' && !visualFox)
+            fld.length = f[16] | (f[17] << 8); // long character fields (Clipper, FoxPro)
+        fld.offset = offset;
+        offset += fld.length;
+        if (fld.type == 'M' || fld.type == 'G' || (fld.type == 'B' && !visualFox))
+            h->hasMemo = true;
+        if (fld.type == '0') // Visual FoxPro's hidden null flags
+            continue;
+        h->fields.append(fld);
+    }
+    if (offset > h->recordLength || h->fields.isEmpty()) {
+        *error = corrupt(file);
+        return false;
+    }
+    const qint64 stated = le32(d + 4);
+    const qint64 present = (size - h->headerLength) / h->recordLength;
+    h->records = qMin(stated, present); // a truncated file keeps its whole records
+    return true;
+}
+
+// The memo file of a table and how to read one memo from it.
+class MemoFile {
+public:
+    bool open(const QString &path, bool fox)
+    {
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadOnly))
+            return false;
+        m_size = m_file.size();
+        m_data = m_size > 0 ? m_file.map(0, m_size) : nullptr;
+        if (!m_data)
+            return false;
+        m_fox = fox;
+        if (fox)
+            m_block = m_size >= 8 ? ((m_data[6] << 8) | m_data[7]) : 0;
+        else
+            m_block = m_size >= 22 ? le16(m_data + 20) : 0;
+        if (m_block <= 0)
+            m_block = fox ? 64 : 512;
+        return true;
+    }
+
+    QByteArray read(qint64 block) const
+    {
+        if (block <= 0)
+            return {};
+        const qint64 pos = block * m_block;
+        if (pos >= m_size)
+            return {};
+        const uchar *p = m_data + pos;
+        const qint64 left = m_size - pos;
+        if (m_fox) {
+            if (left < 8)
+                return {};
+            const qint64 len = qMin<qint64>(be32(p + 4), left - 8);
+            return QByteArray(reinterpret_cast<const char *>(p + 8), len);
+        }
+        if (left >= 8 && p[0] == 0xFF && p[1] == 0xFF && p[2] == 0x08 && p[3] == 0x00) {
+            // dBASE IV: the length counts the 8 bytes of the block head.
+            const qint64 len = qBound<qint64>(0, qint64(le32(p + 4)) - 8, left - 8);
+            return QByteArray(reinterpret_cast<const char *>(p + 8), len);
+        }
+        // dBASE III: text up to 0x1A.
+        const void *end = memchr(p, 0x1A, size_t(left));
+        const qint64 len = end ? static_cast<const uchar *>(end) - p : left;
+        return QByteArray(reinterpret_cast<const char *>(p), len);
+    }
+
+private:
+    QFile m_file;
+    const uchar *m_data = nullptr;
+    qint64 m_size = 0;
+    int m_block = 512;
+    bool m_fox = false;
+};
+
+QVariant fieldValue(const DbfField &f, const uchar *rec, const DbfHeader &h, const MemoFile *memo)
+{
+    const char *raw = reinterpret_cast<const char *>(rec + f.offset);
+    const QByteArray bytes = QByteArray::fromRawData(raw, f.length);
+    const QByteArray t = bytes.trimmed();
+    switch (f.type) {
+    case 'C': {
+        int len = f.length;
+        while (len > 0 && (raw[len - 1] == ' ' || raw[len - 1] == '\0'))
+            --len;
+        if (len == 0)
+            return {};
+        return decode(raw, len, h.codepage);
+    }
+    case 'N': case 'F': {
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        return ok ? QVariant(v) : QVariant();
+    }
+    case 'D': {
+        const QDate d = QDate::fromString(QString::fromLatin1(t), QStringLiteral("yyyyMMdd"));
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case 'L': {
+        const char c = t.isEmpty() ? '?' : t.at(0);
+        if (c == 'T' || c == 't' || c == 'Y' || c == 'y')
+            return true;
+        if (c == 'F' || c == 'f' || c == 'N' || c == 'n')
+            return false;
+        return {};
+    }
+    case 'I': case '+':
+        return f.length >= 4 ? QVariant(qint32(le32(rec + f.offset))) : QVariant();
+    case 'Y':
+        if (f.length >= 8) {
+            qint64 v = 0;
+            memcpy(&v, raw, 8);
+            return double(qFromLittleEndian(v)) / 10000.0;
+        }
+        return {};
+    case 'O':
+    case 'B':
+        if (f.type == 'B' && (h.version != 0x30 && h.version != 0x31 && h.version != 0x32))
+            return {}; // dBASE binary memo: nothing to print
+        if (f.length >= 8) {
+            double v;
+            memcpy(&v, raw, 8);
+            return v;
+        }
+        return {};
+    case 'T': case '@':
+        if (f.length >= 8) {
+            const qint32 day = qint32(le32(rec + f.offset));
+            const qint32 ms = qint32(le32(rec + f.offset + 4));
+            if (day == 0)
+                return {};
+            return QDateTime(QDate::fromJulianDay(day), QTime(0, 0).addMSecs(ms));
+        }
+        return {};
+    case 'M': {
+        if (!memo)
+            return {};
+        qint64 block = 0;
+        if (f.length == 4)
+            block = le32(rec + f.offset);
+        else
+            block = t.toLongLong();
+        const QByteArray text = memo->read(block);
+        return text.isEmpty() ? QVariant() : QVariant(decode(text, h.codepage));
+    }
+    default:
+        return {};
+    }
+}
+
+class DbfDatabase : public Database {
+public:
+    explicit DbfDatabase(QString folder) : m_folder(std::move(folder)) {}
+
+    QList<TableDef> TableDefs() override
+    {
+        QList<TableDef> out;
+        for (const QString &t : tableFilesIn(m_folder, {QStringLiteral("dbf")})) {
+            TableDef td;
+            td.Name = t;
+            QStringList names;
+            QString err;
+            if (Fields(t, &names, &err))
+                for (const QString &n : names)
+                    td.Fields.append(FieldDef{n});
+            out.append(td);
+        }
+        return out;
+    }
+
+    bool Fields(const QString &source, QStringList *names, QString *error) override
+    {
+        QFile f;
+        DbfHeader h;
+        const uchar *d = nullptr;
+        qint64 size = 0;
+        if (!mapTable(source, f, &d, &size, error) || !parseHeader(d, size, f.fileName(), &h, error))
+            return false;
+        names->clear();
+        for (const DbfField &fld : h.fields)
+            names->append(fld.name);
+        return true;
+    }
+
+    std::unique_ptr<Recordset> OpenRecordset(const QString &source, QString *error) override
+    {
+        QFile f;
+        DbfHeader h;
+        const uchar *d = nullptr;
+        qint64 size = 0;
+        if (!mapTable(source, f, &d, &size, error) || !parseHeader(d, size, f.fileName(), &h, error))
+            return nullptr;
+        MemoFile memo;
+        bool haveMemo = false;
+        if (h.hasMemo) {
+            const bool fox = h.version == 0xF5 || h.version == 0x30 || h.version == 0x31 || h.version == 0x32;
+            QString memoPath = findSibling(f.fileName(), {fox ? QStringLiteral("fpt") : QStringLiteral("dbt")});
+            if (memoPath.isEmpty())
+                memoPath = findSibling(f.fileName(), {QStringLiteral("fpt"), QStringLiteral("dbt")});
+            if (memoPath.isEmpty() || !memo.open(memoPath, memoPath.endsWith(QLatin1String("fpt"), Qt::CaseInsensitive))) {
+                *error = QStringLiteral("Die Memo-Datei zur Tabelle \"%1\" fehlt oder ist nicht lesbar.")
+                             .arg(QFileInfo(f.fileName()).fileName());
+                return nullptr;
+            }
+            haveMemo = true;
+        }
+        QStringList names;
+        for (const DbfField &fld : h.fields)
+            names.append(fld.name);
+        QList<QVariantList> rows;
+        rows.reserve(h.records);
+        for (qint64 r = 0; r < h.records; ++r) {
+            const uchar *rec = d + h.headerLength + r * h.recordLength;
+            if (rec[0] == '*') // deleted
+                continue;
+            if (rec[0] == 0x1A)
+                break;
+            QVariantList row;
+            row.reserve(h.fields.size());
+            for (const DbfField &fld : h.fields)
+                row.append(fieldValue(fld, rec, h, haveMemo ? &memo : nullptr));
+            rows.append(std::move(row));
+        }
+        return std::make_unique<Recordset>(names, std::move(rows));
+    }
+
+private:
+    bool mapTable(const QString &table, QFile &f, const uchar **data, qint64 *size, QString *error)
+    {
+        const QString path = findTableFile(m_folder, table, {QStringLiteral("dbf")});
+        if (path.isEmpty()) {
+            *error = QStringLiteral("Die Tabelle \"%1\" ist im Ordner \"%2\" nicht vorhanden.").arg(table, m_folder);
+            return false;
+        }
+        f.setFileName(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, f.errorString());
+            return false;
+        }
+        *size = f.size();
+        *data = *size > 0 ? f.map(0, *size) : nullptr;
+        if (!*data) {
+            *error = corrupt(path);
+            return false;
+        }
+        return true;
+    }
+
+    QString m_folder;
+};
+
+} // namespace
+
+std::unique_ptr<Database> openDbfFolder(const QString &folder, QString *error)
+{
+    if (!QFileInfo(folder).isDir()) {
+        *error = QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden.").arg(folder);
+        return nullptr;
+    }
+    return std::make_unique<DbfDatabase>(QDir::cleanPath(folder));
+}
+
+} // namespace dao::detail
