@@ -1,0 +1,232 @@
+#include "labelpicture.h"
+#include "settings.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+const QString kPictures = QStringLiteral(FIXTURES_DIR "/pictures/");
+
+// A BMP file header and BITMAPINFOHEADER declaring width x height at 24 bits,
+// followed by only a few bytes of pixel data.
+QByteArray forgedBmp(qint32 width, qint32 height)
+{
+    QByteArray b(54 + 16, '\0');
+    char *d = b.data();
+    d[0] = 'B';
+    d[1] = 'M';
+    qToLittleEndian<quint32>(quint32(b.size()), d + 2);
+    qToLittleEndian<quint32>(54, d + 10);
+    qToLittleEndian<quint32>(40, d + 14);
+    qToLittleEndian<qint32>(width, d + 18);
+    qToLittleEndian<qint32>(height, d + 22);
+    qToLittleEndian<quint16>(1, d + 26);
+    qToLittleEndian<quint16>(24, d + 28);
+    return b;
+}
+
+// Share of pixels that differ by more than tolerance in a channel.
+double differingShare(const QImage &a, const QImage &b, int tolerance = 0)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int diff = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col)
+        {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            diff += qAbs(qRed(p) - qRed(q)) > tolerance || qAbs(qGreen(p) - qGreen(q)) > tolerance
+                || qAbs(qBlue(p) - qBlue(q)) > tolerance;
+        }
+    return double(diff) / (x.width() * x.height());
+}
+
+} // namespace
+
+class TestPictures : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_store, m_dir;
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        f.write(bytes);
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_store.isValid() && m_dir.isValid());
+        SettingsStore::setFolder(m_store.path());
+    }
+
+    void fixtures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1 bit") << "pal1.bmp" << QSize(127, 64);
+        QTest::newRow("RLE4") << "pal4rle.bmp" << QSize(127, 64);
+        QTest::newRow("RLE4, .rle name") << "pal4rle.rle" << QSize(127, 64);
+        QTest::newRow("RLE8") << "pal8rle.bmp" << QSize(127, 64);
+        QTest::newRow("RLE8, .rle name") << "pal8rle.rle" << QSize(127, 64);
+        QTest::newRow("OS/2 core header") << "pal8os2.bmp" << QSize(127, 64);
+        QTest::newRow("24 bit") << "rgb24.bmp" << QSize(127, 64);
+        QTest::newRow("icon, one entry") << "black_and_white.ico" << QSize(16, 16);
+        QTest::newRow("icon, largest entry") << "multiple_entries_with_different_bit_depth.ico" << QSize(48, 48);
+    }
+    void fixtures()
+    {
+        QFETCH(QString, file);
+        QFETCH(QSize, size);
+        QString error;
+        const LabelPicture p = loadPictureFile(kPictures + file, &error);
+        QVERIFY2(!p.isNull(), qPrintable(error));
+        QCOMPARE(p.pixelSize(), size);
+        const QSizeF mm = p.naturalSizeMm();
+        QVERIFY(qAbs(mm.width() - size.width() / screenPixelsPerMm()) < 1e-9);
+    }
+
+    // The run-length and OS/2 forms decode to the same picture as the plain 24-bit one.
+    void compressedFormsDecodeAlike()
+    {
+        const QImage plain = loadPictureFile(kPictures + "rgb24.bmp", nullptr).image();
+        const QImage os2 = loadPictureFile(kPictures + "pal8os2.bmp", nullptr).image();
+        const QImage rle8 = loadPictureFile(kPictures + "pal8rle.bmp", nullptr).image();
+        const QImage rle4 = loadPictureFile(kPictures + "pal4rle.bmp", nullptr).image();
+        QCOMPARE(differingShare(rle8, os2), 0.0);
+        // Fewer colours, same drawing: nearly all pixels close to the full-colour picture.
+        QVERIFY(differingShare(rle8, plain, 40) < 0.1);
+        // The 4-bit form is dithered; its black letter outlines lie where the others have them.
+        int agree = 0, dark = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (qGray(plain.pixel(x, y)) < 16) {
+                    ++dark;
+                    agree += qGray(rle4.pixel(x, y)) < 16;
+                }
+        QVERIFY(dark > 100);
+        QVERIFY(agree > dark * 9 / 10);
+    }
+
+    // Of the 48-pixel entries the one with 32 bits wins: it carries real alpha steps.
+    void iconTakesMostColours()
+    {
+        const QImage img = loadPictureFile(kPictures + "multiple_entries_with_different_bit_depth.ico", nullptr)
+                               .image()
+                               .convertToFormat(QImage::Format_ARGB32);
+        bool partialAlpha = false;
+        for (int y = 0; y < img.height() && !partialAlpha; ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const int a = qAlpha(img.pixel(x, y));
+                if (a > 0 && a < 255) {
+                    partialAlpha = true;
+                    break;
+                }
+            }
+        QVERIFY(partialAlpha);
+    }
+
+    void otherFormats()
+    {
+        QImage img(30, 20, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        for (const char *fmt : {"png", "jpg"}) {
+            QByteArray data;
+            QBuffer buf(&data);
+            buf.open(QIODevice::WriteOnly);
+            QVERIFY(img.save(&buf, fmt));
+            // Named .bmp on purpose: the content decides.
+            const QString path = write(QStringLiteral("bild_%1.bmp").arg(fmt), data);
+            const LabelPicture p = loadPictureFile(path, nullptr);
+            QCOMPARE(p.pixelSize(), QSize(30, 20));
+        }
+        const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,\x00\x00\x00\x00"
+                             "\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;", 35);
+        QCOMPARE(loadPictureFile(write("punkt.gif", gif), nullptr).pixelSize(), QSize(1, 1));
+
+        const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='25'>"
+                               "<rect width='40' height='25' fill='blue'/></svg>";
+        const LabelPicture s = loadPictureFile(write("form.svg", svg), nullptr);
+        QVERIFY(!s.isNull());
+        QCOMPARE(s.pixelSize(), QSize(40, 25));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("metafile") << kPictures + "pillow_drawing.wmf" << "WMF";
+        QTest::newRow("large metafile") << kPictures + "wmf2svg_fulltest.wmf" << "WMF";
+        QTest::newRow("text file") << "TEXT:kein Bild, nur Text" << "unbekannt";
+        QTest::newRow("broken svg") << "SVG:<svg><rect" << "SVG";
+        QTest::newRow("missing file") << "/nirgends/bild.bmp" << "keine";
+        QTest::newRow("folder") << FIXTURES_DIR << "keine";
+        QTest::newRow("device") << "/dev/zero" << "keine";
+        QTest::newRow("cut-off bitmap") << "CUT:pal8rle.bmp" << "";
+    }
+    void failures()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, errorPart);
+        if (path.startsWith("TEXT:"))
+            path = write("text.bmp", path.mid(5).toUtf8());
+        else if (path.startsWith("SVG:"))
+            path = write("kaputt.svg", path.mid(4).toUtf8());
+        else if (path.startsWith("CUT:")) {
+            QFile f(kPictures + path.mid(4));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            path = write("halb.bmp", f.read(60));
+        }
+        QString error;
+        const LabelPicture p = loadPictureFile(path, &error);
+        QVERIFY(p.isNull());
+        QVERIFY2(!error.isEmpty() && error.contains(errorPart, Qt::CaseInsensitive), qPrintable(error));
+    }
+
+    // Declared sizes beyond the limits are refused from the header, before decoding.
+    void gigantic_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("side beyond 20000") << 20001 << 10;
+        QTest::newRow("both sides huge") << 2000000 << 2000000;
+        QTest::newRow("top-down, huge") << 30000 << -30000;
+        QTest::newRow("each side fits, pixels do not") << 15000 << 15000;
+    }
+    void gigantic()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const QString path = write(QStringLiteral("riesig_%1.bmp").arg(QTest::currentDataTag()), forgedBmp(width, height));
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        const LabelPicture p = loadPictureFile(path, &error);
+        QVERIFY(p.isNull());
+        QVERIFY(t.elapsed() < 2000);
+        QVERIFY2(error.contains(QString::fromUtf8("zu groß")) || error.contains(QStringLiteral("lesen")),
+                 qPrintable(error));
+    }
+
+    void giganticSvg()
+    {
+        const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='900000' height='900000'/>";
+        QString error;
+        QVERIFY(loadPictureFile(write("riesig.svg", svg), &error).isNull());
+        QVERIFY2(error.contains(QString::fromUtf8("zu groß")), qPrintable(error));
+    }
+};
+
+QTEST_MAIN(TestPictures)
+#include "tst_pictures.moc"
