@@ -291,6 +291,8 @@ ElementRef LabelView::hitTest(QPointF mm) const
     // Overlays lie above everything; later overlays above earlier ones.
     const QList<ElementRef> &order = m_doc.stacking();
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
+        if (isElementHidden(*it))
+            continue;
         if (it->kind == KindLine && m_doc.lbl_Invis.contains(it->index) && inside(m_doc.lbl_Invis[it->index]))
             return *it;
         if (it->kind == KindFrame && m_doc.lbl_InvisR.contains(it->index) && inside(m_doc.lbl_InvisR[it->index]))
