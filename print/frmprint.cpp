@@ -56,15 +56,23 @@ void WholeNumberField::focusOutEvent(QFocusEvent *e)
 
 namespace {
 
-// Theme icon first, then the bundled picture, then the style's own.
+// Theme icon first, then the bundled picture (compiled in, installed, or in the
+// source tree for uninstalled runs), then the style's own.
 QIcon buttonIcon(const char *themeName, const char *bundled, QStyle::StandardPixmap fallback)
 {
     const QString theme = QString::fromLatin1(themeName);
     if (QIcon::hasThemeIcon(theme))
         return QIcon::fromTheme(theme);
-    const QString res = QStringLiteral(":/printui/icons/") + QString::fromLatin1(bundled);
-    if (QFile::exists(res))
-        return QIcon(res);
+    const QString file = QString::fromLatin1(bundled);
+    for (const QString &path : {QStringLiteral(":/printui/icons/") + file,
+                                QStringLiteral(VELLORA_DATADIR "/icons/") + file,
+                                QStringLiteral(VELLORA_SOURCE_DIR "/print/icons/") + file}) {
+        if (QFile::exists(path)) {
+            const QIcon icon(path);
+            if (!icon.pixmap(24, 24).isNull())
+                return icon;
+        }
+    }
     return QApplication::style()->standardIcon(fallback);
 }
 
@@ -103,13 +111,10 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &pr
     txtSum = new WholeNumberField(this);
     txtSum->setObjectName(QStringLiteral("txtSum"));
     txtSum->setRange(1, 9999);
-    txtSum->setValue(1);
     txtXStart = new WholeNumberField(this);
     txtXStart->setObjectName(QStringLiteral("txtXStart"));
-    txtXStart->setValue(1);
     txtYStart = new WholeNumberField(this);
     txtYStart->setObjectName(QStringLiteral("txtYStart"));
-    txtYStart->setValue(1);
 
     chkPrintBorder = new QCheckBox(QStringLiteral("Label-Ränder drucken"), this);
     chkPrintBorder->setObjectName(QStringLiteral("chkPrintBorder"));
@@ -183,8 +188,19 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &pr
     connect(cmdObjLst, &QPushButton::clicked, this, &frmPrint::cmdObjLst_Click);
     connect(cmdEnd, &QPushButton::clicked, this, &frmPrint::cmdEnd_Click);
 
+    resetFields();
     Form_Activate();
     centreOnScreen(this);
+}
+
+void frmPrint::resetFields()
+{
+    txtSum->setValue(1);
+    txtXStart->setValue(1);
+    txtYStart->setValue(1);
+    chkPrintBorder->setChecked(false);
+    chkNoEndDoc->setChecked(false);
+    lblInfo->clear();
 }
 
 frmPrint::~frmPrint() = default;

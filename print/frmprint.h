@@ -66,6 +66,9 @@ public:
 
     frmPStatus &statusWindow() { return *m_status; }
 
+    // The fields as a freshly loaded dialog has them (count, column, row 1; boxes clear).
+    void resetFields();
+
     WholeNumberField *txtSum = nullptr;
     WholeNumberField *txtXStart = nullptr;
     WholeNumberField *txtYStart = nullptr;

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -131,6 +132,12 @@ void TestFrmPrint::controlsCarryNamesCaptionsAndTips()
     QCOMPARE(m_dlg->chkNoEndDoc->text(), QStringLiteral("Druck nicht beenden"));
     QVERIFY(!m_dlg->chkPrintBorder->isChecked() && !m_dlg->chkNoEndDoc->isChecked());
     QVERIFY(m_dlg->statusWindow().cmdCancel->isDefault());
+
+    // The bundled button pictures decode.
+    for (const char *file : {"start.svg", "objektliste.svg", "zurueck.svg"}) {
+        QSvgRenderer svg(QStringLiteral(VELLORA_SOURCE_DIR "/print/icons/") + QLatin1String(file));
+        QVERIFY2(svg.isValid(), file);
+    }
     QCOMPARE(m_dlg->statusWindow().cmdCancel->text(), QStringLiteral("Druck abbrechen"));
 }
 
