@@ -32,7 +32,7 @@ std::unique_ptr<Database> openSqlite(const QString &file, QString *error);
 std::unique_ptr<Database> openCsvFolder(const QString &folder, QString *error);
 std::unique_ptr<Database> openPostgres(const QString &conninfo, QString *error);
 
-// Our own reader of Excel 2.1 to 4.0 worksheet files (plain record stream).
+// Our own reader of Excel files: 2.1 to 4.0 worksheets and 5.0 to 2003 workbooks.
 std::unique_ptr<Database> openBiffWorksheet(const QString &file, QString *error);
 // A grid of cells whose first row names the fields, as a snapshot.
 std::unique_ptr<Recordset> sheetRecordset(QList<QVariantList> grid);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <cstring>
@@ -248,6 +249,21 @@ QVariant fieldValue(const DbfField &f, const uchar *rec, const DbfHeader &h, con
     }
 }
 
+// A code page file (.cpg) beside the table overrides the language byte, for
+// tables whose byte does not tell the truth.
+int codepageFile(const QString &table)
+{
+    const QString path = findSibling(table, {QStringLiteral("cpg")});
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return 0;
+    QString text = QString::fromLatin1(f.read(64)).trimmed().toUpper();
+    if (text == QLatin1String("UTF-8") || text == QLatin1String("UTF8") || text == QLatin1String("65001"))
+        return 65001;
+    text.remove(QRegularExpression(QStringLiteral("^(CP|ANSI|OEM|IBM|WINDOWS-)\\s*")));
+    return text.toInt();
+}
+
 class DbfDatabase : public Database {
 public:
     explicit DbfDatabase(QString folder) : m_folder(std::move(folder)) {}
@@ -290,6 +306,8 @@ public:
         qint64 size = 0;
         if (!mapTable(source, f, &d, &size, error) || !parseHeader(d, size, f.fileName(), &h, error))
             return nullptr;
+        if (const int cp = codepageFile(f.fileName()))
+            h.codepage = cp;
         MemoFile memo;
         bool haveMemo = false;
         if (h.hasMemo) {

@@ -1,5 +1,6 @@
 // Excel workbooks: Excel 5.0/95 and 97-2003 files (OLE2) through FreeXL;
-// Excel 2.1 to 4.0 worksheet files through our own record reader (biffreader.cpp).
+// other Excel files (2.1 to 4.0 worksheets, and workbooks FreeXL refuses)
+// through our own record reader (biffreader.cpp).
 // A sheet is a table named after it with "$" appended; its first row gives
 // the field names, the rows below are the records.
 #include "dao_internal.h"
@@ -179,18 +180,15 @@ std::unique_ptr<Database> openExcel(const QString &file, QString *error)
 #ifdef HAVE_FREEXL
     const void *h = nullptr;
     const int rc = freexl_open(QFile::encodeName(file).constData(), &h);
-    if (rc != FREEXL_OK) {
-        if (h)
-            freexl_close(h);
-        *error = QStringLiteral("Die Datei \"%1\" ist keine lesbare Excel-Arbeitsmappe (Fehler %2).")
-                     .arg(QFileInfo(file).fileName())
-                     .arg(rc);
-        return nullptr;
-    }
-    return std::make_unique<FreexlDatabase>(h);
+    if (rc == FREEXL_OK && h)
+        return std::make_unique<FreexlDatabase>(h);
+    if (h)
+        freexl_close(h);
+    // FreeXL refuses some sound files (and reports success without a handle):
+    // our own reader takes them.
+    return openBiffWorksheet(file, error);
 #else
-    *error = QStringLiteral("Excel-Arbeitsmappen können auf diesem System nicht gelesen werden.");
-    return nullptr;
+    return openBiffWorksheet(file, error);
 #endif
 }
 
