@@ -1,0 +1,282 @@
+// lbltool print end to end: label files written by the programs' writer,
+// printed to PDF, checked with poppler's pdftotext -bbox (points) and pdfinfo.
+#include "labeldocument.h"
+#include "labelfile.h"
+#include "settings.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr double PtPerMm = 72.0 / 25.4;
+
+struct Word {
+    int page;
+    double x, y; // top-left, mm
+    QString text;
+};
+
+QString lbltool() { return QStringLiteral(BIN_DIR "/cli/lbltool"); }
+
+TextObject text(int kind, const QString &caption, float left, float top, int align = 0, float anchor = 0)
+{
+    TextObject t;
+    t.Kind = kind == 0 ? QStringLiteral("0") : QStringLiteral(" %1").arg(kind);
+    t.Caption = caption;
+    t.Left = left;
+    t.Top = top;
+    t.Alignment = std::int16_t(align);
+    t.AnchorX = align ? anchor : left;
+    t.FontName = QStringLiteral("DejaVu Sans");
+    t.FontSize = 10;
+    return t;
+}
+
+void sheet70x36(LabelDocument &doc)
+{
+    SheetFormat &s = doc.sheet;
+    s.LabelsX = 3;
+    s.LabelsY = 8;
+    s.LabelWidth = 70;
+    s.LabelHeight = 36;
+    s.BLeft = 0;
+    s.BTop = 4.5f;
+}
+
+} // namespace
+
+class tst_LbltoolPrint : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QTemporaryDir m_home; // the tool's own settings and documents folder
+
+    QString write(LabelDocument &doc, const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        QString error;
+        if (!writeLabelFile(doc, path, &error))
+            qWarning() << error;
+        return path;
+    }
+
+    int run(const QStringList &args, QString *err = nullptr)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_home.path());
+        env.insert("XDG_CONFIG_HOME", m_home.filePath(".config"));
+        env.insert("XDG_DOCUMENTS_DIR", m_home.filePath("Dokumente"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("CUPS_SERVER", m_home.filePath("kein-cups.sock")); // never a real printer
+        p.setProcessEnvironment(env);
+        p.start(lbltool(), QStringList{"print"} + args);
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            return -1;
+        }
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    static int pages(const QString &pdf)
+    {
+        QProcess p;
+        p.start("pdfinfo", {pdf});
+        p.waitForFinished(30000);
+        const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(p.readAllStandardOutput()));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+
+    static QList<Word> words(const QString &pdf)
+    {
+        QProcess p;
+        p.start("pdftotext", {"-bbox", pdf, "-"});
+        p.waitForFinished(30000);
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        static const QRegularExpression re(
+            "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"[\\d.]+\">([^<]*)</word>");
+        QList<Word> out;
+        int page = -1;
+        for (auto it = re.globalMatch(html); it.hasNext();) {
+            const auto m = it.next();
+            if (m.captured(0).startsWith("<page")) {
+                ++page;
+                continue;
+            }
+            out.append({page, m.captured(1).toDouble() / PtPerMm, m.captured(2).toDouble() / PtPerMm, m.captured(3)});
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        SettingsStore::setFolder(m_dir.filePath("settings"));
+        if (!QFileInfo(lbltool()).isExecutable())
+            QSKIP("lbltool is not built");
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("poppler-utils missing");
+    }
+
+    // Two files continue on one sheet: 5 labels twice, then 4, from column 2 of row 1.
+    void filesContinueOnTheSheet()
+    {
+        LabelDocument a;
+        sheet70x36(a);
+        a.lbl_Text[1] = text(0, "Alpha", 5, 3);
+        a.lbl_Text[2] = text(1, "1", 5, 12);
+        const QString fa = write(a, "alpha.lbl");
+        LabelDocument b;
+        sheet70x36(b);
+        b.lbl_Text[1] = text(0, "Beta", 5, 3);
+        b.lbl_Text[2] = text(1, "101", 60, 12, 1, 60); // right-aligned at the anchor
+        const QString fb = write(b, "beta.lbl");
+
+        const QString out = m_dir.filePath("zwei.pdf");
+        QString err;
+        QCOMPARE(run({"--pdf", out, "--start", "2,1", "--offsets", "3,4", fa + ":5:2", fb + ":4"}, &err), 0);
+        QCOMPARE(pages(out), 1);
+        const QList<Word> ws = words(out);
+        QList<Word> names, numbers;
+        for (const Word &w : ws)
+            (w.text.at(0).isDigit() ? numbers : names).append(w);
+        QCOMPARE(names.size(), 14);
+        QCOMPARE(numbers.size(), 14);
+        // Slots in order from (2,1); the page shows each label where it lies on the sheet.
+        for (int i = 0; i < 14; ++i) {
+            const int slot = i + 1;
+            const int c = slot % 3, r = slot / 3;
+            const Word &w = names[i];
+            QCOMPARE(w.text, i < 10 ? QStringLiteral("Alpha") : QStringLiteral("Beta"));
+            QVERIFY2(qAbs(w.x - (c * 70 + 5)) < 1.0 && qAbs(w.y - (4.5 + r * 36 + 3)) < 1.0,
+                     qPrintable(QStringLiteral("%1 at %2,%3").arg(w.text).arg(w.x).arg(w.y)));
+        }
+        // Numbers in slot order (pdftotext's reading order differs for right-aligned words).
+        std::sort(numbers.begin(), numbers.end(), [](const Word &l, const Word &r) {
+            return qRound(l.y) != qRound(r.y) ? l.y < r.y : l.x < r.x;
+        });
+        QStringList nums;
+        for (const Word &w : numbers)
+            nums << w.text;
+        QCOMPARE(nums, (QStringList{"1", "2", "3", "4", "5", "1", "2", "3", "4", "5", "101", "102", "103", "104"}));
+        QVERIFY(err.contains("14 Label"));
+    }
+
+    void fullSheetStartsANewPage()
+    {
+        LabelDocument a;
+        sheet70x36(a);
+        a.lbl_Text[1] = text(1, "1", 10, 10);
+        a.lbl_Text[2] = text(2, "Datum", 10, 20);
+        const QString fa = write(a, "zahl.lbl");
+        const QString out = m_dir.filePath("zwei-seiten.pdf");
+        QCOMPARE(run({"--pdf", out, "--offsets", "0,0", fa + ":25"}), 0);
+        QCOMPARE(pages(out), 2);
+        const QList<Word> ws = words(out);
+        const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+        int dates = 0;
+        for (const Word &w : ws) {
+            if (w.text == "25") {
+                QCOMPARE(w.page, 1);
+                QVERIFY(qAbs(w.x - 10) < 1.0 && qAbs(w.y - 14.5) < 1.0);
+            }
+            if (w.text == "24")
+                QCOMPARE(w.page, 0);
+        }
+        QStringList all;
+        for (const Word &w : ws)
+            all << w.text;
+        // The short date may hold blanks, so count it in the joined text.
+        dates = int(all.join(' ').count(today));
+        QVERIFY2(dates == 25, qPrintable(today + " in: " + all.join(' ')));
+    }
+
+    void askedTextAnsweredFromTheCommandLine()
+    {
+        LabelDocument a;
+        sheet70x36(a);
+        a.lbl_Text[1] = text(3, "Vorgabe", 10, 10);
+        const QString fa = write(a, "frage.lbl");
+        const QString out1 = m_dir.filePath("antwort.pdf");
+        QCOMPARE(run({"--pdf", out1, fa + ":2", "--answer", "Gewählt"}), 0);
+        const QString out2 = m_dir.filePath("vorgabe.pdf");
+        QCOMPARE(run({"--pdf", out2, fa + ":1"}), 0);
+        QStringList t1, t2;
+        for (const Word &w : words(out1)) t1 << w.text;
+        for (const Word &w : words(out2)) t2 << w.text;
+        QCOMPARE(t1, (QStringList{"Gewählt", "Gewählt"}));
+        QCOMPARE(t2, QStringList{"Vorgabe"});
+    }
+
+    void linkedTablePrintsEveryRecord()
+    {
+        QDir().mkpath(m_dir.filePath("daten"));
+        QFile csv(m_dir.filePath("daten/kunden.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("Name;Ort\nAnna;Bonn\nBert;\nCem;K\xc3\xb6ln\n");
+        csv.close();
+        LabelDocument a;
+        sheet70x36(a);
+        a.link = DatabaseLink{"Text;", m_dir.filePath("daten"), "kunden"};
+        a.lbl_Text[1] = text(4, "Name", 5, 5);
+        a.lbl_Text[2] = text(4, "Ort", 5, 15);
+        const QString fa = write(a, "kunden.lbl");
+        const QString out = m_dir.filePath("kunden.pdf");
+        QString err;
+        const int rc = run({"--pdf", out, fa + ":7:3"}, &err);
+        if (err.contains("Datenbank") || err.contains("Datentabelle"))
+            QSKIP(qPrintable("the text table did not open here: " + err));
+        QCOMPARE(rc, 0);
+        QStringList t;
+        for (const Word &w : words(out)) t << w.text;
+        QCOMPARE(t, (QStringList{"Anna", "Bonn", "Bert", "Cem", "Köln"}));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no file") << QStringList{"--pdf", "x.pdf"} << 1;
+        QTest::newRow("unknown option") << QStringList{"--farbe", "rot", "a.lbl"} << 1;
+        QTest::newRow("bad start") << QStringList{"--start", "zwei", "a.lbl"} << 1;
+        QTest::newRow("missing file") << QStringList{"--pdf", "x.pdf", "fehlt.lbl"} << 2;
+        QTest::newRow("not a label file") << QStringList{"--pdf", "x.pdf", "kein.lbl"} << 2;
+        QTest::newRow("folder that does not exist") << QStringList{"--pdf", "fehlt/x.pdf", "gut.lbl"} << 2;
+    }
+
+    void failures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFile bad(m_dir.filePath("kein.lbl"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("VELLORA\r\n2.0\r\n");
+        bad.close();
+        LabelDocument good;
+        sheet70x36(good);
+        good.lbl_Text[1] = text(0, "gut", 1, 1);
+        write(good, "gut.lbl");
+        for (QString &a : args)
+            if (a.endsWith(".lbl") || a.endsWith(".pdf"))
+                a = m_dir.filePath(a);
+        QString err;
+        QCOMPARE(run(args, &err), status);
+        QVERIFY(!err.trimmed().isEmpty());
+        QVERIFY(!QFile::exists(m_dir.filePath("x.pdf")));
+        QVERIFY(!QFile::exists(m_dir.filePath("fehlt/x.pdf")));
+    }
+};
+
+QTEST_MAIN(tst_LbltoolPrint)
+#include "tst_lbltoolprint.moc"
