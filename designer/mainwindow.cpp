@@ -243,7 +243,9 @@ void MainWindow::buildStatusBar()
         l->setObjectName(QString::fromLatin1(p.key));
         l->setAccessibleName(QString::fromUtf8(p.name));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        l->setMinimumWidth(40);
+        // Wide enough for what each panel shows, so nothing is cut off.
+        static const char *const samples[] = {"Format: 0000,0 x 0000,0 mm", "Rahmen", "X: 000 Y: 000", "Objekte:  00000"};
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QString::fromLatin1(samples[&p - panels])) + 12);
         bar->addWidget(l, p.stretch);
         m_panels.insert(QString::fromLatin1(p.key), l);
     }
