@@ -203,7 +203,13 @@ void frmPrint::resetFields()
     lblInfo->clear();
 }
 
-frmPrint::~frmPrint() = default;
+frmPrint::~frmPrint()
+{
+    // A focused field loses focus while the children are destroyed; its handler
+    // must not run on the half-destroyed dialog.
+    for (WholeNumberField *f : {txtSum, txtXStart, txtYStart})
+        f->disconnect(this);
+}
 
 void frmPrint::showNonBlocking()
 {
