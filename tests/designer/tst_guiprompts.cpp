@@ -1,0 +1,121 @@
+// The Qt message and input boxes behind UserPrompts: German buttons, answers mapped back.
+#include "guiprompts.h"
+
+#include "settings.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+class TstGuiPrompts : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_store;
+
+    // Runs `act` on the modal dialog as soon as it is up.
+    static void whenModal(std::function<void(QWidget *)> act)
+    {
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                poll->stop();
+                poll->deleteLater();
+                act(w);
+            }
+        });
+        poll->start(10);
+    }
+
+    static QStringList buttonTexts(QWidget *w)
+    {
+        QStringList out;
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            out.append(b->text());
+        out.sort();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        SettingsStore::setFolder(m_store.path());
+    }
+
+    void messageAnswers_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QString>("press"); // empty: Escape
+        QTest::addColumn<int>("answer");
+        QTest::newRow("ok") << int(MsgButtons::Ok) << QStringList{"OK"} << "OK" << int(MsgAnswer::Ok);
+        QTest::newRow("yes") << int(MsgButtons::YesNo) << QStringList{"Ja", "Nein"} << "Ja" << int(MsgAnswer::Yes);
+        QTest::newRow("no") << int(MsgButtons::YesNo) << QStringList{"Ja", "Nein"} << "Nein" << int(MsgAnswer::No);
+        QTest::newRow("escape on yes/no") << int(MsgButtons::YesNo) << QStringList{"Ja", "Nein"} << "" << int(MsgAnswer::No);
+        QTest::newRow("cancel") << int(MsgButtons::YesNoCancel) << QStringList{"Abbrechen", "Ja", "Nein"}
+                                << "Abbrechen" << int(MsgAnswer::Cancel);
+        QTest::newRow("retry") << int(MsgButtons::RetryCancel) << QStringList{"Abbrechen", "Wiederholen"}
+                               << "Wiederholen" << int(MsgAnswer::Retry);
+    }
+    void messageAnswers()
+    {
+        QFETCH(int, buttons);
+        QFETCH(QStringList, captions);
+        QFETCH(QString, press);
+        QFETCH(int, answer);
+        GuiPrompts prompts;
+        QStringList seen;
+        QString title, text;
+        whenModal([&](QWidget *w) {
+            seen = buttonTexts(w);
+            title = w->windowTitle();
+            text = static_cast<QMessageBox *>(w)->text();
+            if (press.isEmpty()) {
+                QTest::keyClick(w, Qt::Key_Escape);
+                return;
+            }
+            for (QPushButton *b : w->findChildren<QPushButton *>())
+                if (b->text() == press)
+                    b->click();
+        });
+        const MsgAnswer got = prompts.message("Achtung", "erste Zeile\r\nzweite Zeile", MsgIcon::Question,
+                                              MsgButtons(buttons));
+        QCOMPARE(int(got), answer);
+        QCOMPARE(seen, captions);
+        QCOMPARE(title, QStringLiteral("Achtung"));
+        QCOMPARE(text, QStringLiteral("erste Zeile\nzweite Zeile"));
+    }
+
+    void inputBox()
+    {
+        GuiPrompts prompts;
+        QString preset;
+        whenModal([&](QWidget *w) {
+            auto *edit = w->findChild<QLineEdit *>();
+            preset = edit->text();
+            edit->setText("Neuer Text");
+            static_cast<QInputDialog *>(w)->accept();
+        });
+        QCOMPARE(prompts.input("Text eingeben:", "", "Textfeld"), std::optional<QString>("Neuer Text"));
+        QCOMPARE(preset, QStringLiteral("Textfeld"));
+
+        QStringList captions;
+        whenModal([&](QWidget *w) {
+            captions = buttonTexts(w);
+            static_cast<QInputDialog *>(w)->reject();
+        });
+        QCOMPARE(prompts.input("Text eingeben:", "", "Textfeld"), std::nullopt);
+        QCOMPARE(captions, (QStringList{"Abbrechen", "OK"}));
+    }
+};
+
+QTEST_MAIN(TstGuiPrompts)
+#include "tst_guiprompts.moc"
