@@ -101,6 +101,9 @@ void frmLBLSetup::buildPages()
     // A click on a tab takes the focus, so a field left that way runs its checks
     // and no field of the new page is entered by itself.
     m_regSetUp->tabBar()->setFocusPolicy(Qt::StrongFocus);
+    // All four tabs in full: the dialog is as wide as its tab strip.
+    m_regSetUp->setUsesScrollButtons(false);
+    m_regSetUp->setElideMode(Qt::ElideNone);
     outer->addWidget(m_regSetUp);
 
     const QStringList tabs{QStringLiteral("Label-Einstellungen"), QStringLiteral("Drucker-Einstellungen"),
@@ -164,20 +167,19 @@ void frmLBLSetup::buildPages()
         left->addStretch();
         cols->addLayout(left);
 
+        // Counts and gaps share one grid so their fields line up.
         auto *right = new QVBoxLayout;
+        auto *gr = new QGridLayout;
         const QString counts = QStringLiteral("Anzahl der Label je Seite");
-        right->addWidget(heading(counts, page));
-        auto *gc = new QGridLayout;
-        row(gc, 0, QStringLiteral("horizontal"), FLabelsX, counts, page);
-        row(gc, 1, QStringLiteral("vertikal"), FLabelsY, counts, page);
-        right->addLayout(gc);
+        gr->addWidget(heading(counts, page), 0, 0, 1, 3);
+        row(gr, 1, QStringLiteral("horizontal"), FLabelsX, counts, page);
+        row(gr, 2, QStringLiteral("vertikal"), FLabelsY, counts, page);
         const QString gaps = QStringLiteral("Abstand der Label ");
-        right->addWidget(heading(gaps, page));
-        auto *gg = new QGridLayout;
+        gr->addWidget(heading(gaps, page), 3, 0, 1, 3);
         // The horizontal gap (index 9) stands above the vertical one (index 8).
-        row(gg, 0, QStringLiteral("horizontal"), FDifX, gaps, page);
-        row(gg, 1, QStringLiteral("vertikal"), FDifY, gaps, page);
-        right->addLayout(gg);
+        row(gr, 4, QStringLiteral("horizontal"), FDifX, gaps, page);
+        row(gr, 5, QStringLiteral("vertikal"), FDifY, gaps, page);
+        right->addLayout(gr);
         right->addStretch();
         cols->addLayout(right);
 
@@ -259,6 +261,7 @@ void frmLBLSetup::buildPages()
         m_lstFormat->setObjectName(QStringLiteral("lstFormat"));
         m_lstFormat->setAccessibleName(QStringLiteral("gespeicherte Formate"));
         m_lstFormat->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_lstFormat->setMaximumHeight(140);
         listHead->setBuddy(m_lstFormat);
         v->addWidget(m_lstFormat);
         auto *buttons = new QHBoxLayout;
@@ -298,6 +301,17 @@ void frmLBLSetup::buildPages()
     m_cmdOK->setDefault(true);
     connect(m_cmdOK, &QPushButton::clicked, this, [this] { okClicked(); });
     outer->addWidget(m_cmdOK, 0, Qt::AlignHCenter);
+
+    // Tab goes down each page as it reads; hidden pages are skipped.
+    const QList<QWidget *> order{m_chkLandscape, m_txtValue[FBTop], m_txtValue[FBBottom],
+                                 m_txtValue[FBLeft], m_txtValue[FBRight], m_txtValue[FLabelsX],
+                                 m_txtValue[FLabelsY], m_txtValue[FDifX], m_txtValue[FDifY],
+                                 m_txtValue[FBorderTop], m_txtValue[FBorderLeft], m_cmdPrinter,
+                                 m_txtFont, m_chkAutosave, m_chkStatusbar, m_chkOverwrite,
+                                 m_chkDelete, m_lstFormat, m_cmdLoadLBL, m_cmdDelLBL,
+                                 m_txtLBLName, m_cmdSaveLBL, m_cmdOK};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 QString frmLBLSetup::formatLabelSize(double width, double height, const QString &joiner)
@@ -542,8 +556,10 @@ void frmLBLSetup::loadFormat()
     m_txtValue[FDifY]->setValue(f.DifY);
     m_txtValue[FDifX]->setValue(f.DifX);
 
-    m_doc.sheet.setPaperMode(f.PaperMode);
-    m_chkLandscape->setChecked(f.PaperMode == 1);
+    // Anything but 1 is portrait, as the box can only show the two.
+    const int mode = f.PaperMode == 1 ? 1 : 0;
+    m_doc.sheet.setPaperMode(mode);
+    m_chkLandscape->setChecked(mode == 1);
     UpdateLabelSize();
 }
 

@@ -369,6 +369,9 @@ private slots:
             QCOMPARE(f.dlg->txtValue(i)->accessibleName(), fieldNames[i]);
         QCOMPARE(f.dlg->txtValue(9)->parentWidget(), f.dlg->picReg(1));
         QCOMPARE(f.dlg->txtValue(6)->parentWidget(), f.dlg->picReg(2));
+        // On the page the horizontal gap (9) stands above the vertical one (8).
+        QCOMPARE(f.dlg->txtValue(5)->nextInFocusChain(), f.dlg->txtValue(9));
+        QCOMPARE(f.dlg->txtValue(9)->nextInFocusChain(), f.dlg->txtValue(8));
         QVERIFY(f.dlg->findChild<QCheckBox *>("chkOverwrite"));
         QCOMPARE(f.dlg->chkOverwrite()->text(), QStringLiteral("Datei-Überschreibwarnung"));
     }

@@ -172,6 +172,7 @@ private slots:
         QTest::addColumn<bool>("takenOver");
         QTest::newRow("only PaperMode: margins 0, counts 1") << "PaperMode" << "0" << "210,0 * 297,0" << true;
         QTest::newRow("only landscape") << "PaperMode" << "1" << "297,0 * 210,0" << true;
+        QTest::newRow("paper mode 2 is portrait") << "PaperMode" << "2" << "210,0 * 297,0" << true;
         QTest::newRow("count 0") << "LabelsX" << "0" << "70,0 * 36,0" << false;
         QTest::newRow("count -3") << "LabelsY" << "-3" << "70,0 * 36,0" << false;
         QTest::newRow("count beyond 16 bits") << "LabelsY" << "1000000" << "70,0 * 36,0" << false;
@@ -193,6 +194,10 @@ private slots:
 
         QCOMPARE(f.dlg->lblFormat()->text(), format);
         QCOMPARE(f.dlg->txtValue(0)->text(), QStringLiteral("0,0"));
+        if (key == "PaperMode") {
+            QCOMPARE(f.doc.sheet.PaperMode, value == "1" ? 1 : 0);
+            QCOMPARE(f.dlg->chkLandscape()->isChecked(), value == "1");
+        }
         if (takenOver) {
             QCOMPARE(f.doc.sheet.LabelsX, 1);
             QCOMPARE(f.doc.sheet.BTop, 0.0f);
