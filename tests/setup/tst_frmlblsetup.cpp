@@ -42,13 +42,16 @@ private slots:
 
     void untouchedFieldsGiveThreeByEight()
     {
+        // As the designer's "Settings" command runs it: modal, until "OK".
         SetupFixture f;
-        QVERIFY(f.show());
-        QCOMPARE(f.dlg->lblFormat()->text(), QStringLiteral("70,0 * 36,0"));
-        QTest::mouseClick(f.dlg->cmdOK(), Qt::LeftButton);
-
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            shown = f.dlg->lblFormat()->text();
+            QTest::mouseClick(f.dlg->cmdOK(), Qt::LeftButton);
+        });
+        QCOMPARE(f.dlg->exec(), int(QDialog::Accepted));
+        QCOMPARE(shown, QStringLiteral("70,0 * 36,0"));
         QVERIFY(!f.dlg->isVisible());
-        QCOMPARE(f.dlg->result(), int(QDialog::Accepted));
         const SheetFormat &s = f.doc.sheet;
         QCOMPARE(s.LabelsX, 3);
         QCOMPARE(s.LabelsY, 8);
