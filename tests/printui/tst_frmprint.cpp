@@ -225,16 +225,24 @@ void TestFrmPrint::jobShowsProgressAndDisablesStart()
 {
     m_dlg->showNonBlocking();
     m_dlg->txtSum->setValue(3);
+    m_dlg->chkPrintBorder->setChecked(true);
     frmPStatus &st = m_dlg->statusWindow();
     st.setCancelMark(QStringLiteral("alt")); // a mark left over is emptied by the start
 
     struct Seen { bool startEnabled, statusVisible; QString info, file, printer; int value, max; };
     QList<Seen> seen;
-    m_prompts->onEvents = [&](int) {
+    bool nestedPrinted = true;
+    m_prompts->onEvents = [&](int n) {
         seen << Seen{m_dlg->cmdPrint->isEnabled(), st.isVisible(), m_dlg->lblInfo->text(),
                      st.lblLabel->text(), st.lblPrinter->text(), st.met1->value(), st.met1->maximum()};
+        if (n == 3) {
+            // Neither a second job nor the listing may start inside a running job.
+            nestedPrinted = m_dlg->printLabels(true).printed;
+            m_dlg->cmdObjLst->click();
+        }
     };
     m_dlg->cmdPrint->click();
+    QVERIFY(!nestedPrinted);
 
     QVERIFY(seen.size() >= 4);
     const Seen &first = seen.at(1); // inside the job, before the first label
@@ -254,10 +262,13 @@ void TestFrmPrint::jobShowsProgressAndDisablesStart()
     QCOMPARE(st.met1->value(), 3);
     QVERIFY(!st.cancelled());
     QCOMPARE(origins().size(), 3);
+    QCOMPARE(m_surface->callsOf(QStringLiteral("Box")).size(), 3); // the outlines
     QCOMPARE(m_surface->docsEnded, 1);
+    QVERIFY(m_dlg->isVisible());
 
     // A label never saved shows "*.LBL".
     m_dlg->setLabelFileSource({});
+    m_prompts->events = 0;
     seen.clear();
     m_dlg->cmdPrint->click();
     QCOMPARE(seen.at(1).file, QStringLiteral("*.LBL"));
