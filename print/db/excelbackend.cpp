@@ -82,7 +82,7 @@ public:
 
     bool Fields(const QString &source, QStringList *names, QString *error) override
     {
-        auto rs = read(source, 2, error);
+        auto rs = read(source, -1, error); // the widest row decides the fields
         if (!rs)
             return false;
         *names = rs->fieldNames();

@@ -1,0 +1,476 @@
+// The data-access backends against real database files.
+#include "dataaccess.h"
+#include "settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+#include <unistd.h>
+
+using namespace dao;
+
+namespace {
+const QString kDb = QStringLiteral(FIXTURES_DIR "/db");
+
+QString valueText(const QVariant &v) { return v.isNull() ? QStringLiteral("<Null>") : v.toString(); }
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class TestDataAccess : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_store, m_tmp;
+    QString m_sqlite;
+    // A private PostgreSQL server on a unix socket, if the binaries are there.
+    QString m_pgDir, m_pgBin;
+    bool m_pgUp = false;
+    std::function<bool(const QString &, QStringList)> m_pgRun;
+
+    QString tmp(const QString &name) const { return m_tmp.filePath(name); }
+    void makeSqlite();
+    void startPostgres();
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void kinds_data();
+    void kinds();
+    void failures_data();
+    void failures();
+    void identifiersAreQuoted();
+    void codepageFileOverridesLanguageByte();
+    void largeTableIsOneSnapshot();
+    void accessQueries();
+    void csvForms_data();
+    void csvForms();
+    void postgres();
+};
+
+void TestDataAccess::makeSqlite()
+{
+    m_sqlite = tmp(QStringLiteral("adressen.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        db.setDatabaseName(m_sqlite);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TABLE kunden (Name TEXT, Straße TEXT, Ort TEXT, Nr INTEGER)"));
+        QVERIFY(q.exec(QString::fromUtf8("INSERT INTO kunden VALUES ('Müller', 'Hauptstraße 1', 'Köln', 1), "
+                                         "('Özdemir', NULL, 'Gießen', 2)")));
+        QVERIFY(q.exec("CREATE TABLE leer (A TEXT, B TEXT)"));
+        QVERIFY(q.exec("CREATE TABLE big (n INTEGER)"));
+        QVERIFY(q.exec("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 40000) "
+                       "INSERT INTO big SELECT x FROM c"));
+        QVERIFY(q.exec("CREATE TABLE \"x\"\"; DROP TABLE kunden; --\" (v TEXT)"));
+        QVERIFY(q.exec("INSERT INTO \"x\"\"; DROP TABLE kunden; --\" VALUES ('quoted')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+}
+
+void TestDataAccess::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    SettingsStore::setFolder(m_store.path());
+    makeSqlite();
+    // A Windows-1252 CSV with ";" and a quoted field holding the separator and a line break.
+    QVERIFY(writeFile(tmp("liste.csv"), QByteArray("Name;Ort;Bemerkung\r\n\"M\xfcller; Hans\";K\xf6ln;\"zwei\r\nZeilen\"\r\n"
+                                                  "Wei\xdf;;\"\"\"zitiert\"\"\"\r\n")));
+    QVERIFY(writeFile(tmp("leer.csv"), QByteArray()));
+    startPostgres();
+}
+
+void TestDataAccess::cleanupTestCase()
+{
+    if (m_pgUp)
+        m_pgRun("pg_ctl", {"-D", m_pgDir + "/data", "-m", "immediate", "-w", "stop"});
+    if (!m_pgDir.isEmpty())
+        QDir(m_pgDir).removeRecursively();
+}
+
+void TestDataAccess::kinds_data()
+{
+    QTest::addColumn<QString>("connect");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("someTables"); // in the listed order
+    QTest::addColumn<QStringList>("fields");     // the first fields, in order
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+
+    const QString a = kDb + "/access/", d = kDb + "/dbase", p = kDb + "/paradox", x = kDb + "/excel/";
+    QTest::newRow("Access 97") << ";" << a + "testV1997.mdb" << "Table1" << QStringList{"Table1", "Table2", "Table3", "Table4"}
+                               << QStringList{"A", "B", "C", "D", "E", "F", "G", "H", "I"} << qint64(2) << 1 << "B" << "hijklmnop";
+    QTest::newRow("Access 97 Long") << ";" << a + "testV1997.mdb" << "Table1" << QStringList{"Table1"} << QStringList{"A"}
+                                    << qint64(2) << 1 << "E" << "333333333";
+    QTest::newRow("Access 2003 Unicode") << ";" << a + "testUnicodeCompV2003.mdb" << "Table" << QStringList{"Table"}
+                                         << QStringList{"ID", "Unicode"} << qint64(8) << 1 << "Unicode" << QString::fromUtf8("ääkkösiä");
+    QTest::newRow("Access 2000 empty") << ";" << a + "testV1997.mdb" << "Table3" << QStringList{"Table3"}
+                                       << QStringList{"a", "b"} << qint64(0) << -1 << "" << "";
+    QTest::newRow("dBASE III") << "dBASE III;" << d << "dbase_03" << QStringList{"dbase_03", "dbase_83"}
+                               << QStringList{"Point_ID", "Type", "Shape"} << qint64(14) << 0 << "Date_Visit" << "2005-07-12";
+    QTest::newRow("dBASE III memo") << "dBASE III;" << d << "DBASE_83" << QStringList{"dbase_83"}
+                                    << QStringList{"ID", "CATCOUNT"} << qint64(67) << 0 << "NAME" << "Assorted Petits Fours";
+    QTest::newRow("dBASE IV memo") << "dBASE IV;" << d << "dbase4_cars" << QStringList{"dbase4_cars"}
+                                   << QStringList{"NAME", "YEAR", "SEDAN", "PROD_DATE", "CC", "DESCR"} << qint64(4) << 2 << "DESCR"
+                                   << "DESCRIPTION OF VOLKSWAGEN JETTA, YEAR MODEL 1990";
+    QTest::newRow("dBASE IV blank numeric") << "dBASE IV;" << d << "dbase4_cars" << QStringList{} << QStringList{"NAME"}
+                                            << qint64(4) << 3 << "CC" << "<Null>";
+    QTest::newRow("FoxPro 2.6 memo") << "FoxPro 2.6;" << d << "foxpro26_cars" << QStringList{"foxpro26_cars"}
+                                     << QStringList{"NAME", "YEAR"} << qint64(4) << 2 << "DESCR"
+                                     << "DESCRIPTION OF VOLKSWAGEN JETTA, YEAR MODEL 1990";
+    QTest::newRow("Visual FoxPro") << "FoxPro 2.5;" << d << "vfp_contacts" << QStringList{"vfp_contacts"}
+                                   << QStringList{"CONTACT_ID", "FIRST_NAME", "LAST_NAME"} << qint64(5) << 1 << "CITY" << "Kirkland";
+    QTest::newRow("Paradox 4") << "Paradox 4.x;" << p << "AREACODE" << QStringList{"AREACODE"}
+                               << QStringList{"Area Code", "Country", "Full State", "State"} << qint64(135) << 0 << "Full State"
+                               << "New Jersey";
+    QTest::newRow("Paradox 3") << "Paradox 3.x;" << p << "symbols" << QStringList{"SYMBOLS"} << QStringList{"Parameter", "Command"}
+                               << qint64(32) << 31 << "Command" << "8U";
+    QTest::newRow("Excel 97 German") << "Excel 5.0;" << x + "Formate.xls" << QString::fromUtf8("Blätt1$")
+                                     << QStringList{QString::fromUtf8("Blätt1$"), QString::fromUtf8("ÖÄÜ$"), QString::fromUtf8("Blätt3$"), "Formate$"}
+                                     << QStringList{"Huber", "1907-07-03"} << qint64(9) << 1 << "Huber" << QString::fromUtf8("Öcker");
+    QTest::newRow("Excel 95") << "Excel 5.0;" << x + "as3xls_BIFF5.xls" << "Sheet1$" << QStringList{"Sheet1$", "Sheet2$", "Sheet3$"}
+                              << QStringList{"1", "Hi"} << qint64(9) << 0 << "Hi" << "How";
+    QTest::newRow("Excel 5 labels") << "Excel 5.0;" << x + "biff5-label-records.xls" << "worksheet1$" << QStringList{"worksheet1$"}
+                                    << QStringList{"Table for Time Range: 21/01/2017", "F2"} << qint64(16) << 1 << "F2" << "Time";
+    QTest::newRow("Excel 4") << "Excel 4.0;" << x + "as3xls_BIFF4.xls" << "as3xls_BIFF4$" << QStringList{"as3xls_BIFF4$"}
+                             << QStringList{"1", "Hi", "10.22"} << qint64(9) << 0 << "10.22" << "2007-02-22";
+    QTest::newRow("Excel 3") << "Excel 3.0;" << x + "as3xls_BIFF3.xls" << "as3xls_BIFF3$" << QStringList{"as3xls_BIFF3$"}
+                             << QStringList{"1", "Hi"} << qint64(9) << 1 << "Hi" << "are";
+    QTest::newRow("SQLite") << "SQLite;" << m_sqlite << "kunden" << QStringList{"kunden", "leer", "big"}
+                            << QStringList{"Name", QString::fromUtf8("Straße"), "Ort", "Nr"} << qint64(2) << 1 << "Ort"
+                            << QString::fromUtf8("Gießen");
+    QTest::newRow("SQLite Null") << "SQLite;" << m_sqlite << "kunden" << QStringList{} << QStringList{"Name"} << qint64(2) << 1
+                                 << QString::fromUtf8("straße") << "<Null>";
+    QTest::newRow("SQLite empty") << "SQLite;" << m_sqlite << "leer" << QStringList{} << QStringList{"A", "B"} << qint64(0) << -1
+                                  << "" << "";
+    QTest::newRow("CSV") << "Text (CSV);" << m_tmp.path() << "liste" << QStringList{"leer", "liste"}
+                         << QStringList{"Name", "Ort", "Bemerkung"} << qint64(2) << 0 << "Name" << QString::fromUtf8("Müller; Hans");
+}
+
+void TestDataAccess::kinds()
+{
+    QFETCH(QString, connect);
+    QFETCH(QString, name);
+    QFETCH(QString, table);
+    QFETCH(QStringList, someTables);
+    QFETCH(QStringList, fields);
+    QFETCH(qint64, count);
+    QFETCH(int, row);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+
+    QString error;
+    auto db = OpenDatabase(name, connect, &error);
+    QVERIFY2(db, qPrintable(error));
+    QStringList listed;
+    for (const TableDef &t : db->TableDefs())
+        if (!(t.Attributes & dbSystemObject))
+            listed.append(t.Name);
+    qsizetype at = -1;
+    for (const QString &t : someTables) {
+        const qsizetype i = listed.indexOf(t);
+        QVERIFY2(i > at, qPrintable(t + " in " + listed.join(",")));
+        at = i;
+    }
+    QStringList names;
+    QVERIFY2(db->Fields(table, &names, &error), qPrintable(error));
+    QCOMPARE(names.mid(0, fields.size()), fields);
+
+    auto rs = db->OpenRecordset(table, &error);
+    QVERIFY2(rs, qPrintable(error));
+    QCOMPARE(rs->fieldNames().mid(0, fields.size()), fields);
+    if (count == 0) {
+        QVERIFY(rs->Bof() && rs->Eof());
+        return;
+    }
+    rs->MoveLast();
+    QCOMPARE(rs->RecordCount(), count);
+    rs->MoveFirst();
+    for (int i = 0; i < row; ++i)
+        rs->MoveNext();
+    bool ok = false;
+    QCOMPARE(valueText(rs->value(field, &ok)), value);
+    QVERIFY(ok);
+    rs->Close();
+    db->Close();
+}
+
+void TestDataAccess::failures_data()
+{
+    QTest::addColumn<QString>("connect");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("opens"); // the database opens, the table does not
+
+    // Damaged copies of real files: cut short and overwritten.
+    const QDir t(m_tmp.path());
+    t.mkpath("bad");
+    const QString bad = m_tmp.filePath("bad");
+    auto cut = [&](const QString &from, const QString &to, int keep) {
+        writeFile(bad + "/" + to, readFile(from).left(keep));
+    };
+    cut(kDb + "/access/testV1997.mdb", "kurz.mdb", 3000);
+    cut(kDb + "/dbase/dbase_03.dbf", "kurz.dbf", 20);
+    cut(kDb + "/paradox/AREACODE.DB", "KURZ.DB", 3000);
+    cut(kDb + "/excel/Formate.xls", "kurz.xls", 1500);
+    cut(kDb + "/excel/as3xls_BIFF4.xls", "kurz4.xls", 3);
+    writeFile(bad + "/muell.mdb", QByteArray(4096, 'x'));
+    writeFile(bad + "/muell.sqlite", QByteArray(4096, 'x'));
+    QByteArray dbfHeader = readFile(kDb + "/dbase/dbase_03.dbf");
+    dbfHeader[8] = char(0xFF); // header length beyond the file
+    dbfHeader[9] = char(0x7F);
+    writeFile(bad + "/kopf.dbf", dbfHeader);
+    QByteArray pxHeader = readFile(kDb + "/paradox/SYMBOLS.DB");
+    pxHeader[0x21] = char(0x40); // more fields than the header holds
+    writeFile(bad + "/KOPF.DB", pxHeader);
+    // A memo table without its memo file.
+    writeFile(bad + "/ohnememo.dbf", readFile(kDb + "/dbase/dbase_83.dbf"));
+
+    const QString none = m_tmp.filePath("fehlt");
+    QTest::newRow("Access missing") << ";" << none + ".mdb" << "T" << false;
+    QTest::newRow("Access cut") << ";" << bad + "/kurz.mdb" << "Table1" << false;
+    QTest::newRow("Access garbage") << ";" << bad + "/muell.mdb" << "Table1" << false;
+    QTest::newRow("Access no table") << ";" << kDb + "/access/testV1997.mdb" << "Table9" << true;
+    QTest::newRow("dBASE missing folder") << "dBASE III;" << none << "T" << false;
+    QTest::newRow("dBASE missing table") << "dBASE III;" << kDb + "/dbase" << "fehlt" << true;
+    QTest::newRow("dBASE cut") << "dBASE IV;" << bad << "kurz" << true;
+    QTest::newRow("dBASE header") << "dBASE III;" << bad << "kopf" << true;
+    QTest::newRow("dBASE memo missing") << "dBASE III;" << bad << "ohnememo" << true;
+    QTest::newRow("dBASE path in table") << "dBASE III;" << bad << "../db/dbase_03" << true;
+    QTest::newRow("Paradox cut") << "Paradox 4.x;" << bad << "KURZ" << true;
+    QTest::newRow("Paradox header") << "Paradox 3.x;" << bad << "KOPF" << true;
+    QTest::newRow("Excel missing") << "Excel 5.0;" << none + ".xls" << "T$" << false;
+    QTest::newRow("Excel cut") << "Excel 5.0;" << bad + "/kurz.xls" << "Formate$" << false;
+    QTest::newRow("Excel 4 cut") << "Excel 4.0;" << bad + "/kurz4.xls" << "kurz4$" << false;
+    QTest::newRow("Excel no sheet") << "Excel 5.0;" << kDb + "/excel/Formate.xls" << "Blatt9$" << true;
+    QTest::newRow("SQLite missing") << "SQLite;" << none + ".sqlite" << "T" << false;
+    QTest::newRow("SQLite garbage") << "SQLite;" << bad + "/muell.sqlite" << "T" << false;
+    QTest::newRow("SQLite no table") << "SQLite;" << m_sqlite << "fehlt" << true;
+    QTest::newRow("CSV no header") << "Text (CSV);" << m_tmp.path() << "leer" << true;
+    QTest::newRow("unknown kind") << "Lotus;" << m_sqlite << "T" << false;
+}
+
+void TestDataAccess::failures()
+{
+    QFETCH(QString, connect);
+    QFETCH(QString, name);
+    QFETCH(QString, table);
+    QFETCH(bool, opens);
+
+    QString error;
+    auto db = OpenDatabase(name, connect, &error);
+    if (!opens) {
+        if (db) { // some kinds see the damage only when the table is read
+            QStringList names;
+            const bool fields = db->Fields(table, &names, &error);
+            auto rs = db->OpenRecordset(table, &error);
+            QVERIFY(!fields || !rs || rs->RecordCount() == 0);
+        } else {
+            QVERIFY(!error.isEmpty());
+        }
+        return;
+    }
+    QVERIFY2(db, qPrintable(error));
+    QStringList names;
+    error.clear();
+    auto rs = db->OpenRecordset(table, &error);
+    QVERIFY(!rs);
+    QVERIFY(!error.isEmpty());
+}
+
+void TestDataAccess::identifiersAreQuoted()
+{
+    QString error;
+    auto db = OpenDatabase(m_sqlite, "SQLite;", &error);
+    QVERIFY(db);
+    // The name is an identifier, never SQL: it reads its own table and drops nothing.
+    auto rs = db->OpenRecordset("x\"; DROP TABLE kunden; --", &error);
+    QVERIFY2(rs, qPrintable(error));
+    QCOMPARE(rs->value("v").toString(), QStringLiteral("quoted"));
+    QVERIFY(!db->OpenRecordset("kunden; DROP TABLE leer", &error));
+    QVERIFY(!db->OpenRecordset("kunden WHERE 0", &error));
+    QVERIFY(db->OpenRecordset("kunden", &error));
+    QVERIFY(db->OpenRecordset("leer", &error));
+}
+
+void TestDataAccess::codepageFileOverridesLanguageByte()
+{
+    // The table says Windows-1252 but holds DOS German text; a .cpg file says so.
+    QDir(m_tmp.path()).mkpath("cp");
+    const QString folder = m_tmp.filePath("cp");
+    QVERIFY(writeFile(folder + "/umlaut.dbf", readFile(kDb + "/dbase/cp850_umlauts.dbf")));
+    QString error;
+    auto db = OpenDatabase(folder, "dBASE IV;", &error);
+    auto rs = db->OpenRecordset("umlaut", &error);
+    QVERIFY(rs);
+    QVERIFY(rs->value("TEXT").toString().startsWith(QString::fromUtf8("Ž”"))); // as the byte says
+    QVERIFY(writeFile(folder + "/umlaut.cpg", "850\n"));
+    rs = db->OpenRecordset("umlaut", &error);
+    QCOMPARE(rs->value("TEXT").toString(), QString::fromUtf8("Äöü!§$%&/"));
+}
+
+void TestDataAccess::largeTableIsOneSnapshot()
+{
+    QString error;
+    auto db = OpenDatabase(m_sqlite, "SQLite;", &error);
+    auto rs = db->OpenRecordset("big", &error);
+    QVERIFY(rs);
+    rs->MoveLast();
+    QCOMPARE(rs->RecordCount(), qint64(40000));
+    QCOMPARE(rs->value("n").toLongLong(), 40000);
+    rs->MoveNext();
+    QVERIFY(rs->Eof());
+    rs->MoveFirst();
+    for (int i = 0; i < 32768; ++i)
+        rs->MoveNext();
+    QCOMPARE(rs->value("N").toLongLong(), 32769); // past 16 bits, field name in any case
+}
+
+void TestDataAccess::accessQueries()
+{
+    QString error;
+    auto db = OpenDatabase(kDb + "/access/queryTestV2000.mdb", ";", &error);
+    QVERIFY(db);
+    QStringList queries;
+    for (const QueryDef &q : db->QueryDefs())
+        queries.append(q.Name);
+    QCOMPARE(queries.mid(0, 3), (QStringList{"SelectQuery", "UpdateQuery", "AppendQuery"}));
+    // Joins, updates and the like are beyond our engine: a clear failure, no guess.
+    QStringList names;
+    QVERIFY(!db->Fields("SelectQuery", &names, &error));
+    QVERIFY(error.contains("SelectQuery"));
+    QVERIFY(!db->OpenRecordset("UpdateQuery", &error));
+    QVERIFY(!db->OpenRecordset("NoSuchQuery", &error));
+}
+
+void TestDataAccess::csvForms_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QStringList>("lastRow");
+
+    QTest::newRow("utf8 comma bom") << QByteArray("\xEF\xBB\xBFName,Ort\nJörg,Düren\n") << QStringList{"Name", "Ort"}
+                                    << QStringList{QString::fromUtf8("Jörg"), QString::fromUtf8("Düren")};
+    QTest::newRow("1252 semicolon, quotes") << QByteArray("A;B\r\n\"x;y\";\"sagt \"\"hallo\"\"\"\r\n")
+                                            << QStringList{"A", "B"} << QStringList{"x;y", "sagt \"hallo\""};
+    QTest::newRow("short row, empty field") << QByteArray("A,B,C\n1,,\n2\n") << QStringList{"A", "B", "C"}
+                                            << QStringList{"2", "<Null>", "<Null>"};
+    QTest::newRow("no final newline") << QByteArray("A\n\xe4") << QStringList{"A"} << QStringList{QString::fromUtf8("ä")};
+}
+
+void TestDataAccess::csvForms()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, lastRow);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("t.CSV"), content));
+    QString error;
+    auto db = OpenDatabase(dir.path(), "Text (CSV);", &error);
+    auto rs = db->OpenRecordset("T", &error);
+    QVERIFY2(rs, qPrintable(error));
+    QCOMPARE(rs->fieldNames(), fields);
+    rs->MoveLast();
+    QStringList got;
+    for (int i = 0; i < fields.size(); ++i)
+        got.append(valueText(rs->value(i)));
+    QCOMPARE(got, lastRow);
+}
+
+void TestDataAccess::startPostgres()
+{
+    for (const QString &b : {QStringLiteral("/usr/lib/postgresql/15/bin"), QStringLiteral("/usr/local/bin")})
+        if (QFile::exists(b + "/initdb") && QFile::exists(b + "/pg_ctl"))
+            m_pgBin = b;
+    if (m_pgBin.isEmpty() || !QSqlDatabase::isDriverAvailable("QPSQL"))
+        return;
+    // The server refuses to run as root; there it runs as "nobody" in a folder of its own.
+    m_pgDir = QDir::tempPath() + "/dao-pg-" + QString::number(QCoreApplication::applicationPid());
+    QDir().mkpath(m_pgDir + "/sock");
+    const bool root = geteuid() == 0;
+    if (root && QProcess::execute("chown", {"-R", "nobody", m_pgDir}) != 0)
+        return;
+    auto run = [&](const QString &tool, QStringList args) {
+        QProcess p;
+        if (root) {
+            args.prepend(m_pgBin + "/" + tool);
+            args = QStringList{"-u", "nobody", "--"} + args;
+            p.start("runuser", args);
+        } else {
+            p.start(m_pgBin + "/" + tool, args);
+        }
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    m_pgRun = run;
+    if (!run("initdb", {"-D", m_pgDir + "/data", "-U", "etiketten", "-A", "trust", "-E", "UTF8", "--no-sync"}))
+        return;
+    m_pgUp = run("pg_ctl", {"-D", m_pgDir + "/data", "-w", "-t", "60", "-l", m_pgDir + "/log", "-o",
+                            "-c listen_addresses='' -k " + m_pgDir + "/sock", "start"});
+    if (!m_pgUp)
+        return;
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "pgmake");
+    db.setHostName(m_pgDir + "/sock");
+    db.setDatabaseName("postgres");
+    db.setUserName("etiketten");
+    if (db.open()) {
+        QSqlQuery q(db);
+        q.exec("CREATE TABLE kunden (name text, ort text, plz integer)");
+        q.exec(QString::fromUtf8("INSERT INTO kunden VALUES ('Jürgen', 'München', 80331), ('Grün', NULL, NULL)"));
+        q.exec("CREATE SCHEMA lager");
+        q.exec("CREATE TABLE lager.regal (fach text)");
+        db.close();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("pgmake");
+}
+
+void TestDataAccess::postgres()
+{
+    if (!m_pgUp)
+        QSKIP("no PostgreSQL server could be started here");
+    const QString conn = QStringLiteral("host='%1' dbname=postgres user=etiketten").arg(m_pgDir + "/sock");
+    QString error;
+    auto db = OpenDatabase(conn, "PostgreSQL;", &error);
+    QVERIFY2(db, qPrintable(error));
+    QStringList tables;
+    for (const TableDef &t : db->TableDefs())
+        tables.append(t.Name);
+    QCOMPARE(tables, (QStringList{"kunden", "lager.regal"}));
+    auto rs = db->OpenRecordset("kunden", &error);
+    QVERIFY2(rs, qPrintable(error));
+    QCOMPARE(rs->value("ort").toString(), QString::fromUtf8("München"));
+    rs->MoveNext();
+    QVERIFY(rs->value("ort").isNull());
+    QVERIFY(db->OpenRecordset("lager.regal", &error));
+    QVERIFY(!db->OpenRecordset("kunden; DROP TABLE kunden", &error));
+    db->Close();
+
+    // A password in the connection text is refused and never repeated.
+    QVERIFY(!OpenDatabase(conn + " password=geheim123", "PostgreSQL;", &error));
+    QVERIFY(!error.contains("geheim123"));
+    QVERIFY(!OpenDatabase("host='unclosed", "PostgreSQL;", &error));
+}
+
+QTEST_GUILESS_MAIN(TestDataAccess)
+#include "tst_dataaccess.moc"
