@@ -51,7 +51,10 @@ void WholeNumberField::setRange(int minimum, int maximum)
 void WholeNumberField::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    emit focusLost();
+    // Another window coming to the front (the progress window, a menu) does not
+    // take the focus from the field; only moving to another control does.
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        emit focusLost();
 }
 
 namespace {
@@ -331,6 +334,12 @@ void frmPrint::cmdObjLst_Click()
 }
 
 void frmPrint::cmdEnd_Click() { hide(); }
+
+void frmPrint::reject()
+{
+    if (!m_running) // the status line stays in view while a job runs
+        QDialog::reject();
+}
 
 void frmPrint::statusText(const QString &text) { lblInfo->setText(text); }
 

@@ -93,6 +93,7 @@ public slots:
 protected:
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void reject() override; // Escape: as "zurück", but not while a job runs
 
     // PrintJobObserver
     void statusText(const QString &text) override;

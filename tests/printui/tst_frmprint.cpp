@@ -28,6 +28,7 @@ private slots:
     void limitsFollowTheSheetOnEveryActivation();
     void startFieldsOutOfRangeBecomeOne_data();
     void startFieldsOutOfRangeBecomeOne();
+    void anotherWindowDoesNotTakeTheFieldsFocus();
     void fieldsPersistWhileHidden();
     void jobShowsProgressAndDisablesStart();
     void keepOpenJobLeavesNextFreePosition_data();
@@ -200,6 +201,26 @@ void TestFrmPrint::startFieldsOutOfRangeBecomeOne()
     QCOMPARE(w->text(), typed.size() < 4 ? typed : typed.left(4));
     m_dlg->chkPrintBorder->setFocus(); // leaving the field
     QCOMPARE(w->value(), expected);
+}
+
+void TestFrmPrint::anotherWindowDoesNotTakeTheFieldsFocus()
+{
+    m_dlg->showNonBlocking();
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg));
+    m_dlg->txtXStart->setFocus();
+    m_dlg->txtXStart->setText(QStringLiteral("9"));
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QCOMPARE(m_dlg->txtXStart->value(), 9);
+
+    m_dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg));
+    QVERIFY(m_dlg->txtXStart->hasFocus());
+    m_dlg->txtYStart->setFocus();
+    QCOMPARE(m_dlg->txtXStart->value(), 1);
 }
 
 void TestFrmPrint::fieldsPersistWhileHidden()
