@@ -1,0 +1,223 @@
+// The database link dialog: kind, file, table.
+#include "frmdbsetup.h"
+
+#include "databaselink.h"
+#include "dataaccess.h"
+#include "labeldocument.h"
+#include "settings.h"
+#include "userprompts.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+
+namespace {
+const QString kWindowName = QStringLiteral("frmDBSetup");
+}
+
+frmDBSetup::frmDBSetup(LabelDocument &doc, UserPrompts &prompts, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_doc(doc), m_prompts(prompts)
+{
+    setObjectName(kWindowName);
+    setWindowTitle(QStringLiteral("Datenbank zuordnen"));
+    setModal(true);
+    m_ownFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+
+    cmbDBArt = new QComboBox(this);
+    cmbDBArt->setObjectName(QStringLiteral("cmbDBArt"));
+    cmbDBArt->addItems(dao::databaseKinds());
+    cmbDBArt->setCurrentIndex(-1);
+    auto *lblArt = new QLabel(QStringLiteral("Datenbank-&Art"), this);
+    lblArt->setBuddy(cmbDBArt);
+    cmbDBArt->setAccessibleName(QStringLiteral("Datenbank-Art"));
+
+    cmdSelectDB = new QPushButton(QStringLiteral("Datenbank aus&wählen"), this);
+    cmdSelectDB->setObjectName(QStringLiteral("cmdSelectDB"));
+    cmdSelectDB->setAccessibleName(QStringLiteral("Datenbank auswählen"));
+    cmdSelectDB->setAutoDefault(false);
+
+    cmbTabelle = new QComboBox(this);
+    cmbTabelle->setObjectName(QStringLiteral("cmbTabelle"));
+    cmbTabelle->setEditable(true);
+    cmbTabelle->setInsertPolicy(QComboBox::NoInsert);
+    auto *lblTab = new QLabel(QStringLiteral("&Tabelle"), this);
+    lblTab->setBuddy(cmbTabelle);
+    cmbTabelle->setAccessibleName(QStringLiteral("Tabelle"));
+
+    lblDBName = new QLabel(this);
+    lblDBName->setObjectName(QStringLiteral("lblDBName"));
+    lblDBName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lblDBName->setMinimumWidth(320);
+    lblDBName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblDBName->setAccessibleName(QStringLiteral("Datenbank"));
+
+    cmdOK = new QPushButton(QStringLiteral("Datenbank &zuordnen"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setAccessibleName(QStringLiteral("Datenbank zuordnen"));
+    cmdOK->setDefault(true);
+    cmdNoDB = new QPushButton(QStringLiteral("&keine Datenbank"), this);
+    cmdNoDB->setObjectName(QStringLiteral("cmdNoDB"));
+    cmdNoDB->setAccessibleName(QStringLiteral("keine Datenbank"));
+    cmdNoDB->setAutoDefault(false);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(lblArt, 0, 0);
+    grid->addWidget(cmbDBArt, 0, 1);
+    grid->addWidget(cmdSelectDB, 0, 2);
+    grid->addWidget(lblDBName, 1, 0, 1, 3);
+    grid->addWidget(lblTab, 2, 0);
+    grid->addWidget(cmbTabelle, 2, 1, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdNoDB);
+    grid->addLayout(buttons, 3, 0, 1, 3);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cmbDBArt, qOverload<int>(&QComboBox::activated), this, [this] { cmbDBArt_Click(); });
+    connect(cmdSelectDB, &QPushButton::clicked, this, [this] { cmdSelectDB_Click(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdNoDB, &QPushButton::clicked, this, [this] { cmdNoDB_Click(); });
+}
+
+QString frmDBSetup::qtFilter(const QString &filter)
+{
+    const QString desc = filter.section(QLatin1Char('|'), 0, 0).trimmed();
+    const QStringList patterns = filter.section(QLatin1Char('|'), 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList all;
+    for (const QString &p : patterns) {
+        const QString t = p.trimmed();
+        all << t;
+        if (t.toLower() != t)
+            all << t.toLower(); // file names on Linux keep their case
+    }
+    const QString name = desc.section(QLatin1Char('('), 0, 0).trimmed();
+    return QStringLiteral("%1 (%2)").arg(name, all.join(QLatin1Char(' ')));
+}
+
+void frmDBSetup::showEvent(QShowEvent *e)
+{
+    if (!m_placed) {
+        adjustSize();
+        placeWindowFromStore(this, kWindowName);
+        m_placed = true;
+    }
+    Activate();
+    QDialog::showEvent(e);
+}
+
+void frmDBSetup::storePlacement()
+{
+    if (m_placed)
+        storeWindowPlacement(this, kWindowName);
+}
+
+void frmDBSetup::Activate()
+{
+    const DatabaseLink &link = m_doc.link;
+    if (link.DbType == QLatin1String(";"))
+        cmbDBArt->setCurrentIndex(cmbDBArt->findText(QStringLiteral("MS-Access")));
+    else if (!link.DbType.isEmpty())
+        cmbDBArt->setCurrentIndex(cmbDBArt->findText(link.DbType.left(link.DbType.size() - 1)));
+    cmbTabelle->clear();
+    if (m_doc.LinkComplete) {
+        cmbTabelle->addItems(m_doc.TableNames);
+        cmbTabelle->setEditText(link.DbTable);
+    }
+    lblDBName->setText(link.DbName);
+    listTables(m_doc, m_prompts);
+    cmdSelectDB->setEnabled(cmbDBArt->currentIndex() >= 0);
+}
+
+void frmDBSetup::cmbDBArt_Click()
+{
+    cmdSelectDB->setEnabled(cmbDBArt->currentIndex() >= 0);
+}
+
+void frmDBSetup::cmdSelectDB_Click()
+{
+    const QString kind = cmbDBArt->currentText();
+    const dao::KindGroup group = dao::kindGroup(kind);
+    if (group == dao::KindGroup::None)
+        return;
+    DatabaseLink &link = m_doc.link;
+    QString path;
+    if (group == dao::KindGroup::Postgres) {
+        // A server has no file: its connection text, in the server's own form.
+        const auto answer = m_prompts.input(
+            QStringLiteral("Verbindung zum Server (zum Beispiel: host=server dbname=adressen user=name); "
+                           "das Kennwort kommt aus der Kennwortdatei oder wird erfragt:"),
+            QStringLiteral("Datenbank"), dao::kindGroup(link.DbType) == group ? link.DbName : QString());
+        if (!answer || answer->trimmed().isEmpty())
+            return;
+        path = answer->trimmed();
+    } else {
+        const QString filter = qtFilter(dao::fileFilter(group));
+        QString start = *m_pictureFolder;
+        if (start.isEmpty() || !QFileInfo(start).isDir())
+            start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (m_chooser) {
+            path = m_chooser(QStringLiteral("Datenbank"), start, filter);
+        } else {
+            QFileDialog dlg(this, QStringLiteral("Datenbank"), start, filter);
+            dlg.setFileMode(QFileDialog::ExistingFile);
+            dlg.setOption(QFileDialog::ReadOnly, false);
+            dlg.setDefaultSuffix(dao::defaultExtension(group).mid(2));
+            if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+                path = dlg.selectedFiles().constFirst();
+        }
+        if (path.isEmpty() || !QFileInfo(path).isFile())
+            return;
+        *m_pictureFolder = QDir::cleanPath(QFileInfo(path).absolutePath());
+    }
+
+    link.DbType = kind + QLatin1Char(';');
+    cmbTabelle->clear();
+    m_prompts.setWaitCursor(true);
+    if (group == dao::KindGroup::Access) {
+        link.DbName = path;
+        link.DbType = QStringLiteral(";");
+    } else if (dao::isFolderKind(group)) {
+        const QFileInfo fi(path);
+        link.DbName = QDir::cleanPath(fi.absolutePath());
+        link.DbTable = fi.fileName().section(QLatin1Char('.'), 0, 0);
+        cmbTabelle->addItem(link.DbTable);
+        cmbTabelle->setCurrentIndex(0);
+    } else {
+        link.DbName = path;
+    }
+    listTables(m_doc, m_prompts);
+    cmbTabelle->clear();
+    if (!link.DbType.isEmpty()) {
+        cmbTabelle->addItems(m_doc.TableNames);
+        cmbTabelle->setCurrentIndex(cmbTabelle->count() > 0 ? 0 : -1);
+    }
+    m_prompts.setWaitCursor(false);
+    lblDBName->setText(link.DbName);
+    emit m_doc.linkChanged();
+}
+
+void frmDBSetup::cmdOK_Click()
+{
+    m_doc.link.DbTable = cmbTabelle->currentText();
+    m_doc.CheckDbLink();
+    readFieldNames(m_doc, m_prompts);
+    emit m_doc.linkChanged();
+    accept();
+}
+
+void frmDBSetup::cmdNoDB_Click()
+{
+    m_doc.link = DatabaseLink{};
+    m_doc.CheckDbLink();
+    emit m_doc.linkChanged();
+    accept();
+}
