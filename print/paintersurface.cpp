@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -33,6 +34,7 @@ void PainterSurface::setResolution(double dpiX, double dpiY)
     m_measureDevice = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
     m_measureDevice.setDotsPerMeterX(qRound(m_dpiX / 0.0254));
     m_measureDevice.setDotsPerMeterY(qRound(m_dpiY / 0.0254));
+    m_font.metrics.reset();
 }
 
 QFont PainterSurface::currentFont() const
@@ -47,50 +49,75 @@ QFont PainterSurface::currentFont() const
     return f;
 }
 
+const PainterSurface::FontEntry &PainterSurface::fontEntry()
+{
+    FontEntry &e = m_font;
+    if (!e.metrics || e.size != FontSize || e.name != FontName || e.bold != FontBold || e.italic != FontItalic
+        || e.underline != FontUnderline || e.strike != FontStrikethru) {
+        e.name = FontName;
+        e.size = FontSize;
+        e.bold = FontBold;
+        e.italic = FontItalic;
+        e.underline = FontUnderline;
+        e.strike = FontStrikethru;
+        e.font = currentFont();
+        e.metrics.emplace(e.font, &m_measureDevice);
+    }
+    return e;
+}
+
 double PainterSurface::TextWidth(const QString &s)
 {
-    const QFontMetricsF fm(currentFont(), &m_measureDevice);
-    return fm.horizontalAdvance(s) * 25.4 / m_dpiX;
+    return fontEntry().metrics->horizontalAdvance(s) * 25.4 / m_dpiX;
 }
 
 double PainterSurface::TextHeight(const QString &s)
 {
-    const QFontMetricsF fm(currentFont(), &m_measureDevice);
     const int lines = std::max<qsizetype>(1, s.count(QLatin1Char('\n')) + 1);
-    return fm.height() * lines * 25.4 / m_dpiY;
+    return fontEntry().metrics->height() * lines * 25.4 / m_dpiY;
 }
 
 void PainterSurface::Print(const QString &s, bool lineEnd)
 {
-    const QFont f = currentFont();
-    const QFontMetricsF fm(f, &m_measureDevice);
-    if (!s.isEmpty() && s.trimmed().size() > 0) {
-        if (QPainter *p = drawingPainter()) {
-            p->save();
-            QFont pf = f;
-            p->setFont(pf);
-            p->setPen(oleToQColor(ForeColor));
-            p->setBackgroundMode(Qt::TransparentMode);
-            p->drawText(QPointF(toPxX(CurrentX), toPxY(CurrentY) + fm.ascent()), s);
-            p->restore();
+    const FontEntry &fe = fontEntry();
+    const QFontMetricsF &fm = *fe.metrics;
+    bool blank = true;
+    for (QChar ch : s)
+        if (!ch.isSpace()) {
+            blank = false;
+            break;
         }
-    } else {
-        // Blanks draw nothing but still open the page, as any output does.
-        drawingPainter();
+    // Blanks draw nothing but still open the page, as any output does.
+    QPainter *p = drawingPainter();
+    double advance = 0;
+    if (p && !blank) {
+        // One shaping serves both the drawing and the advance.
+        QTextLayout layout(s, fe.font, &m_measureDevice);
+        layout.setCacheEnabled(true); // draw with the glyphs the layout shaped
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        advance = line.isValid() ? line.horizontalAdvance() : fm.horizontalAdvance(s);
+        const QColor color = oleToQColor(ForeColor);
+        if (p->pen().style() != Qt::SolidLine || p->pen().color() != color || p->pen().widthF() != 0)
+            p->setPen(QPen(color, 0));
+        p->setBackgroundMode(Qt::TransparentMode);
+        layout.draw(p, QPointF(toPxX(CurrentX), toPxY(CurrentY) + fm.ascent() - (line.isValid() ? line.ascent() : fm.ascent())));
+    } else if (!lineEnd) {
+        advance = fm.horizontalAdvance(s);
     }
     if (lineEnd) {
         CurrentX = 0;
         CurrentY += fm.height() * 25.4 / m_dpiY;
     } else {
-        CurrentX += fm.horizontalAdvance(s) * 25.4 / m_dpiX;
+        CurrentX += advance * 25.4 / m_dpiX;
     }
 }
 
 void PainterSurface::Tab(int column)
 {
-    const QFontMetricsF fm(currentFont(), &m_measureDevice);
     // Column 1 is the left edge.
-    CurrentX = std::max(0, column - 1) * fm.averageCharWidth() * 25.4 / m_dpiX;
+    CurrentX = std::max(0, column - 1) * fontEntry().metrics->averageCharWidth() * 25.4 / m_dpiX;
 }
 
 QPen PainterSurface::currentPen(OleColor color) const
@@ -114,10 +141,8 @@ void PainterSurface::Line(double x1, double y1, double x2, double y2, OleColor c
     QPainter *p = drawingPainter();
     if (!p)
         return;
-    p->save();
     p->setPen(currentPen(color));
     p->drawLine(QPointF(toPxX(x1), toPxY(y1)), QPointF(toPxX(x2), toPxY(y2)));
-    p->restore();
     CurrentX = x2;
     CurrentY = y2;
 }
@@ -128,11 +153,9 @@ void PainterSurface::Box(double x1, double y1, double x2, double y2, OleColor co
     if (!p)
         return;
     const QRectF r = QRectF(QPointF(toPxX(x1), toPxY(y1)), QPointF(toPxX(x2), toPxY(y2))).normalized();
-    p->save();
     p->setPen(currentPen(color));
     p->setBrush(FillStyle == 0 ? QBrush(oleToQColor(FillColor)) : QBrush(Qt::NoBrush));
     p->drawRect(r);
-    p->restore();
     CurrentX = x2;
     CurrentY = y2;
 }
@@ -160,11 +183,9 @@ void PainterSurface::Circle(double cx, double cy, double r, OleColor color, doub
         ry = r * std::max(0.0, aspect);
     else
         rx = std::isinf(aspect) ? 0 : r / aspect;
-    p->save();
     p->setPen(currentPen(color));
     p->setBrush(FillStyle == 0 ? QBrush(oleToQColor(FillColor)) : QBrush(Qt::NoBrush));
     p->drawEllipse(QPointF(toPxX(cx), toPxY(cy)), rx * m_dpiX / 25.4, ry * m_dpiY / 25.4);
-    p->restore();
     CurrentX = cx;
     CurrentY = cy;
 }

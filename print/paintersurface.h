@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPen>
 #include <QPointF>
@@ -62,12 +63,22 @@ protected:
     double toPxY(double mm) const { return (mm + m_originY) * m_dpiY / 25.4; }
 
 private:
+    // The font of the current attributes and its metrics at the device's dpi,
+    // kept until an attribute changes: labels set the same fonts over and over.
+    struct FontEntry {
+        QString name;
+        float size = -1;
+        bool bold = false, italic = false, underline = false, strike = false;
+        QFont font;
+        std::optional<QFontMetricsF> metrics;
+    };
+    const FontEntry &fontEntry();
     QPen currentPen(OleColor color) const;
-    void prepareMeasure();
 
     QPainter *m_painter;
     double m_dpiX, m_dpiY;
     QSizeF m_area;
     double m_originX = 0, m_originY = 0;
     QImage m_measureDevice; // carries the dpi for text metrics
+    FontEntry m_font;
 };
