@@ -76,8 +76,8 @@ QString shortened(const QString &s)
 
 class Reader {
 public:
-    Reader(QIODevice &dev, LabelDocument &doc, UserPrompts &prompts, ProgressSink *progress, qint64 size)
-        : m_src(dev), m_doc(doc), m_prompts(prompts), m_progress(progress),
+    Reader(QIODevice &dev, ProgressSink *progress, qint64 size)
+        : m_src(dev), m_progress(progress),
           m_max(int(qMin<qint64>(size, INT_MAX)))
     {
     }
@@ -197,8 +197,6 @@ private:
     }
 
     LineSource m_src;
-    LabelDocument &m_doc;
-    UserPrompts &m_prompts;
     ProgressSink *m_progress;
     const int m_max;
     qint64 m_value = 0;
@@ -521,7 +519,7 @@ ReadResult readLabelFile(const QString &path, LabelDocument &doc, const LabelRea
         return ReadResult::CannotOpen;
     }
 
-    Reader r(file, doc, prompts, ctx.progress, file.size());
+    Reader r(file, ctx.progress, file.size());
     const auto first = r.line();
     if (!first || *first != kFileTag) {
         prompts.message(QStringLiteral("Achtung"),
