@@ -6,6 +6,9 @@
 #include "userprompts.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QListView>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -163,6 +166,34 @@ private slots:
         QCOMPARE(formatPanelText(70, 37.25f), QStringLiteral("Format: 70,0 x 37,3 mm"));
         QCOMPARE(formatPanelText(1234.56f, 5), QStringLiteral("Format: 1234,6 x 5,0 mm"));
         QCOMPARE(objectPanelText(-1), QStringLiteral("Objekte: -1"));
+    }
+
+    void labelFilterMatchesBothCases()
+    {
+        // The dialog's caption stays as written; files match in either letter case.
+        QTemporaryDir dir;
+        for (const char *name : {"a.LBL", "b.lbl", "c.txt"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QFileDialog dlg(nullptr, "Label laden", dir.path());
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        dlg.setOption(QFileDialog::HideNameFilterDetails, true);
+        dlg.setNameFilters(qtNameFilters("Label-Dateien (*.LBL) |*.LBL"));
+        auto *combo = dlg.findChild<QComboBox *>("fileTypeCombo");
+        QVERIFY(combo);
+        QCOMPARE(combo->itemText(0), QStringLiteral("Label-Dateien (*.LBL)"));
+        auto *list = dlg.findChild<QListView *>("listView");
+        QVERIFY(list);
+        dlg.show();
+        QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 2);
+
+        const QStringList pictures = qtNameFilters(
+            "Bilder(*.bmp;*.ico)|*.bmp;*.ico|Bitmaps (*.BMP) |*.BMP");
+        QCOMPARE(pictures.size(), 2);
+        QVERIFY(pictures[0].startsWith("Bilder(*.bmp;*.ico) ("));
+        for (const char *p : {"*.bmp", "*.BMP", "*.ico", "*.ICO"})
+            QVERIFY2(pictures[0].contains(p), p);
     }
 
     void openDialogAndCaption()
