@@ -4,6 +4,7 @@
 #include "drawingsurface.h"
 #include "labeldocument.h"
 #include "labelrender.h"
+#include "printerdocument.h"
 #include "userprompts.h"
 
 #include <climits>
@@ -35,6 +36,11 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
     const int wanted = sh.PaperMode == 1 ? 2 : 1;
     if (surface.Orientation() != wanted)
         surface.setOrientation(wanted); // refused while a document is open; that is fine
+
+    // Into a PDF the labels go where they lie on the sheet: its printable area
+    // begins at this job's printer offsets (for a document not yet open).
+    if (auto *pdf = dynamic_cast<PrinterDocument *>(&surface))
+        pdf->setPdfOffsets(in.borderLeft, in.borderTop);
 
     surface.FillStyle = 1;
     surface.DrawWidth = 1;
@@ -128,8 +134,11 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
             rs->MoveNext();
     }
 
-    if (result.cancelled)
+    if (result.cancelled) {
+        obs.statusText(QStringLiteral("bitte warten ..."));
+        prompts.processEvents();
         surface.KillDoc();
+    }
     if (!in.keepOpen) {
         c = 1;
         r = 1;
