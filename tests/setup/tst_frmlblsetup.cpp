@@ -158,19 +158,32 @@ private slots:
         QCOMPARE(f.prompts.messages.size(), 0);
     }
 
-    // Enter presses "OK" while the cursor is still in the field.
-    void enterInAFieldKeepsTheTypedValue()
+    // Enter presses "OK" while the cursor is still in the field: the typed value
+    // is checked as if the field were left, then the dialog closes.
+    void enterInAFieldChecksTheTypedValue_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<float>("top");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("in range") << "12" << 12.0f << 0;
+        QTest::newRow("out of range") << "301" << 1.0f << 1;
+    }
+    void enterInAFieldChecksTheTypedValue()
+    {
+        QFETCH(QString, typed);
+        QFETCH(float, top);
+        QFETCH(int, messages);
         SetupFixture f;
         QVERIFY(f.show());
-        NumberField *top = f.dlg->txtValue(0);
-        top->setFocus(Qt::OtherFocusReason);
-        top->selectAll();
-        QTest::keyClicks(top, QStringLiteral("12"));
-        QTest::keyClick(top, Qt::Key_Return);
+        NumberField *field = f.dlg->txtValue(0);
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(!f.dlg->isVisible());
-        QCOMPARE(f.doc.sheet.BTop, 12.0f);
-        QCOMPARE(f.doc.sheet.LabelHeight, (297.0f - 12.0f - 4.5f) / 8.0f);
+        QCOMPARE(f.prompts.messages.size(), messages);
+        QCOMPARE(f.doc.sheet.BTop, top);
+        QCOMPARE(f.doc.sheet.LabelHeight, (297.0f - top - 4.5f) / 8.0f);
     }
 
     void showingFillsFromTheOpenLabelOnly()
