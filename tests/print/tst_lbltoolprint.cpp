@@ -243,6 +243,57 @@ private slots:
         QCOMPARE(t, (QStringList{"Anna", "Bonn", "Bert", "Cem", "Köln"}));
     }
 
+    // Frames, pictures and lines land on the page where the sheet puts them (rendered with pdftoppm).
+    void shapesLandOnThePage()
+    {
+        if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+            QSKIP("pdftoppm missing");
+        QImage black(8, 4, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        const QString png = m_dir.filePath("schwarz.png");
+        QVERIFY(black.save(png));
+        LabelDocument a;
+        sheet70x36(a);
+        a.sheet.BLeft = 5;
+        a.sheet.BTop = 10;
+        FrameObject f;
+        f.Left = 10; f.Top = 5; f.Width = 20; f.Height = 10;
+        f.FillColor = ColorBlack;
+        a.lbl_Rahm[1] = f;
+        PictureObject p;
+        p.FileName = png;
+        p.Left = 40; p.Top = 5; p.Stretch = true; p.Width = 20; p.Height = 10;
+        a.lbl_Bild[1] = p;
+        LineObject l;
+        l.X1 = 10; l.Y1 = 25; l.X2 = 60; l.Y2 = 25;
+        a.lbl_Line[1] = l;
+        const QString fa = write(a, "formen.lbl");
+        const QString out = m_dir.filePath("formen.pdf");
+        QString err;
+        QCOMPARE(run({"--pdf", out, "--offsets", "3,4", "--start", "2,1", fa}, &err), 0);
+        QProcess r;
+        r.start("pdftoppm", {"-r", "127", "-gray", "-singlefile", out, m_dir.filePath("seite")});
+        QVERIFY(r.waitForFinished(60000));
+        QImage page(m_dir.filePath("seite.pgm"));
+        QVERIFY(!page.isNull());
+        auto ink = [&](double xMm, double yMm) { return qGray(page.pixel(int(xMm * 5), int(yMm * 5))) < 128; };
+        // Label (2,1) lies at 75, 10 on the sheet.
+        QVERIFY(ink(75 + 20, 10 + 10));   // frame centre
+        QVERIFY(!ink(75 + 8, 10 + 10));   // left of the frame
+        // Its corners to within 0.6 mm.
+        QVERIFY(ink(75 + 10.6, 10 + 5.6) && ink(75 + 29.4, 10 + 14.4));
+        QVERIFY(!ink(75 + 9.4, 10 + 10) && !ink(75 + 20, 10 + 4.4));
+        QVERIFY(!ink(75 + 30.6, 10 + 10) && !ink(75 + 20, 10 + 15.6));
+        QVERIFY(ink(75 + 50, 10 + 10));   // picture centre
+        QVERIFY(!ink(75 + 50, 10 + 17));  // below the picture
+        QVERIFY(!ink(75 + 35, 10 + 10));  // between them
+        // The line is thin: look for ink in a band around it.
+        bool line = false;
+        for (double y = 34.4; y <= 35.6; y += 0.2)
+            line = line || ink(75 + 30, y);
+        QVERIFY(line);
+    }
+
     void failures_data()
     {
         QTest::addColumn<QStringList>("args");
