@@ -190,6 +190,28 @@ private slots:
         QCOMPARE(r.doc.stacking(), order);
     }
 
+    // A view that copies the tables whenever it is told of a change must not upset
+    // the reader (no reference into a table may be held across a signal).
+    void viewsCopyingTablesDuringRead()
+    {
+        ReadRun r;
+        QList<QMap<int, TextObject>> seenTexts;
+        QList<QMap<int, FrameObject>> seenFrames;
+        const auto copy = [&](int, int) {
+            seenTexts.append(r.doc.lbl_Text);
+            seenFrames.append(r.doc.lbl_Rahm);
+        };
+        connect(&r.doc, &LabelDocument::elementAdded, this, copy);
+        connect(&r.doc, &LabelDocument::elementChanged, this, copy);
+        r.read(write(header() + textRecord(" 1", "A", " 1", " 40") + frameRecord(" 2", " 3")
+                     + textRecord(" 4", "B")));
+        QVERIFY(!seenTexts.isEmpty());
+        QCOMPARE(r.doc.elementCount(KindText), 2);
+        QCOMPARE(r.doc.lbl_Text[1].AnchorX, 40.0f);
+        QCOMPARE(r.doc.lbl_Text[2].Caption, QStringLiteral("B"));
+        QCOMPARE(r.doc.lbl_Rahm[1].Left, 2.0f);
+    }
+
     // Records kept or dropped, counted, and what the user is told.
     void recordHandling_data()
     {
