@@ -32,6 +32,7 @@ int main(int argc, char **argv)
     const QString commandLine = QApplication::arguments().mid(1).join(u' ');
 
     MainWindow w;
+    QObject::connect(&w, &MainWindow::closing, &start, &QWidget::close);
     w.startUp(commandLine);
     w.show();
     start.raise();
@@ -42,5 +43,8 @@ int main(int argc, char **argv)
     }
     start.close();
     QApplication::restoreOverrideCursor();
+    // Closed during the start-up wait: the event loop would find no window left.
+    if (!w.isVisible())
+        return 0;
     return app.exec();
 }

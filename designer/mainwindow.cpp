@@ -509,7 +509,9 @@ void MainWindow::readLabel(const QString &path)
     ctx.prompts = m_prompts;
     ctx.progress = m_loadProgress;
     ctx.openLink = [](LabelDocument &doc, UserPrompts &prompts) { openLinkedDatabase(doc, prompts); };
+    blockAutosave(true);
     readLabelFile(path, m_doc, ctx);
+    blockAutosave(false);
 }
 
 void MainWindow::saveFile()
@@ -532,7 +534,10 @@ void MainWindow::saveFile()
 bool MainWindow::writeLabel(const QString &path, bool reportFailure)
 {
     QString error;
-    if (writeLabelFile(m_doc, path, &error))
+    blockAutosave(true);
+    const bool ok = writeLabelFile(m_doc, path, &error);
+    blockAutosave(false);
+    if (ok)
         return true;
     if (reportFailure) {
         QString text = QStringLiteral("Die Datei ") + QDir::toNativeSeparators(path)
@@ -553,13 +558,15 @@ QString MainWindow::autosavePath()
 
 void MainWindow::autosaveTick()
 {
-    if (!m_actions.value(QStringLiteral("Save"))->isEnabled())
+    if (!m_actions.value(QStringLiteral("Save"))->isEnabled() || m_autosaveBlocked > 0)
         return;
     const QString path = autosavePath();
     m_prompts->setWaitCursor(true);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QString error;
+    blockAutosave(true);
     const bool ok = writeLabelFile(m_doc, path, &error);
+    blockAutosave(false);
     m_prompts->setWaitCursor(false);
     if (ok) {
         m_lastAutosaveError.clear();

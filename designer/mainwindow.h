@@ -58,6 +58,7 @@ class MainWindow : public QMainWindow {
 public:
     // prompts: null uses the Qt message and input boxes.
     explicit MainWindow(UserPrompts *prompts = nullptr, QWidget *parent = nullptr);
+    explicit MainWindow(UserPrompts &prompts, QWidget *parent = nullptr) : MainWindow(&prompts, parent) {}
     ~MainWindow() override;
 
     static constexpr int AutosaveInterval = 65535;
@@ -100,6 +101,9 @@ public:
     // Autosave file: "@VELLORA.LBL" in the application's data folder.
     static QString autosavePath();
     void autosaveTick();
+    // While blocked (reading, writing, printing) a timer tick writes nothing;
+    // message boxes inside those steps run event loops of their own. Nests.
+    void blockAutosave(bool on) { m_autosaveBlocked += on ? 1 : (m_autosaveBlocked > 0 ? -1 : 0); }
 
     // The picture file dialog; the full path or empty when cancelled.
     QString PickPictureFile();
@@ -164,4 +168,5 @@ private:
     SliderRanges m_sliderRanges;
     QPointF m_viewOrigin;
     QString m_lastAutosaveError;
+    int m_autosaveBlocked = 0;
 };

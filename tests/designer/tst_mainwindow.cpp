@@ -326,6 +326,15 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Vellora [auto.LBL]"));
         QCOMPARE(w.currentFileTitle, QStringLiteral("auto.LBL"));
 
+        // Not while a file is being read or written (their message boxes run event loops).
+        QFile::remove(file);
+        w.blockAutosave(true);
+        w.autosaveTick();
+        QVERIFY(!QFile::exists(file));
+        w.blockAutosave(false);
+        w.autosaveTick();
+        QVERIFY(QFile::exists(file));
+
         // Read back, it is the same label; a second tick replaces it silently.
         LabelDocument back;
         LabelReadContext ctx;
