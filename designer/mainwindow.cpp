@@ -69,7 +69,8 @@ QString helpIndex()
 QString documentsFolder()
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (dir.isEmpty())
+    // A desktop without a documents folder: the home folder.
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
         dir = QDir::homePath();
     return QDir::cleanPath(dir);
 }

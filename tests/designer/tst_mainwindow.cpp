@@ -208,7 +208,9 @@ private slots:
         QCOMPARE(r.filter, QStringLiteral("Label-Dateien (*.LBL) |*.LBL"));
         QCOMPARE(r.defaultSuffix, QStringLiteral("LBL"));
         QCOMPARE(r.presetName, QStringLiteral("*.LBL"));
-        QCOMPARE(r.folder, QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+        // The documents folder, or home where there is none.
+        const QString docs = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QCOMPARE(r.folder, QFileInfo(docs).isDir() ? docs : QDir::homePath());
         QVERIFY(!r.save);
         QCOMPARE(w.windowTitle(), QStringLiteral("Vellora [adresse.LBL]"));
         QCOMPARE(w.currentFileTitle, QStringLiteral("adresse.LBL"));
