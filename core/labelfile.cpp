@@ -109,8 +109,13 @@ public:
             m_progress->finish();
     }
 
-    void remember(const QString &what) { m_failure = what; }
+    void remember(const QString &what)
+    {
+        m_failure = what;
+        ++m_failures;
+    }
     void forget() { m_failure.clear(); }
+    int failures() const { return m_failures; }
     const QString &failure() const { return m_failure; }
     int lineNo() const { return m_lineNo; }
 
@@ -203,6 +208,7 @@ private:
     bool m_started = false;
     bool m_cut = false;
     int m_lineNo = 0;
+    int m_failures = 0;
     QString m_failure;
 };
 
@@ -397,7 +403,7 @@ private:
         // The font system takes sizes up to 2000 points.
         if (v > 0 && v < 2000)
             size = v;
-        else if (v != size)
+        else
             r.remember(QStringLiteral("Zeile %1: Die Schriftgröße %2 ist nicht zulässig.")
                            .arg(r.lineNo())
                            .arg(double(v)));
@@ -408,7 +414,9 @@ private:
     {
         const int idx = doc.NewElement(KindPicture);
         PictureObject p = doc.lbl_Bild.value(idx);
+        const int failuresBefore = r.failures();
         pictureFields(p);
+        const bool ownFailure = r.failures() != failuresBefore;
         doc.lbl_Bild[idx] = p;
         doc.notifyChanged(KindPicture, idx);
         doc.bringToFront(KindPicture, idx);
@@ -416,7 +424,9 @@ private:
             doc.removeElement(KindPicture, idx);
             return;
         }
-        r.forget();
+        // Earlier failures are forgotten; one in this record's own fields is kept.
+        if (!ownFailure)
+            r.forget();
         const QString path = doc.resolvePath(p.FileName);
         if (!QFileInfo::exists(path)) {
             notFound(path);
@@ -489,7 +499,7 @@ private:
             return false;
         if (v == 0 || v == 2)
             shape = v;
-        else if (v != shape)
+        else
             r.remember(QStringLiteral("Zeile %1: Die Form %2 ist nicht zulässig (0 Rechteck, 2 Kreis).")
                            .arg(r.lineNo())
                            .arg(v));

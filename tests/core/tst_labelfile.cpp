@@ -267,6 +267,53 @@ private slots:
         QCOMPARE(r.doc.lbl_InvisR.keys(), r.doc.indices(KindFrame));
     }
 
+    // A value the element cannot take is remembered; the field keeps its old value.
+    void refusedValueKeepsOld_data()
+    {
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("kept");
+        QStringList t = textRecord(" 1", "A");
+        t[8] = " 0";
+        QTest::newRow("font size 0") << t << "FontSize" << 10.0;
+        t[8] = " 1E+39";
+        QTest::newRow("font size beyond float") << t << "FontSize" << 10.0;
+        t = textRecord(" 1", "A");
+        t[11] = " 1E+10 ";
+        QTest::newRow("colour beyond 32 bits") << t << "ForeColor" << 0.0;
+        QStringList l = lineRecord(" 1", " 1");
+        l[6] = " 9";
+        QTest::newRow("border style 9") << l << "BorderStyle" << 1.0;
+        QStringList f = frameRecord(" 1", " 1");
+        f[5] = " 0";
+        QTest::newRow("border width 0") << f << "BorderWidth" << 1.0;
+        f = frameRecord(" 1", " 1");
+        f[6] = " 1";
+        QTest::newRow("shape 1") << f << "Shape" << 0.0;
+        QStringList p = pictureRecord(kPictures + "pal1.bmp", " 1", " 1", "-1");
+        p[5] = "-20";
+        QTest::newRow("negative picture width") << p << "PictureWidth" << 0.0;
+    }
+    void refusedValueKeepsOld()
+    {
+        QFETCH(QStringList, records);
+        QFETCH(QString, field);
+        QFETCH(double, kept);
+        ReadRun r;
+        r.read(write(header() + records));
+        QCOMPARE(r.titles(), QStringList{"Fehler beim Laden"});
+        const QMap<QString, double> values{
+            {"FontSize", r.doc.lbl_Text.value(1).FontSize},
+            {"ForeColor", r.doc.lbl_Text.value(1).ForeColor},
+            {"BorderStyle", r.doc.lbl_Line.value(1).BorderStyle},
+            {"BorderWidth", r.doc.lbl_Rahm.value(1).BorderWidth},
+            {"Shape", r.doc.lbl_Rahm.value(1).Shape},
+            {"PictureWidth", r.doc.lbl_Bild.value(1).Width},
+        };
+        QCOMPARE(values.value(field, -1), kept);
+        QCOMPARE(int(r.doc.ObjectCount), 1); // the element itself stays
+    }
+
     void missingPictureMessage()
     {
         const QString missing = m_dir.filePath("weg.bmp");
