@@ -5,6 +5,7 @@
 #include "paintersurface.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -117,6 +118,21 @@ void ScrollContainer::setLargeChanges(double h, double v)
 }
 
 void ScrollContainer::resizeEvent(QResizeEvent *) { relayout(); }
+
+void ScrollContainer::wheelEvent(QWheelEvent *e)
+{
+    const QPoint d = e->angleDelta();
+    const bool sideways = (e->modifiers() & Qt::ShiftModifier) || qAbs(d.x()) > qAbs(d.y());
+    QScrollBar *bar = sideways ? m_h : m_v;
+    const int steps = (sideways ? (d.x() ? d.x() : d.y()) : d.y()) / 120;
+    if (!bar->isVisible() || steps == 0) {
+        e->ignore();
+        return;
+    }
+    // Three millimetres a notch.
+    bar->setValue(bar->value() - steps * 3 * bar->singleStep());
+    e->accept();
+}
 
 void ScrollContainer::relayout()
 {

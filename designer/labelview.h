@@ -65,6 +65,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    // The wheel scrolls down and up, with Shift (or a sideways wheel) left and right.
+    void wheelEvent(QWheelEvent *e) override;
 
 private:
     void relayout();

@@ -4,7 +4,9 @@
 #include "settings.h"
 #include "userprompts.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QPainter>
@@ -142,6 +144,24 @@ private slots:
         w.resize(450, 350);
         QCoreApplication::processEvents();
         QCOMPARE(csp->HValue(), 0.0);
+        QCOMPARE(csp->VValue(), 0.0);
+    }
+
+    void wheelScrollsInMm()
+    {
+        TestWindow &w = start(300, 250, QSize(400, 300));
+        ScrollContainer *csp = w.view().cspPaper();
+        auto wheel = [&](QPoint delta, Qt::KeyboardModifiers mods) {
+            const QPointF at(20, 20);
+            QWheelEvent ev(at, w.view().picLbl()->mapToGlobal(at), QPoint(), delta, Qt::NoButton, mods,
+                           Qt::NoScrollPhase, false);
+            QApplication::sendEvent(csp, &ev);
+        };
+        wheel(QPoint(0, -120), Qt::NoModifier);
+        QCOMPARE(csp->VValue(), 3.0);
+        wheel(QPoint(0, -120), Qt::ShiftModifier);
+        QCOMPARE(csp->HValue(), 3.0);
+        wheel(QPoint(0, 240), Qt::NoModifier);
         QCOMPARE(csp->VValue(), 0.0);
     }
 
