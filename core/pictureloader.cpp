@@ -107,7 +107,12 @@ LabelPicture loadPictureFile(const QString &path, QString *error)
         return pic;
     }
 
-    QImageReader::setAllocationLimit(kAllocationLimitMb);
+    // Room for the largest picture taken; other readers keep their own limit.
+    struct LimitScope {
+        int old = QImageReader::allocationLimit();
+        LimitScope() { QImageReader::setAllocationLimit(kAllocationLimitMb); }
+        ~LimitScope() { QImageReader::setAllocationLimit(old); }
+    } limit;
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
