@@ -1,6 +1,10 @@
 #include "mainwindow.h"
 
 #include "databaselink.h"
+#include "frmdbsetup.h"
+#include "frmlblsetup.h"
+#include "frmprint.h"
+#include "printerdocument.h"
 #include "guiprompts.h"
 #include "labelfile.h"
 #include "loadprogress.h"
@@ -311,6 +315,13 @@ void MainWindow::startUp(const QString &commandLine)
         ShowLabel();
         LayoutView();
     }
+
+    // The settings dialog is loaded once, hidden between showings.
+    if (!m_setupDialog) {
+        m_setupDialog = new frmLBLSetup(m_doc, m_settings, *m_prompts, this);
+        m_setupDialog->setLabelShownProbe([this] { return !m_view->picLbl()->isHidden(); });
+        connect(this, &MainWindow::closing, m_setupDialog, &frmLBLSetup::storePlacement);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -435,12 +446,48 @@ void MainWindow::runCommand(const QString &key)
 
 void MainWindow::runSettingsDialog()
 {
-    // Until the settings dialog exists: nothing to change, the label of the
-    // current geometry is shown as closing the dialog would.
+    if (!m_setupDialog)
+        return;
+    m_setupDialog->exec();
+    // The dialog changed the settings in place; printing follows them.
+    if (!printer().documentOpen())
+        printer().setTarget(currentPrintTarget());
+    printer().setPdfOffsets(m_settings.BorderLeft, m_settings.BorderTop);
 }
 
-void MainWindow::runDatabaseDialog() {}
-void MainWindow::showPrintDialog() {}
+void MainWindow::runDatabaseDialog()
+{
+    if (!m_dbDialog) {
+        m_dbDialog = new frmDBSetup(m_doc, *m_prompts, this);
+        m_dbDialog->setPictureFolder(&PictureFolder);
+        connect(this, &MainWindow::closing, m_dbDialog, &frmDBSetup::storePlacement);
+    }
+    m_dbDialog->exec();
+}
+
+PrinterDocument &MainWindow::printer()
+{
+    if (!m_printer) {
+        m_printer = std::make_unique<PrinterDocument>(currentPrintTarget(), m_prompts);
+        m_printer->setPdfOffsets(m_settings.BorderLeft, m_settings.BorderTop);
+    }
+    return *m_printer;
+}
+
+void MainWindow::showPrintDialog()
+{
+    if (!m_printDialog) {
+        m_printDialog = new frmPrint(m_doc, m_settings, printer(), *m_prompts, this);
+        m_printDialog->setLabelFileSource([this] {
+            return currentFileTitle == QLatin1String("*.LBL")
+                ? QString() : QDir(lastLabelFolder).filePath(currentFileTitle);
+        });
+    }
+    if (!printer().documentOpen())
+        printer().setTarget(currentPrintTarget());
+    m_printDialog->showNonBlocking();
+}
+
 void MainWindow::saveAsBitmap() {}
 
 void MainWindow::setCaptionFromTitle()

@@ -20,6 +20,10 @@ class QTimer;
 class QToolBar;
 class QUrl;
 class LoadProgressWindow;
+class PrinterDocument;
+class frmDBSetup;
+class frmLBLSetup;
+class frmPrint;
 class UserPrompts;
 
 // What a file dialog is asked for; the filter is given in the
@@ -140,6 +144,8 @@ private:
     void applySliderRanges();
     void setCaptionFromTitle();
     void takeChosenPath(const QString &path);
+    // This run's printer: the target chosen in the settings dialog and the offsets.
+    PrinterDocument &printer();
 
     void openFile();
     void saveFile();
@@ -168,5 +174,9 @@ private:
     SliderRanges m_sliderRanges;
     QPointF m_viewOrigin;
     QString m_lastAutosaveError;
+    frmLBLSetup *m_setupDialog = nullptr;
+    frmDBSetup *m_dbDialog = nullptr;
+    frmPrint *m_printDialog = nullptr;
+    std::unique_ptr<PrinterDocument> m_printer;
     int m_autosaveBlocked = 0;
 };

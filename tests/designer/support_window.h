@@ -15,6 +15,16 @@ public:
     QList<QString> fileAnswers; // consumed in order; empty list: cancel
     QList<FileDialogRequest> fileRequests;
     QList<QUrl> helpUrls;
+    int settingsRuns = 0;
+    bool realSettingsDialog = false;
+
+    // The settings dialog is modal: tests close it at once unless they drive it.
+    void runSettingsDialog() override
+    {
+        ++settingsRuns;
+        if (realSettingsDialog)
+            MainWindow::runSettingsDialog();
+    }
 
 protected:
     QString chooseFile(const FileDialogRequest &req) override

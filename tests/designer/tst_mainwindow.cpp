@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -158,6 +160,38 @@ private slots:
         w.runCommand("Settings");
         QVERIFY(!w.autosaveTimer()->isActive());
         QVERIFY(w.statusBar()->isVisible());
+    }
+
+    void settingsDialogRunsFromCommand()
+    {
+        TestWindow &w = start();
+        w.realSettingsDialog = true;
+        auto *dlg = w.findChild<QDialog *>(QStringLiteral("frmLBLSetup"));
+        QVERIFY(dlg);
+        QVERIFY(!dlg->isVisible()); // loaded at start-up, not shown
+        QTimer::singleShot(0, dlg, [dlg] {
+            if (auto *ok = dlg->findChild<QPushButton *>(QStringLiteral("cmdOK")))
+                ok->click();
+        });
+        w.runCommand("Settings");
+        QVERIFY(!dlg->isVisible());
+        QCOMPARE(SettingsStore::read("Printer", "BorderTop"), QStringLiteral("6"));
+        QVERIFY(w.view().picLbl()->isVisible());
+        QCOMPARE(enabledKeys(), MainWindow::commandKeys());
+    }
+
+    void printCommandShowsDialogWithoutBlocking()
+    {
+        TestWindow &w = start();
+        w.runCommand("Settings");
+        w.runCommand("Print");
+        auto *dlg = w.findChild<QDialog *>(QStringLiteral("frmPrint"));
+        QVERIFY(dlg);
+        QTRY_VERIFY(dlg->isVisible());
+        QVERIFY(!dlg->isModal());
+        dlg->hide();
+        w.runCommand("Print"); // the same dialog again, not a second one
+        QCOMPARE(w.findChildren<QDialog *>(QStringLiteral("frmPrint")).size(), 1);
     }
 
     void germanLocaleInFormatPanel()
