@@ -57,6 +57,16 @@ void WholeNumberField::focusOutEvent(QFocusEvent *e)
         emit focusLost();
 }
 
+// The bundled icons live in the static library; register them once.
+static void initPrintIcons()
+{
+    static bool done = false;
+    if (!done) {
+        Q_INIT_RESOURCE(printui);
+        done = true;
+    }
+}
+
 namespace {
 
 // Theme icon first, then the bundled picture (compiled in, installed, or in the
@@ -66,9 +76,9 @@ QIcon buttonIcon(const char *themeName, const char *bundled, QStyle::StandardPix
     const QString theme = QString::fromLatin1(themeName);
     if (QIcon::hasThemeIcon(theme))
         return QIcon::fromTheme(theme);
+    initPrintIcons();
     const QString file = QString::fromLatin1(bundled);
     for (const QString &path : {QStringLiteral(":/printui/icons/") + file,
-                                QStringLiteral(VELLORA_DATADIR "/icons/") + file,
                                 QStringLiteral(VELLORA_SOURCE_DIR "/print/icons/") + file}) {
         if (QFile::exists(path)) {
             const QIcon icon(path);
