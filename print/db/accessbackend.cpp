@@ -1,8 +1,11 @@
-// MS Access (Jet 3 and Jet 4) files through mdbtools' libmdb. Saved select
+// MS Access (Jet 3 and Jet 4) files through mdbtools' libmdb, which runs in a
+// child process for each reading (it trusts the file). Saved select
 // queries over one table with plain columns (and an ORDER BY of columns) are
 // evaluated here, as mdbtools has no query engine for stored queries.
 #include "dao_internal.h"
 
+#include <QDataStream>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -63,10 +66,11 @@ QVariant convert(const char *text, int len, int type)
     }
 }
 
-class AccessDatabase : public Database {
+// The engine over libmdb; it runs only inside the reading child process.
+class MdbReader : public Database {
 public:
-    AccessDatabase(MdbHandle *mdb) : m_mdb(mdb) {}
-    ~AccessDatabase() override { Close(); }
+    MdbReader(MdbHandle *mdb) : m_mdb(mdb) {}
+    ~MdbReader() override { Close(); }
 
     QList<TableDef> TableDefs() override
     {
@@ -409,16 +413,50 @@ private:
     MdbHandle *m_mdb;
 };
 
-} // namespace
-#endif
 
-std::unique_ptr<Database> openAccess(const QString &file, QString *error)
+// What the parent keeps of the catalogue.
+struct Catalog {
+    QList<TableDef> tables;
+    QList<QueryDef> queries;
+};
+
+QDataStream &operator<<(QDataStream &s, const Catalog &c)
 {
-#ifdef HAVE_LIBMDB
-    if (!QFileInfo(file).isFile()) {
-        *error = QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.").arg(file);
-        return nullptr;
+    s << qint32(c.tables.size());
+    for (const TableDef &t : c.tables) {
+        QStringList f;
+        for (const FieldDef &x : t.Fields)
+            f << x.Name;
+        s << t.Name << t.Attributes << f;
     }
+    QStringList q;
+    for (const QueryDef &x : c.queries)
+        q << x.Name;
+    return s << q;
+}
+
+QDataStream &operator>>(QDataStream &s, Catalog &c)
+{
+    qint32 n = 0;
+    s >> n;
+    for (qint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
+        TableDef t;
+        QStringList f;
+        s >> t.Name >> t.Attributes >> f;
+        for (const QString &x : std::as_const(f))
+            t.Fields.append(FieldDef{x});
+        c.tables.append(t);
+    }
+    QStringList q;
+    s >> q;
+    for (const QString &x : std::as_const(q))
+        c.queries.append(QueryDef{x, QString()});
+    return s;
+}
+
+// Opens the file in the child; on failure the stream carries the description.
+std::unique_ptr<MdbReader> openReader(const QString &file, QString *error)
+{
     MdbHandle *mdb = mdb_open(QFile::encodeName(file).constData(), MDB_NOFLAGS);
     if (!mdb) {
         *error = QStringLiteral("Die Datei \"%1\" ist keine lesbare MS-Access-Datenbank.").arg(QFileInfo(file).fileName());
@@ -430,7 +468,146 @@ std::unique_ptr<Database> openAccess(const QString &file, QString *error)
         *error = QStringLiteral("Das Inhaltsverzeichnis der Datenbank \"%1\" ist nicht lesbar.").arg(QFileInfo(file).fileName());
         return nullptr;
     }
-    return std::make_unique<AccessDatabase>(mdb);
+    return std::make_unique<MdbReader>(mdb);
+}
+
+// Runs one piece of work on the file in a child process. The work writes its
+// answer after a leading flag (true: fine; false: a description follows).
+bool isolated(const QString &file, const std::function<void(MdbReader &, QDataStream &)> &work, QByteArray *answer,
+              QString *error)
+{
+    QByteArray raw;
+    const bool ran = runIsolated([&] {
+        QByteArray out;
+        QDataStream s(&out, QIODevice::WriteOnly);
+        QString err;
+        auto reader = openReader(file, &err);
+        if (!reader) {
+            s << false << err;
+            return out;
+        }
+        work(*reader, s);
+        return out;
+    }, &raw, error);
+    if (!ran) {
+        *error = QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), *error);
+        return false;
+    }
+    QDataStream s(raw);
+    bool ok = false;
+    s >> ok;
+    if (!ok) {
+        s >> *error;
+        if (error->isEmpty())
+            *error = QStringLiteral("Die Datenbank \"%1\" ist nicht lesbar.").arg(QFileInfo(file).fileName());
+        return false;
+    }
+    *answer = raw.mid(1);
+    return true;
+}
+
+class AccessDatabase : public Database {
+public:
+    AccessDatabase(QString file, Catalog catalog) : m_file(std::move(file)), m_catalog(std::move(catalog)) {}
+
+    QList<TableDef> TableDefs() override { return m_catalog.tables; }
+    QList<QueryDef> QueryDefs() override { return m_catalog.queries; }
+
+    bool Fields(const QString &source, QStringList *names, QString *error) override
+    {
+        for (const TableDef &t : std::as_const(m_catalog.tables))
+            if (t.Name.compare(source, Qt::CaseInsensitive) == 0 && !(t.Attributes & dbSystemObject)) {
+                names->clear();
+                for (const FieldDef &f : t.Fields)
+                    names->append(f.Name);
+                return true;
+            }
+        QByteArray answer;
+        if (!isolated(m_file, [&](MdbReader &r, QDataStream &s) {
+                QStringList n;
+                QString e;
+                if (r.Fields(source, &n, &e))
+                    s << true << n;
+                else
+                    s << false << e;
+            }, &answer, error))
+            return false;
+        QDataStream s(answer);
+        s >> *names;
+        return true;
+    }
+
+    std::unique_ptr<Recordset> OpenRecordset(const QString &source, QString *error) override
+    {
+        QByteArray answer;
+        if (!isolated(m_file, [&](MdbReader &r, QDataStream &s) {
+                QString e;
+                auto rs = r.OpenRecordset(source, &e);
+                if (!rs) {
+                    s << false << e;
+                    return;
+                }
+                s << true << rs->fieldNames() << rs->RecordCount();
+                const int width = int(rs->fieldNames().size());
+                for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+                    for (int i = 0; i < width; ++i)
+                        s << rs->value(i);
+            }, &answer, error))
+            return nullptr;
+        answer.detach();
+        QDataStream s(answer);
+        QStringList names;
+        qint64 count = 0;
+        s >> names >> count;
+        QList<QVariantList> rows;
+        rows.reserve(qBound<qint64>(0, count, answer.size()));
+        for (qint64 r = 0; r < count && s.status() == QDataStream::Ok; ++r) {
+            QVariantList row;
+            row.reserve(names.size());
+            for (int i = 0; i < names.size(); ++i) {
+                QVariant v;
+                s >> v;
+                row.append(v);
+            }
+            rows.append(std::move(row));
+        }
+        if (s.status() != QDataStream::Ok) {
+            *error = QStringLiteral("Die Tabelle \"%1\" ist nicht vollständig lesbar.").arg(source);
+            return nullptr;
+        }
+        return std::make_unique<Recordset>(names, std::move(rows));
+    }
+
+private:
+    QString m_file;
+    Catalog m_catalog;
+};
+} // namespace
+#endif
+
+std::unique_ptr<Database> openAccess(const QString &file, QString *error)
+{
+#ifdef HAVE_LIBMDB
+    if (!QFileInfo(file).isFile()) {
+        *error = QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.").arg(file);
+        return nullptr;
+    }
+    QByteArray answer;
+    if (!isolated(file, [](MdbReader &r, QDataStream &s) {
+            Catalog c;
+            c.tables = r.TableDefs();
+            c.queries = r.QueryDefs();
+            s << true << c;
+        }, &answer, error))
+        return nullptr;
+    Catalog catalog;
+    QDataStream s(answer);
+    s >> catalog;
+    if (s.status() != QDataStream::Ok) {
+        *error = QStringLiteral("Das Inhaltsverzeichnis der Datenbank \"%1\" ist nicht lesbar.").arg(QFileInfo(file).fileName());
+        return nullptr;
+    }
+    return std::make_unique<AccessDatabase>(file, std::move(catalog));
 #else
     (void)file;
     *error = QStringLiteral("MS-Access-Datenbanken können auf diesem System nicht gelesen werden.");

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace dao::detail {
 
 // Text in a Windows/DOS code page (437, 850, 1252, 10000 ...) to Unicode.
@@ -34,6 +36,12 @@ std::unique_ptr<Database> openPostgres(const QString &conninfo, QString *error);
 
 // Our own reader of Excel files: 2.1 to 4.0 worksheets and 5.0 to 2003 workbooks.
 std::unique_ptr<Database> openBiffWorksheet(const QString &file, QString *error);
+// Runs work in a child process and returns what it returned; false with a
+// German description when the child crashed, ran too long or failed.
+bool runIsolated(const std::function<QByteArray()> &work, QByteArray *result, QString *error);
+// How long such a child may run (seconds); tests make it short.
+void setIsolationTimeLimit(int seconds);
+
 // A grid of cells whose first row names the fields, as a snapshot.
 std::unique_ptr<Recordset> sheetRecordset(QList<QVariantList> grid);
 
