@@ -134,11 +134,13 @@ QPageLayout PrinterDocument::layoutFor(const QString &printer) const
                 && size.length > 0) {
                 // Hundredths of a millimetre.
                 const QPageSize ps(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter);
-                const QMarginsF m(size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0);
-                result = QPageLayout(ps, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
+                const double l = size.left / 100.0, t = size.top / 100.0, r = size.right / 100.0,
+                             b = size.bottom / 100.0;
+                // Landscape turns the paper a quarter to the left: the top edge becomes the left one.
+                const QMarginsF m = o == QPageLayout::Landscape ? QMarginsF(t, r, b, l) : QMarginsF(l, t, r, b);
+                result = QPageLayout(ps, o, QMarginsF(), QPageLayout::Millimeter);
                 result.setMinimumMargins(QMarginsF());
                 result.setMargins(m);
-                result.setOrientation(o);
             }
             cupsFreeDestInfo(info);
         }

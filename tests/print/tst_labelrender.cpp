@@ -58,6 +58,9 @@ private slots:
         QTest::newRow("number with leading blanks") << " 1" << "  41 Stück" << 2 << "42";
         QTest::newRow("negative number") << " 1" << "-3" << 2 << "-2";
         QTest::newRow("big number keeps its digits") << " 1" << "99999" << 2 << "100000";
+        QTest::newRow("number without a leading digit") << " 1" << ".5" << 2 << "1.5";
+        QTest::newRow("number with an exponent") << " 1" << "1e2 Stück" << 1 << "100";
+        QTest::newRow("point without digits ends the number") << " 1" << "12.x" << 1 << "12";
         QTest::newRow("unknown kind") << " 7" << "irgendwas" << 1 << " ";
     }
 
