@@ -1,0 +1,253 @@
+// Opens and walks a large table of each database kind: records per second and
+// the peak memory of the process that read it. Each kind runs in a process of
+// its own so its peak is its own.
+//   db_walk            all kinds, a table of 100000 records each (Excel: 16384)
+//   db_walk KIND N     one kind (dbase, paradox, excel, sqlite, csv)
+#include "dataaccess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cstdio>
+
+extern "C" {
+#include <paradox.h>
+}
+
+namespace {
+
+const char *kNames[] = {"Müller", "Schäfer", "Weiß", "Groß", "Öztürk", "Lübke", "Jäger", "Krüger"};
+const char *kTowns[] = {"Köln", "München", "Düsseldorf", "Görlitz", "Fürth", "Lüneburg"};
+
+QString name(qint64 i) { return QString::fromUtf8(kNames[i % 8]) + QString::number(i); }
+QString town(qint64 i) { return QString::fromUtf8(kTowns[i % 6]); }
+
+long peakKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+QByteArray cp850(const QString &s)
+{
+    QByteArray out;
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case u'ä': out += char(0x84); break;
+        case u'ö': out += char(0x94); break;
+        case u'ü': out += char(0x81); break;
+        case u'Ö': out += char(0x99); break;
+        case u'ß': out += char(0xE1); break;
+        default: out += c.toLatin1();
+        }
+    }
+    return out;
+}
+
+void makeDbf(const QString &path, qint64 n)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    const int fields = 4, recLen = 1 + 8 + 24 + 16 + 10;
+    QByteArray h(32, '\0');
+    h[0] = 0x03;
+    qToLittleEndian<quint32>(quint32(n), h.data() + 4);
+    qToLittleEndian<quint16>(quint16(32 + 32 * fields + 1), h.data() + 8);
+    qToLittleEndian<quint16>(quint16(recLen), h.data() + 10);
+    h[29] = 0x02;
+    auto field = [&](const char *nm, char type, int len, int dec) {
+        QByteArray d(32, '\0');
+        memcpy(d.data(), nm, strlen(nm));
+        d[11] = type;
+        d[16] = char(len);
+        d[17] = char(dec);
+        h += d;
+    };
+    field("NR", 'N', 8, 0);
+    field("NAME", 'C', 24, 0);
+    field("ORT", 'C', 16, 0);
+    field("DATUM", 'D', 8, 0);
+    h += '\r';
+    f.write(h);
+    for (qint64 i = 0; i < n; ++i) {
+        QByteArray r = " " + QByteArray::number(i).rightJustified(8, ' ') + cp850(name(i)).leftJustified(24, ' ', true)
+            + cp850(town(i)).leftJustified(16, ' ', true) + "20260101";
+        f.write(r.left(recLen).leftJustified(recLen, ' '));
+    }
+    f.write("\x1a");
+}
+
+void makeCsv(const QString &path, qint64 n)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("Nr;Name;Ort;Datum\r\n");
+    for (qint64 i = 0; i < n; ++i)
+        f.write((QString::number(i) + ";\"" + name(i) + "\";" + town(i) + ";01.01.2026\r\n").toUtf8());
+}
+
+void makeSqlite(const QString &path, qint64 n)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec("CREATE TABLE t (Nr INTEGER, Name TEXT, Ort TEXT, Datum TEXT)");
+        db.transaction();
+        q.prepare("INSERT INTO t VALUES (?, ?, ?, '2026-01-01')");
+        for (qint64 i = 0; i < n; ++i) {
+            q.addBindValue(i);
+            q.addBindValue(name(i));
+            q.addBindValue(town(i));
+            q.exec();
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+}
+
+void makeParadox(const QString &path, qint64 n)
+{
+    PX_boot();
+    pxdoc_t *doc = PX_new();
+    pxfield_t *f = static_cast<pxfield_t *>(doc->malloc(doc, 4 * sizeof(pxfield_t), "bench"));
+    const char *names[] = {"Nr", "Name", "Ort", "Datum"};
+    const char types[] = {pxfLong, pxfAlpha, pxfAlpha, pxfDate};
+    const int lens[] = {4, 24, 16, 4};
+    for (int i = 0; i < 4; ++i) {
+        f[i].px_fname = static_cast<char *>(doc->malloc(doc, 16, "bench"));
+        strcpy(f[i].px_fname, names[i]);
+        f[i].px_ftype = types[i];
+        f[i].px_flen = lens[i];
+        f[i].px_fdc = 0;
+    }
+    PX_create_file(doc, f, 4, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB);
+    PX_set_parameter(doc, "codepage", "850");
+    std::vector<char> rec(size_t(PX_get_recordsize(doc)));
+    for (qint64 i = 0; i < n; ++i) {
+        QByteArray nm = cp850(name(i)), tw = cp850(town(i));
+        PX_put_data_long(doc, rec.data(), 4, int(i));
+        PX_put_data_alpha(doc, rec.data() + 4, 24, nm.data());
+        PX_put_data_alpha(doc, rec.data() + 28, 16, tw.data());
+        PX_put_data_long(doc, rec.data() + 44, 4, int(QDate(2026, 1, 1).toJulianDay() - 1721425));
+        PX_put_record(doc, rec.data());
+    }
+    PX_close(doc);
+    PX_delete(doc);
+}
+
+// An Excel 4.0 worksheet: BOF, one LABEL or NUMBER record per cell, EOF.
+void makeBiff4(const QString &path, qint64 n)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    auto rec = [&](quint16 id, const QByteArray &data) {
+        QByteArray h(4, '\0');
+        qToLittleEndian<quint16>(id, h.data());
+        qToLittleEndian<quint16>(quint16(data.size()), h.data() + 2);
+        f.write(h + data);
+    };
+    auto cellHead = [](int row, int col) {
+        QByteArray d(6, '\0');
+        qToLittleEndian<quint16>(quint16(row), d.data());
+        qToLittleEndian<quint16>(quint16(col), d.data() + 2);
+        return d;
+    };
+    auto label = [&](int row, int col, const QString &s) {
+        QByteArray t = s.toLatin1(), d = cellHead(row, col), l(2, '\0');
+        qToLittleEndian<quint16>(quint16(t.size()), l.data());
+        rec(0x0204, d + l + t);
+    };
+    rec(0x0409, QByteArray("\x00\x00\x10\x00\x00\x00", 6));
+    const QStringList head{"Nr", "Name", "Ort"};
+    for (int c = 0; c < 3; ++c)
+        label(0, c, head.at(c));
+    for (qint64 i = 0; i < n; ++i) {
+        QByteArray d = cellHead(int(i + 1), 0), v(8, '\0');
+        const double x = double(i);
+        memcpy(v.data(), &x, 8);
+        rec(0x0203, d + v);
+        label(int(i + 1), 1, name(i));
+        label(int(i + 1), 2, town(i));
+    }
+    rec(0x000A, {});
+}
+
+int runOne(const QString &kind, qint64 n)
+{
+    QTemporaryDir dir;
+    QString connect, dbName, table;
+    if (kind == QLatin1String("dbase")) {
+        makeDbf(dir.filePath("T.DBF"), n);
+        connect = "dBASE III;", dbName = dir.path(), table = "T";
+    } else if (kind == QLatin1String("paradox")) {
+        makeParadox(dir.filePath("T.DB"), n);
+        connect = "Paradox 4.x;", dbName = dir.path(), table = "T";
+    } else if (kind == QLatin1String("excel")) {
+        makeBiff4(dir.filePath("T.XLS"), n);
+        connect = "Excel 4.0;", dbName = dir.filePath("T.XLS"), table = "T$";
+    } else if (kind == QLatin1String("sqlite")) {
+        makeSqlite(dir.filePath("t.sqlite"), n);
+        connect = "SQLite;", dbName = dir.filePath("t.sqlite"), table = "t";
+    } else if (kind == QLatin1String("csv")) {
+        makeCsv(dir.filePath("t.csv"), n);
+        connect = "Text (CSV);", dbName = dir.path(), table = "t";
+    } else {
+        std::fprintf(stderr, "unbekannte Art %s\n", qPrintable(kind));
+        return 2;
+    }
+    const long before = peakKiB();
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    auto db = dao::OpenDatabase(dbName, connect, &error);
+    auto rs = db ? db->OpenRecordset(table, &error) : nullptr;
+    if (!rs) {
+        std::printf("%-8s Fehler: %s\n", qPrintable(kind), qPrintable(error));
+        return 1;
+    }
+    qint64 records = 0, chars = 0;
+    const int width = int(rs->fieldNames().size());
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), ++records)
+        for (int i = 0; i < width; ++i)
+            chars += rs->value(i).toString().size();
+    const double secs = clock.nsecsElapsed() / 1e9;
+    std::printf("%-8s %8lld Datensätze  %10.0f Datensätze/s  Spitze %6ld MiB (vor dem Lesen %ld MiB)\n", qPrintable(kind),
+                static_cast<long long>(records), records / secs, peakKiB() / 1024, before / 1024);
+    return records == rs->RecordCount() && chars > 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3)
+        return runOne(args.at(1), args.at(2).toLongLong());
+    int rc = 0;
+    for (const char *kind : {"dbase", "paradox", "excel", "sqlite", "csv"}) {
+        const qint64 n = QByteArray(kind) == "excel" ? 16383 : 100000; // an Excel 4.0 sheet ends at row 16384
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(app.applicationFilePath(), {QString::fromLatin1(kind), QString::number(n)});
+        p.waitForFinished(-1);
+        rc |= p.exitCode();
+    }
+    std::printf("MS-Access: keine Messung (für Access-Dateien gibt es hier kein Schreibwerkzeug)\n");
+    return rc;
+}
