@@ -180,20 +180,31 @@ bool PrinterDocument::setOrientation(int orientation)
 QPainter *PrinterDocument::drawingPainter()
 {
     if (m_painter) {
+        if (m_pageFailed)
+            return nullptr;
         if (m_pagePending) {
             m_pagePending = false;
-            if (!m_writer->newPage())
+            if (!m_writer->newPage()) {
+                m_error = QStringLiteral("Eine neue Seite konnte nicht begonnen werden.");
+                m_pageFailed = true;
                 return nullptr;
+            }
             ++m_pages;
         }
         return m_painter;
     }
+    if (m_openFailed)
+        return nullptr; // said once; EndDoc reports it
     m_error.clear();
     updateArea();
-    QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/vellora-spool-XXXXXX.pdf"));
+    QString tempDir = QDir::tempPath(); // empty when TMPDIR names no folder
+    if (tempDir.isEmpty())
+        tempDir = QStringLiteral("/tmp");
+    QTemporaryFile tmp(tempDir + QStringLiteral("/vellora-spool-XXXXXX.pdf"));
     tmp.setAutoRemove(false);
     if (!tmp.open()) {
         m_error = QStringLiteral("Die Druckdatei konnte nicht angelegt werden.");
+        m_openFailed = true;
         return nullptr;
     }
     m_spoolPath = tmp.fileName();
@@ -213,6 +224,7 @@ QPainter *PrinterDocument::drawingPainter()
         QFile::remove(m_spoolPath);
         m_spoolPath.clear();
         m_error = QStringLiteral("Die Druckdatei konnte nicht angelegt werden.");
+        m_openFailed = true;
         return nullptr;
     }
     m_painterObj->setRenderHint(QPainter::Antialiasing, true);
@@ -243,6 +255,8 @@ void PrinterDocument::closeSpool()
 
 void PrinterDocument::KillDoc()
 {
+    m_openFailed = false;
+    m_pageFailed = false;
     closeSpool();
     if (!m_spoolPath.isEmpty())
         QFile::remove(m_spoolPath);
@@ -327,9 +341,16 @@ bool PrinterDocument::submitToPrinter(const QString &printer)
 
 bool PrinterDocument::EndDoc()
 {
+    if (m_openFailed) {
+        // Drawing went nowhere: that is no success.
+        m_openFailed = false;
+        return false;
+    }
     m_error.clear();
     if (!m_painter)
         return true; // nothing was drawn: nothing to hand on
+    const bool pageFailed = m_pageFailed;
+    m_pageFailed = false;
     closeSpool();
     m_lastOutput.clear();
     bool ok = false;
@@ -363,6 +384,10 @@ bool PrinterDocument::EndDoc()
         }
         break;
     }
+    }
+    if (ok && pageFailed) {
+        ok = false;
+        m_error = QStringLiteral("Eine neue Seite konnte nicht begonnen werden; es fehlen Label.");
     }
     if (!ok && QFileInfo::exists(m_spoolPath) && m_lastOutput.isEmpty())
         m_error += QStringLiteral("\r\nDie Druckdatei bleibt erhalten: ") + m_spoolPath;

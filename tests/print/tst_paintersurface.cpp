@@ -265,6 +265,31 @@ private slots:
         QFile::remove(spool);
     }
 
+    void spoolThatCannotBeCreatedIsNoSuccess()
+    {
+        const QByteArray old = qgetenv("TMPDIR");
+        // A file where the temporary folder should be: nothing can be created in it.
+        QFile blocker(m_out.filePath("kein-ordner"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("TMPDIR", QFile::encodeName(blocker.fileName()));
+        const QString out = m_out.filePath("nie.pdf");
+        PrinterDocument d(PrintTarget{QString(), out});
+        d.Line(1, 1, 5, 5, ColorBlack);
+        QVERIFY(!d.PaintPicture(LabelPicture::fromImage(QImage(2, 2, QImage::Format_RGB32)), 1, 1));
+        if (old.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", old);
+        QVERIFY(!d.EndDoc());
+        QVERIFY(!d.lastError().isEmpty());
+        QVERIFY(!QFile::exists(out));
+        // The next document starts afresh.
+        d.Line(1, 1, 5, 5, ColorBlack);
+        QVERIFY2(d.EndDoc(), qPrintable(d.lastError()));
+        QVERIFY(QFile::exists(out));
+    }
+
     void noPrinterPrintsToDocuments()
     {
         if (!PrinterDocument::defaultPrinterName().isEmpty())
