@@ -411,7 +411,7 @@ void TestDataAccess::startPostgres()
     const bool root = geteuid() == 0;
     if (root && QProcess::execute("chown", {"-R", "nobody", m_pgDir}) != 0)
         return;
-    auto run = [&](const QString &tool, QStringList args) {
+    auto run = [this, root](const QString &tool, QStringList args) {
         QProcess p;
         if (root) {
             args.prepend(m_pgBin + "/" + tool);
