@@ -202,6 +202,32 @@ private slots:
         QVERIFY2(dates == 25, qPrintable(today + " in: " + all.join(' ')));
     }
 
+    // A start beyond the sheet is corrected to the first column / row (not wrapped to the next row).
+    void startBeyondTheSheet_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QPointF>("at"); // mm on the page
+        QTest::newRow("column 0") << "0,2" << QPointF(10, 4.5 + 36 + 10);
+        QTest::newRow("column beyond") << "4,2" << QPointF(10, 4.5 + 36 + 10);
+        QTest::newRow("row beyond") << "2,9" << QPointF(80, 4.5 + 10);
+    }
+
+    void startBeyondTheSheet()
+    {
+        QFETCH(QString, start);
+        QFETCH(QPointF, at);
+        LabelDocument a;
+        sheet70x36(a);
+        a.lbl_Text[1] = text(0, "Start", 10, 10);
+        const QString fa = write(a, "start.lbl");
+        const QString out = m_dir.filePath("start.pdf");
+        QCOMPARE(run({"--pdf", out, "--offsets", "0,0", "--start", start, fa}), 0);
+        const QList<Word> ws = words(out);
+        QCOMPARE(ws.size(), 1);
+        QVERIFY2(qAbs(ws[0].x - at.x()) < 1 && qAbs(ws[0].y - at.y()) < 1,
+                 qPrintable(QStringLiteral("%1,%2").arg(ws[0].x).arg(ws[0].y)));
+    }
+
     void askedTextAnsweredFromTheCommandLine()
     {
         LabelDocument a;
