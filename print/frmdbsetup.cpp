@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,6 +103,20 @@ QString frmDBSetup::qtFilter(const QString &filter)
     }
     const QString name = desc.section(QLatin1Char('('), 0, 0).trimmed();
     return QStringLiteral("%1 (%2)").arg(name, all.join(QLatin1Char(' ')));
+}
+
+void frmDBSetup::installPasswordPrompt(QWidget *parent)
+{
+    QPointer<QWidget> owner(parent);
+    dao::setPasswordProvider([owner](const QString &server) -> std::optional<QString> {
+        bool ok = false;
+        const QString pw = QInputDialog::getText(owner, QStringLiteral("Kennwort"),
+                                                 QStringLiteral("Kennwort für %1:").arg(server), QLineEdit::Password,
+                                                 QString(), &ok);
+        if (!ok)
+            return std::nullopt;
+        return pw;
+    });
 }
 
 void frmDBSetup::showEvent(QShowEvent *e)

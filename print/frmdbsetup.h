@@ -31,6 +31,10 @@ public:
     // Writes the placement into the settings store, if the dialog was ever opened.
     void storePlacement();
 
+    // Lets the data-access layer ask for a server password with a masked input
+    // box (once per connection; the password is kept nowhere).
+    static void installPasswordPrompt(QWidget *parent);
+
     // The Qt file dialog filter for a filter text of the form "Name (*.X) |*.X".
     static QString qtFilter(const QString &filter);
 

@@ -62,6 +62,7 @@ private slots:
     void csvForms_data();
     void csvForms();
     void postgres();
+    void postgresPasswordIsAskedFor();
 };
 
 void TestDataAccess::makeSqlite()
@@ -425,6 +426,13 @@ void TestDataAccess::startPostgres()
     m_pgRun = run;
     if (!run("initdb", {"-D", m_pgDir + "/data", "-U", "etiketten", "-A", "trust", "-E", "UTF8", "--no-sync"}))
         return;
+    // One role signs in with a password, the owner without.
+    {
+        QFile hba(m_pgDir + "/data/pg_hba.conf");
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        hba.write("local all kasse scram-sha-256\nlocal all all trust\n");
+    }
     m_pgUp = run("pg_ctl", {"-D", m_pgDir + "/data", "-w", "-t", "60", "-l", m_pgDir + "/log", "-o",
                             "-c listen_addresses='' -k " + m_pgDir + "/sock", "start"});
     if (!m_pgUp)
@@ -437,6 +445,8 @@ void TestDataAccess::startPostgres()
         QSqlQuery q(db);
         q.exec("CREATE TABLE kunden (name text, ort text, plz integer)");
         q.exec(QString::fromUtf8("INSERT INTO kunden VALUES ('Jürgen', 'München', 80331), ('Grün', NULL, NULL)"));
+        q.exec("CREATE ROLE kasse LOGIN PASSWORD 'Kennwort42'");
+        q.exec("GRANT SELECT ON kunden TO kasse");
         q.exec("CREATE SCHEMA lager");
         q.exec("CREATE TABLE lager.regal (fach text)");
         db.close();
@@ -470,6 +480,34 @@ void TestDataAccess::postgres()
     QVERIFY(!OpenDatabase(conn + " password=geheim123", "PostgreSQL;", &error));
     QVERIFY(!error.contains("geheim123"));
     QVERIFY(!OpenDatabase("host='unclosed", "PostgreSQL;", &error));
+}
+
+void TestDataAccess::postgresPasswordIsAskedFor()
+{
+    if (!m_pgUp)
+        QSKIP("no PostgreSQL server could be started here");
+    const QString conn = QStringLiteral("host='%1' dbname=postgres user=kasse").arg(m_pgDir + "/sock");
+    QString error;
+    // No one to ask: a clear failure.
+    setPasswordProvider({});
+    QVERIFY(!OpenDatabase(conn, "PostgreSQL;", &error));
+    QVERIFY(!error.isEmpty());
+
+    QStringList asked;
+    setPasswordProvider([&](const QString &server) -> std::optional<QString> {
+        asked.append(server);
+        return asked.size() == 1 ? QStringLiteral("falsch") : QStringLiteral("Kennwort42");
+    });
+    QVERIFY(!OpenDatabase(conn, "PostgreSQL;", &error));
+    QVERIFY(!error.contains("falsch"));
+    auto db = OpenDatabase(conn, "PostgreSQL;", &error);
+    QVERIFY2(db, qPrintable(error));
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(asked.first().contains("kasse"));
+    auto rs = db->OpenRecordset("kunden", &error);
+    QVERIFY2(rs, qPrintable(error));
+    QCOMPARE(rs->RecordCount(), qint64(2));
+    setPasswordProvider({});
 }
 
 QTEST_GUILESS_MAIN(TestDataAccess)

@@ -226,6 +226,27 @@ private slots:
         QCOMPARE(next.pos(), d.pos());
     }
 
+    void serverIsNamedByConnectionText()
+    {
+        LabelDocument doc;
+        RecordingPrompts prompts;
+        auto d = dialog(doc, prompts, QStringLiteral("/nie/gefragt.mdb"));
+        d->show();
+        chooseKind(*d, "PostgreSQL");
+        prompts.inputAnswers = {std::nullopt, QStringLiteral(" host=/keiner/da dbname=adressen ")};
+        d->cmdSelectDB_Click(); // cancelled
+        QCOMPARE(doc.link, DatabaseLink{});
+        QVERIFY(prompts.messages.isEmpty());
+        d->cmdSelectDB_Click();
+        QCOMPARE(prompts.inputs.size(), 2);
+        QCOMPARE(prompts.inputs[1].title, QStringLiteral("Datenbank"));
+        QCOMPARE(doc.link.DbName, QStringLiteral("host=/keiner/da dbname=adressen"));
+        // No server there: reported, and the kind is taken back.
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY(prompts.messages[0].text.startsWith(QString::fromUtf8("Fehler beim Öffnen der Datenbank\r\n")));
+        QVERIFY(doc.link.DbType.isEmpty());
+    }
+
     void filterKeepsBothLetterCases()
     {
         QCOMPARE(frmDBSetup::qtFilter("MS Access (*.MDB) |*.MDB"), QStringLiteral("MS Access (*.MDB *.mdb)"));
