@@ -25,6 +25,13 @@ bool listsTables(const QString &dbType)
 
 } // namespace
 
+QString linkedDatabaseName(const LabelDocument &doc)
+{
+    if (dao::kindGroup(doc.link.DbType) == dao::KindGroup::Postgres)
+        return doc.link.DbName;
+    return doc.resolvePath(doc.link.DbName);
+}
+
 void listTables(LabelDocument &doc, UserPrompts &prompts)
 {
     DatabaseLink &link = doc.link;
@@ -36,7 +43,7 @@ void listTables(LabelDocument &doc, UserPrompts &prompts)
     }
     QString error;
     prompts.setWaitCursor(true);
-    auto db = dao::OpenDatabase(doc.resolvePath(link.DbName), link.DbType, &error);
+    auto db = dao::OpenDatabase(linkedDatabaseName(doc), link.DbType, &error);
     prompts.setWaitCursor(false);
     if (!db) {
         prompts.message(kTitle, QStringLiteral("Fehler beim Öffnen der Datenbank\r\n") + error, MsgIcon::Stop);
@@ -67,7 +74,7 @@ void readFieldNames(LabelDocument &doc, UserPrompts &prompts)
     QString error;
     QStringList names;
     prompts.setWaitCursor(true);
-    auto db = dao::OpenDatabase(doc.resolvePath(link.DbName), link.DbType, &error);
+    auto db = dao::OpenDatabase(linkedDatabaseName(doc), link.DbType, &error);
     const bool ok = db && db->Fields(source, &names, &error);
     if (db)
         db->Close();

@@ -1,6 +1,8 @@
 #pragma once
 // The label's link to a database table: opening it and filling the name lists.
 
+#include <QString>
+
 class LabelDocument;
 class UserPrompts;
 
@@ -18,6 +20,10 @@ void listTables(LabelDocument &doc, UserPrompts &prompts);
 // FieldNames of DbTable (needs it). On failure DbTable is emptied and the
 // link checked again.
 void readFieldNames(LabelDocument &doc, UserPrompts &prompts);
+
+// DbName as the database layer wants it: a file or folder taken against the
+// label file's folder, a server connection text (PostgreSQL) as written.
+QString linkedDatabaseName(const LabelDocument &doc);
 
 // The prefix that marks a saved query in DbTable.
 inline constexpr char kQueryPrefix[] = "(A)>";

@@ -159,7 +159,10 @@ bool parseConninfo(const QString &text, QList<QPair<QString, QString>> *out)
         const qsizetype eq = text.indexOf(QLatin1Char('='), i);
         if (eq < 0)
             return false;
-        const QString key = text.mid(i, eq - i).trimmed().toLower();
+        QString key = text.mid(i, eq - i).trimmed().toLower();
+        // A folder put in front by path resolution is no part of a key.
+        if (out->isEmpty() && key.contains(QLatin1Char('/')))
+            key = key.section(QLatin1Char('/'), -1);
         i = eq + 1;
         while (i < n && text.at(i).isSpace())
             ++i;

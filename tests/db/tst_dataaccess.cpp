@@ -1,5 +1,6 @@
 // The data-access backends against real database files.
 #include "dataaccess.h"
+#include "labeldocument.h"
 #include "settings.h"
 
 #include <QDir>
@@ -475,6 +476,11 @@ void TestDataAccess::postgres()
     QVERIFY(db->OpenRecordset("lager.regal", &error));
     QVERIFY(!db->OpenRecordset("kunden; DROP TABLE kunden", &error));
     db->Close();
+
+    // A connection text in a label file may come through path resolution.
+    LabelDocument doc;
+    doc.baseFolder = m_tmp.path();
+    QVERIFY2(OpenDatabase(doc.resolvePath(conn), "PostgreSQL;", &error), qPrintable(error));
 
     // A password in the connection text is refused and never repeated.
     QVERIFY(!OpenDatabase(conn + " password=geheim123", "PostgreSQL;", &error));
