@@ -42,6 +42,29 @@ bool runIsolated(const std::function<QByteArray()> &work, QByteArray *result, QS
 // How long such a child may run (seconds); tests make it short.
 void setIsolationTimeLimit(int seconds);
 
+// A saved select query of an Access database that we can run ourselves: one
+// table, plain columns (with aliases), DISTINCT and ORDER BY of columns.
+struct QueryPlan {
+    QString table;
+    QStringList sourceColumns; // the table's columns, in output order
+    QStringList outputNames;
+    QList<QPair<QString, bool>> order; // column, descending
+    bool distinct = false;
+};
+struct SystemRows {
+    QStringList names;
+    QList<QVariantList> rows;
+};
+// The column a reference like "[Tabelle].[Feld]" or "Tabelle.Feld" names; empty otherwise.
+QString columnOf(const QString &expr);
+// Plans the query name from MSysObjects and MSysQueries; false with a German
+// description when it does not exist or is more than we can run.
+bool planSavedQuery(const QString &name, const SystemRows &objects, const SystemRows &queries,
+                    const std::function<bool(const QString &, QStringList *, QString *)> &columnsOf, QueryPlan *plan,
+                    QString *error);
+// The query's rows from its table's rows (names = the table's columns).
+QList<QVariantList> applyQueryPlan(const QueryPlan &plan, const QStringList &names, QList<QVariantList> tableRows);
+
 // A grid of cells whose first row names the fields, as a snapshot.
 std::unique_ptr<Recordset> sheetRecordset(QList<QVariantList> grid);
 
