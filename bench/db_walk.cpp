@@ -136,7 +136,7 @@ void makeParadox(const QString &path, qint64 n)
         f[i].px_fdc = 0;
     }
     PX_create_file(doc, f, 4, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB);
-    PX_set_parameter(doc, "codepage", "850");
+    doc->px_head->px_doscodepage = 850;
     std::vector<char> rec(size_t(PX_get_recordsize(doc)));
     for (qint64 i = 0; i < n; ++i) {
         QByteArray nm = cp850(name(i)), tw = cp850(town(i));

@@ -16,6 +16,12 @@
 
 #include <unistd.h>
 
+#ifdef HAVE_PXLIB
+extern "C" {
+#include <paradox.h>
+}
+#endif
+
 using namespace dao;
 
 namespace {
@@ -62,6 +68,7 @@ private slots:
     void accessQueries();
     void csvForms_data();
     void csvForms();
+    void paradoxCodepage();
     void postgres();
     void postgresPasswordIsAskedFor();
 };
@@ -398,6 +405,42 @@ void TestDataAccess::csvForms()
     for (int i = 0; i < fields.size(); ++i)
         got.append(valueText(rs->value(i)));
     QCOMPARE(got, lastRow);
+}
+
+void TestDataAccess::paradoxCodepage()
+{
+#ifdef HAVE_PXLIB
+    // A table written by pxlib in the DOS code page 850, as Paradox for DOS kept German text.
+    QDir(m_tmp.path()).mkpath("px");
+    const QString folder = m_tmp.filePath("px");
+    PX_boot();
+    pxdoc_t *doc = PX_new();
+    auto *f = static_cast<pxfield_t *>(doc->malloc(doc, 2 * sizeof(pxfield_t), "test"));
+    char n1[] = "Name", n2[] = "Nr";
+    f[0] = pxfield_t{static_cast<char *>(doc->malloc(doc, 8, "test")), pxfAlpha, 20, 0};
+    f[1] = pxfield_t{static_cast<char *>(doc->malloc(doc, 8, "test")), pxfShort, 2, 0};
+    strcpy(f[0].px_fname, n1);
+    strcpy(f[1].px_fname, n2);
+    QVERIFY(PX_create_file(doc, f, 2, QFile::encodeName(folder + "/KUNDEN.DB").constData(), pxfFileTypNonIndexDB) == 0);
+    doc->px_head->px_doscodepage = 850;
+    std::vector<char> rec(size_t(PX_get_recordsize(doc)));
+    char name[] = "M\x81ller Stra\xe1" "e"; // "Müller Straße" in code page 850
+    PX_put_data_alpha(doc, rec.data(), 20, name);
+    PX_put_data_short(doc, rec.data() + 20, 2, 7);
+    PX_put_record(doc, rec.data());
+    PX_close(doc);
+    PX_delete(doc);
+
+    QString error;
+    auto db = OpenDatabase(folder, "Paradox 4.x;", &error);
+    QVERIFY2(db, qPrintable(error));
+    auto rs = db->OpenRecordset("kunden", &error);
+    QVERIFY2(rs, qPrintable(error));
+    QCOMPARE(rs->value("Name").toString(), QString::fromUtf8("Müller Straße"));
+    QCOMPARE(rs->value("Nr").toInt(), 7);
+#else
+    QSKIP("built without pxlib");
+#endif
 }
 
 void TestDataAccess::startPostgres()
