@@ -37,7 +37,7 @@ frmDBSetup::frmDBSetup(LabelDocument &doc, UserPrompts &prompts, QWidget *parent
     cmbDBArt->setObjectName(QStringLiteral("cmbDBArt"));
     cmbDBArt->addItems(dao::databaseKinds());
     cmbDBArt->setCurrentIndex(-1);
-    auto *lblArt = new QLabel(QStringLiteral("Datenbank-&Art"), this);
+    auto *lblArt = new QLabel(QStringLiteral("Datenbank-Art"), this);
     lblArt->setBuddy(cmbDBArt);
     cmbDBArt->setAccessibleName(QStringLiteral("Datenbank-Art"));
 
@@ -50,7 +50,7 @@ frmDBSetup::frmDBSetup(LabelDocument &doc, UserPrompts &prompts, QWidget *parent
     cmbTabelle->setObjectName(QStringLiteral("cmbTabelle"));
     cmbTabelle->setEditable(true);
     cmbTabelle->setInsertPolicy(QComboBox::NoInsert);
-    auto *lblTab = new QLabel(QStringLiteral("&Tabelle"), this);
+    auto *lblTab = new QLabel(QStringLiteral("Tabelle"), this);
     lblTab->setBuddy(cmbTabelle);
     cmbTabelle->setAccessibleName(QStringLiteral("Tabelle"));
 
