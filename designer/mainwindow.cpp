@@ -316,6 +316,9 @@ void MainWindow::startUp(const QString &commandLine)
         LayoutView();
     }
 
+    // A database server's password is asked for when needed, never stored.
+    frmDBSetup::installPasswordPrompt(this);
+
     // The settings dialog is loaded once, hidden between showings.
     if (!m_setupDialog) {
         m_setupDialog = new frmLBLSetup(m_doc, m_settings, *m_prompts, this);

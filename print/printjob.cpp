@@ -1,5 +1,7 @@
 #include "printjob.h"
 
+#include "databaselink.h"
+
 #include "dataaccess.h"
 #include "drawingsurface.h"
 #include "labeldocument.h"
@@ -59,7 +61,7 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
         if (source.startsWith(QLatin1String("(A)>")))
             source = source.mid(4);
         QString error;
-        db = dao::OpenDatabase(doc.resolvePath(doc.link.DbName), doc.link.DbType, &error);
+        db = dao::OpenDatabase(linkedDatabaseName(doc), doc.link.DbType, &error);
         if (db)
             rs = db->OpenRecordset(source, &error);
         if (!db || !rs) {
