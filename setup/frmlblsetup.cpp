@@ -115,12 +115,12 @@ void frmLBLSetup::buildPages()
     }
 
     // Ranges and decimals by field index.
-    struct Spec { int decimals; double min, max; };
-    const Spec specs[10] = {{1, -100, 300}, {1, -100, 300}, {1, -100, 300}, {1, -100, 300},
+    struct FieldRange { int decimals; double min, max; };
+    const FieldRange ranges[10] = {{1, -100, 300}, {1, -100, 300}, {1, -100, 300}, {1, -100, 300},
                             {0, 1, 100},    {0, 1, 100},    {1, -100, 300}, {1, -100, 300},
                             {1, 0, 100},    {1, 0, 100}};
     for (int i = 0; i < 10; ++i) {
-        auto *f = new NumberField(specs[i].decimals, specs[i].min, specs[i].max, this);
+        auto *f = new NumberField(ranges[i].decimals, ranges[i].min, ranges[i].max, this);
         f->setObjectName(QStringLiteral("txtValue%1").arg(i));
         f->setProperty("index", i);
         f->setMaximumWidth(80);
