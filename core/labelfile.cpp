@@ -5,6 +5,7 @@
 #include "numberform.h"
 #include "userprompts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -565,6 +566,22 @@ namespace {
 
 class Writer {
 public:
+    // Relative names are taken against the folder of the file they were read from;
+    // a file written into another folder gets the full path, so it still finds them.
+    Writer(const LabelDocument &doc, const QString &path) : m_doc(doc)
+    {
+        const QString from = QDir::cleanPath(doc.baseFolder);
+        const QString to = QDir::cleanPath(QFileInfo(path).absolutePath());
+        m_rebase = !doc.baseFolder.isEmpty() && from != to;
+    }
+    QString relocated(const QString &stored) const
+    {
+        if (!m_rebase || stored.isEmpty() || QDir::isAbsolutePath(stored))
+            return stored;
+        const QString full = m_doc.resolvePath(stored);
+        return QFileInfo::exists(full) ? full : stored;
+    }
+
     void put(const QString &s)
     {
         QString one = s;
@@ -585,7 +602,7 @@ public:
     }
     void picture(const PictureObject &p)
     {
-        put(p.FileName);
+        put(relocated(p.FileName));
         num(p.Left);
         num(p.Top);
         flag(p.Stretch);
@@ -596,14 +613,38 @@ public:
     const QByteArray &bytes() const { return m_out; }
 
 private:
+    const LabelDocument &m_doc;
+    bool m_rebase = false;
     QByteArray m_out;
 };
+
+// Why a save failed, in German; the system's own text is English.
+QString saveFailure(const QFileDevice &file, const QString &path)
+{
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("Der Ordner %1 ist nicht vorhanden.").arg(folder.filePath());
+    if (!folder.isDir())
+        return QStringLiteral("%1 ist kein Ordner.").arg(folder.filePath());
+    if (!folder.isWritable() || (QFileInfo::exists(path) && !QFileInfo(path).isWritable()))
+        return QStringLiteral("Es fehlt die Berechtigung zum Schreiben.");
+    switch (file.error()) {
+    case QFileDevice::WriteError:
+    case QFileDevice::ResourceError:
+        return QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten (ist der Datenträger voll?).");
+    case QFileDevice::RenameError:
+        return QStringLiteral("Die bisherige Datei konnte nicht ersetzt werden.");
+    default:
+        break;
+    }
+    return QStringLiteral("Die Datei lässt sich nicht anlegen.");
+}
 
 } // namespace
 
 bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *error)
 {
-    Writer w;
+    Writer w(doc, path);
     const SheetFormat &s = doc.sheet;
     w.put(kFileTag);
     w.put(kVersion);
@@ -618,7 +659,7 @@ bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *erro
     w.num(s.DifX);
     w.num(s.DifY);
     w.put(doc.link.DbType);
-    w.put(doc.link.DbName);
+    w.put(w.relocated(doc.link.DbName));
     w.put(doc.link.DbTable);
 
     w.put(QStringLiteral("EXTEND"));
@@ -676,23 +717,30 @@ bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *erro
         w.blanks(4);
     }
 
-    // Written beside the old file and swapped in only when complete.
-    QSaveFile file(path);
     const auto fail = [&](const QString &why) {
         if (error)
             *error = QStringLiteral("Die Datei %1 konnte nicht gespeichert werden: %2").arg(path, why);
         return false;
     };
+    // The save below renames a new file over the old name, which would replace a
+    // device, pipe or folder standing there instead of writing into it.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile())
+        return fail(target.isDir() ? QStringLiteral("Unter diesem Namen steht ein Ordner.")
+                                   : QStringLiteral("Das ist keine gewöhnliche Datei."));
+
+    // Written beside the old file and swapped in only when complete.
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+        return fail(saveFailure(file, path));
     // Flushed here: an error in the final flush inside commit() may go unreported.
     if (file.write(w.bytes()) != w.bytes().size() || !file.flush()) {
-        const QString why = file.errorString();
+        const QString why = saveFailure(file, path);
         file.cancelWriting();
         return fail(why);
     }
     if (!file.commit())
-        return fail(file.errorString());
+        return fail(saveFailure(file, path));
     if (error)
         error->clear();
     return true;

@@ -90,7 +90,9 @@ LabelPicture loadPictureFile(const QString &path, QString *error)
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("Das ist keine gewöhnliche Datei."));
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Die Datei lässt sich nicht öffnen (%1).").arg(file.errorString()));
+        return fail(QFileInfo(path).isReadable()
+                        ? QStringLiteral("Die Datei lässt sich nicht öffnen.")
+                        : QStringLiteral("Die Datei lässt sich nicht öffnen: es fehlt die Leseberechtigung."));
     const QByteArray head = file.peek(512);
 
     if (isWmf(head))
@@ -132,7 +134,7 @@ LabelPicture loadPictureFile(const QString &path, QString *error)
 
     QImage img = reader.read();
     if (img.isNull())
-        return fail(QStringLiteral("Die Grafik lässt sich nicht lesen (%1).").arg(reader.errorString()));
+        return fail(QStringLiteral("Die Grafik lässt sich nicht lesen: die Datei ist beschädigt oder unvollständig."));
     if (tooLarge(img.size()))
         return fail(tooLargeText(img.size()));
     return LabelPicture::fromImage(img);

@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -694,14 +695,17 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("readOnly");
-        QTest::newRow("missing folder") << "fehlt/tiefer" << false;
-        QTest::newRow("folder is a file") << "datei.txt" << false;
-        QTest::newRow("read-only folder") << "schreibgeschuetzt" << true;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder") << "fehlt/tiefer" << false << QString::fromUtf8("Ordner %1/fehlt/tiefer ist nicht vorhanden");
+        QTest::newRow("folder is a file") << "datei.txt" << false << QString::fromUtf8("%1/datei.txt ist kein Ordner");
+        QTest::newRow("read-only folder") << "schreibgeschuetzt" << true << QString::fromUtf8("Berechtigung");
     }
     void failedSaveKeepsOldFile()
     {
         QFETCH(QString, folder);
         QFETCH(bool, readOnly);
+        QFETCH(QString, reason);
+        reason = reason.arg(m_dir.path());
         LabelDocument doc;
         doc.NewElement(KindText);
         QString error;
@@ -721,13 +725,79 @@ private slots:
             QVERIFY(!ok);
             QCOMPARE(readAll(old), before);
             QVERIFY(error.startsWith(QStringLiteral("Die Datei ") + old + " konnte nicht gespeichert werden: "));
+            QVERIFY2(error.contains(reason), qPrintable(error));
             return;
         }
         const QString path = m_dir.filePath(folder + "/neu.LBL");
         QVERIFY(!writeLabelFile(doc, path, &error));
         QVERIFY2(error.startsWith(QStringLiteral("Die Datei ") + path + " konnte nicht gespeichert werden: "),
                  qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error)); // in German, not the system's English
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A save onto a pipe or folder is refused; renaming over it would replace it.
+    void saveOntoNonFile_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe") << true << QString::fromUtf8("keine gewöhnliche Datei");
+        QTest::newRow("folder") << false << QString::fromUtf8("Ordner");
+    }
+    void saveOntoNonFile()
+    {
+        QFETCH(bool, pipe);
+        QFETCH(QString, reason);
+        const QString path = m_dir.filePath(QStringLiteral("kein_ziel_%1.LBL").arg(pipe));
+        if (pipe)
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir(m_dir.path()).mkdir(QFileInfo(path).fileName()));
+        LabelDocument doc;
+        QString error;
+        QVERIFY(!writeLabelFile(doc, path, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        struct stat st {};
+        QCOMPARE(lstat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+    }
+
+    // Relative picture and database names belong to the folder of the file read; a
+    // copy saved elsewhere names them in full, one saved in place keeps them as written.
+    void relativeNamesSavedElsewhere()
+    {
+        QDir(m_dir.path()).mkpath("quelle/bilder");
+        QDir(m_dir.path()).mkpath("quelle/daten");
+        QDir(m_dir.path()).mkpath("ziel");
+        QVERIFY(QFile::copy(kPictures + "pal1.bmp", m_dir.filePath("quelle/bilder/pal1.bmp")));
+        QStringList lines = header();
+        lines[12] = "dBASE III;";
+        lines[13] = "daten";
+        lines[14] = "ADR";
+        lines += pictureRecord("bilder/pal1.bmp");
+        lines += pictureRecord("bilder/pal1.bmp", " 1", " 1", "0", "img_BPic");
+        QFile f(m_dir.filePath("quelle/rel.LBL"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(crlf(lines));
+        f.close();
+        ReadRun r;
+        r.read(f.fileName());
+        QCOMPARE(r.doc.elementCount(KindPicture), 1);
+
+        const QString elsewhere = m_dir.filePath("ziel/kopie.LBL");
+        QVERIFY(writeLabelFile(r.doc, elsewhere, nullptr));
+        ReadRun copy;
+        copy.read(elsewhere);
+        QVERIFY2(copy.prompts.messages.isEmpty(), qPrintable(copy.titles().join(',')));
+        QCOMPARE(copy.doc.elementCount(KindPicture), 1);
+        QCOMPARE(copy.doc.lbl_Bild[1].FileName, m_dir.filePath("quelle/bilder/pal1.bmp"));
+        QCOMPARE(copy.doc.img_BPic.FileName, m_dir.filePath("quelle/bilder/pal1.bmp"));
+        QCOMPARE(copy.doc.link.DbName, m_dir.filePath("quelle/daten"));
+
+        const QString inPlace = m_dir.filePath("quelle/gleich.LBL");
+        QVERIFY(writeLabelFile(r.doc, inPlace, nullptr));
+        QVERIFY(readAll(inPlace).contains("\r\nbilder/pal1.bmp\r\n"));
+        QVERIFY(readAll(inPlace).contains("\r\ndaten\r\n"));
     }
 
     // A write that fails midway (here: the file size limit) keeps the old file whole.

@@ -173,7 +173,7 @@ private slots:
         QTest::newRow("missing file") << "/nirgends/bild.bmp" << "keine";
         QTest::newRow("folder") << FIXTURES_DIR << "keine";
         QTest::newRow("device") << "/dev/zero" << "keine";
-        QTest::newRow("cut-off bitmap") << "CUT:pal8rle.bmp" << "";
+        QTest::newRow("cut-off bitmap, said in German") << "CUT:pal8rle.bmp" << QString::fromUtf8("beschädigt");
     }
     void failures()
     {
