@@ -1,4 +1,5 @@
 #include "labeldocument.h"
+#include "numberform.h"
 #include "textmetrics.h"
 
 #include <QDir>
@@ -35,7 +36,8 @@ static int leadingInt(const QString &s)
 }
 
 int TextObject::textKind() const { return leadingInt(Kind); }
-bool LineObject::isVertical() const { return leadingInt(Vertical) != 0; }
+// Any value other than 0 is vertical, fractions too (" .5").
+bool LineObject::isVertical() const { return numberform::leadingNumber(Vertical) != 0; }
 
 HitOverlay HitOverlay::forLine(const LineObject &l)
 {

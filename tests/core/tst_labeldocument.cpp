@@ -109,6 +109,8 @@ private slots:
         QTest::newRow("blank 1") << " 1" << true;
         QTest::newRow("other value") << "-1" << true;
         QTest::newRow("no number") << "" << false;
+        QTest::newRow("fraction is not 0") << " .5" << true;
+        QTest::newRow("negative zero") << "-0" << false;
     }
     void orientation()
     {
