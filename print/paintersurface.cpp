@@ -133,6 +133,18 @@ QPen PainterSurface::currentPen(OleColor color) const
     case 4: pen.setStyle(Qt::DashDotDotLine); break;
     default: pen.setStyle(Qt::SolidLine); break;
     }
+    if (pen.style() != Qt::SolidLine) {
+        // Qt measures dashes in pen widths: at a printer's resolution a one-pixel
+        // dash would shrink to a grey solid line. Keep them as long as on the screen.
+        const double screenDpi = screenPixelsPerMm() * 25.4;
+        const double scale = m_dpiX / screenDpi / pen.widthF();
+        if (scale > 1) {
+            QList<qreal> pattern = pen.dashPattern();
+            for (qreal &v : pattern)
+                v *= scale;
+            pen.setDashPattern(pattern);
+        }
+    }
     return pen;
 }
 

@@ -158,7 +158,16 @@ QPageLayout PrinterDocument::layoutFor(const QString &printer) const
 
 void PrinterDocument::updateArea()
 {
-    m_layout = layoutFor(route() == Route::Printer ? printerName() : QString());
+    const bool toPdf = route() != Route::Printer;
+    m_layout = layoutFor(toPdf ? QString() : printerName());
+    if (toPdf) {
+        // The area begins at the offsets even when they are negative or beyond the
+        // page, which no page margin can express: labels stay where the sheet puts them.
+        const QSizeF paper = m_layout.fullRect(QPageLayout::Millimeter).size();
+        setArea(QSizeF(paper.width() - m_pdfLeft, paper.height() - m_pdfTop));
+        setOrigin(m_pdfLeft, m_pdfTop);
+        return;
+    }
     const QRectF paint = m_layout.paintRect(QPageLayout::Millimeter);
     setArea(paint.size());
     // The spool page is the whole paper; drawing starts at the printable area.

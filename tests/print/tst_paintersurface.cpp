@@ -204,6 +204,62 @@ private slots:
         QVERIFY(!d.documentOpen());
     }
 
+    // Negative offsets (a printer that starts printing left of or above the paper's
+    // edge) still put mm (0, 0) at the offsets, not at the paper's corner.
+    void pdfAreaFollowsNegativeOffsets()
+    {
+        PrinterDocument d(PrintTarget{QString(), m_out.filePath("neg.pdf")});
+        d.setPdfOffsets(-2, -3.5);
+        QVERIFY(qAbs(d.ScaleWidth() - 212) < 0.01);
+        QVERIFY(qAbs(d.ScaleHeight() - 300.5) < 0.01);
+        QCOMPARE(d.origin(), QPointF(-2, -3.5));
+    }
+
+    // Qt measures dashes in pen widths; at a printer's resolution they must keep
+    // their length in mm rather than shrink into a grey solid line.
+    void dashesKeepTheirLengthAtAnyResolution_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::newRow("dash") << 1;
+        QTest::newRow("dot") << 2;
+        QTest::newRow("dash-dot") << 3;
+        QTest::newRow("dash-dot-dot") << 4;
+    }
+
+    void dashesKeepTheirLengthAtAnyResolution()
+    {
+        QFETCH(int, style);
+        // Length in mm of the first dash and the gap after it along a line at y = 2 mm.
+        auto firstDashAndGap = [style](int pxPerMm) {
+            QImage img(60 * pxPerMm, 4 * pxPerMm, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            {
+                QPainter p(&img);
+                PainterSurface s(&p, pxPerMm * 25.4, pxPerMm * 25.4, QSizeF(60, 4));
+                s.DrawStyle = style;
+                s.Line(0, 2, 60, 2, ColorBlack);
+            }
+            QList<bool> ink(img.width(), false);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qGray(img.pixel(x, y)) < 128)
+                        ink[x] = true;
+            int x = 0;
+            while (x < img.width() && !ink[x]) ++x;
+            const int dash0 = x;
+            while (x < img.width() && ink[x]) ++x;
+            const int gap0 = x;
+            while (x < img.width() && !ink[x]) ++x;
+            return QPointF(double(gap0 - dash0) / pxPerMm, double(x - gap0) / pxPerMm);
+        };
+        const QPointF low = firstDashAndGap(4), high = firstDashAndGap(48);
+        QVERIFY2(low.y() > 0.2 && high.y() > 0.2,
+                 qPrintable(QStringLiteral("gaps %1 / %2 mm").arg(low.y()).arg(high.y())));
+        QVERIFY2(qAbs(low.x() - high.x()) < 0.3 && qAbs(low.y() - high.y()) < 0.3,
+                 qPrintable(QStringLiteral("dash %1 / %2, gap %3 / %4 mm")
+                                .arg(low.x()).arg(high.x()).arg(low.y()).arg(high.y())));
+    }
+
     void pdfPagesAreLazy_data()
     {
         QTest::addColumn<QString>("script"); // d draw, n NewPage
