@@ -135,7 +135,12 @@ int cmdPrint(const QStringList &args)
     LabelDocument doc;
     LabelReadContext ctx;
     ctx.prompts = &prompts;
-    ctx.openLink = openLinkedDatabase;
+    // The reader opens the database only for a label linked in its header.
+    bool linkedInHeader = false;
+    ctx.openLink = [&linkedInHeader](LabelDocument &d, UserPrompts &p) {
+        linkedInHeader = true;
+        openLinkedDatabase(d, p);
+    };
 
     // The start position is corrected against the sheet of the file read last
     // before the run, as the batch window's list leaves it: the last file.
@@ -167,6 +172,7 @@ int cmdPrint(const QStringList &args)
     qint64 labels = 0;
     for (const FileRun &run : runs) {
         doc.ClearLabel();
+        linkedInHeader = false;
         const qsizetype before = prompts.messages.size();
         const ReadResult res = readLabelFile(run.path, doc, ctx);
         if (res != ReadResult::Read) {
@@ -175,6 +181,12 @@ int cmdPrint(const QStringList &args)
             // Nothing of a half run reaches the printer.
             printer.KillDoc();
             return 2;
+        }
+        if (linkedInHeader && !doc.LinkComplete) {
+            // Its database would not open (the reader said so): a label meant for
+            // records prints nothing rather than labels with empty fields.
+            failed = true;
+            continue;
         }
         const qint64 prints = doc.LinkComplete ? 1 : run.prints;
         in.count = int(std::min<qint64>(run.labels, INT_MAX));

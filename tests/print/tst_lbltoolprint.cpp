@@ -269,6 +269,29 @@ private slots:
         QCOMPARE(t, (QStringList{"Anna", "Bonn", "Bert", "Cem", "Köln"}));
     }
 
+    // A linked label whose database will not open prints nothing of that file
+    // (the batch reads its prints as 0); the next file still prints.
+    void linkedFileWithoutItsDatabasePrintsNothing()
+    {
+        LabelDocument a;
+        sheet70x36(a);
+        a.link = DatabaseLink{"SQLite;", m_dir.filePath("fehlt.sqlite"), "kunden"};
+        a.lbl_Text[1] = text(4, "Name", 5, 5);
+        a.lbl_Text[2] = text(0, "Verknüpft", 5, 15);
+        const QString fa = write(a, "ohne-db.lbl");
+        LabelDocument b;
+        sheet70x36(b);
+        b.lbl_Text[1] = text(0, "Danach", 5, 5);
+        const QString fb = write(b, "danach.lbl");
+        const QString out = m_dir.filePath("ohne-db.pdf");
+        QString err;
+        QCOMPARE(run({"--pdf", out, "--offsets", "0,0", fa + ":3", fb}, &err), 2);
+        QVERIFY2(err.contains("Datenbankzugriff-Fehler"), qPrintable(err));
+        QStringList t;
+        for (const Word &w : words(out)) t << w.text;
+        QCOMPARE(t, QStringList{"Danach"});
+    }
+
     // Frames, pictures and lines land on the page where the sheet puts them (rendered with pdftoppm).
     void shapesLandOnThePage()
     {
