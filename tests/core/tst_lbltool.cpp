@@ -2,6 +2,8 @@
 #include "settings.h"
 
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,17 +129,20 @@ private slots:
         QVERIFY(r.err.contains("Grafikdatei nicht gefunden")); // what the reader said
         QVERIFY(QFile::exists(out));
 
-        // It reads back to the same document; the picture name stays relative, so from
-        // the new folder it is not found.
+        // It reads back to the same document. Written into another folder, the picture
+        // named relative to the sample's folder is written in full, so it is still found.
         const QJsonObject before = parse(lbltool({"dump", kSample}).out);
         const QJsonObject after = parse(lbltool({"dump", out}).out);
-        QCOMPARE(after["messages"].toArray().size(), 1);
-        QVERIFY(after["messages"].toArray()[0].toObject()["text"].toString().endsWith("fixtures/pictures/pal1.bmp"));
+        QCOMPARE(after["messages"].toArray().size(), 0);
+        const QJsonArray pictures = after["pictures"].toArray();
+        QCOMPARE(pictures.size(), 1);
+        QCOMPARE(pictures[0].toObject()["FileName"].toString(),
+                 QDir::cleanPath(QFileInfo(QStringLiteral(FIXTURES_DIR "/pictures/pal1.bmp")).absoluteFilePath()));
         QCOMPARE(after["texts"], before["texts"]);
         QCOMPARE(after["lines"], before["lines"]);
         QCOMPARE(after["frames"], before["frames"]);
         QCOMPARE(after["sheet"], before["sheet"]);
-        QCOMPARE(after["ObjectCount"].toInt(), 4);
+        QCOMPARE(after["ObjectCount"].toInt(), 5);
 
         QCOMPARE(lbltool({"resave", kSample, "/nirgends/neu.LBL"}).code, 2);
         QCOMPARE(lbltool({"resave", QStringLiteral(FIXTURES_DIR "/pictures/pal1.bmp"), out}).code, 2);
