@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -110,6 +111,10 @@ private:
 
 QVariant fieldValue(pxdoc_t *doc, const pxfield_t &f, char *data, int codepage)
 {
+    // Paradox keeps Null as a field of zero bytes; pxlib reads such a long,
+    // date or time as its lowest value instead.
+    if (std::all_of(data, data + qMax(0, f.px_flen), [](char c) { return c == 0; }))
+        return {};
     switch (f.px_ftype) {
     case pxfAlpha: {
         char *v = nullptr;

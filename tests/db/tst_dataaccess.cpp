@@ -410,23 +410,29 @@ void TestDataAccess::csvForms()
 void TestDataAccess::paradoxCodepage()
 {
 #ifdef HAVE_PXLIB
-    // A table written by pxlib in the DOS code page 850, as Paradox for DOS kept German text.
+    // A table written by pxlib in the DOS code page 850, as Paradox for DOS kept
+    // German text; its second record is all Null (fields of zero bytes).
     QDir(m_tmp.path()).mkpath("px");
     const QString folder = m_tmp.filePath("px");
     PX_boot();
     pxdoc_t *doc = PX_new();
-    auto *f = static_cast<pxfield_t *>(doc->malloc(doc, 2 * sizeof(pxfield_t), "test"));
-    char n1[] = "Name", n2[] = "Nr";
-    f[0] = pxfield_t{static_cast<char *>(doc->malloc(doc, 8, "test")), pxfAlpha, 20, 0};
-    f[1] = pxfield_t{static_cast<char *>(doc->malloc(doc, 8, "test")), pxfShort, 2, 0};
-    strcpy(f[0].px_fname, n1);
-    strcpy(f[1].px_fname, n2);
-    QVERIFY(PX_create_file(doc, f, 2, QFile::encodeName(folder + "/KUNDEN.DB").constData(), pxfFileTypNonIndexDB) == 0);
+    const struct { const char *name; int type, len; } defs[] = {
+        {"Name", pxfAlpha, 20}, {"Nr", pxfShort, 2}, {"Kunde", pxfLong, 4}, {"Seit", pxfDate, 4}};
+    auto *f = static_cast<pxfield_t *>(doc->malloc(doc, 4 * sizeof(pxfield_t), "test"));
+    for (int i = 0; i < 4; ++i) {
+        f[i] = pxfield_t{static_cast<char *>(doc->malloc(doc, 8, "test")), char(defs[i].type), defs[i].len, 0};
+        strcpy(f[i].px_fname, defs[i].name);
+    }
+    QVERIFY(PX_create_file(doc, f, 4, QFile::encodeName(folder + "/KUNDEN.DB").constData(), pxfFileTypNonIndexDB) == 0);
     doc->px_head->px_doscodepage = 850;
     std::vector<char> rec(size_t(PX_get_recordsize(doc)));
     char name[] = "M\x81ller Stra\xe1" "e"; // "Müller Straße" in code page 850
     PX_put_data_alpha(doc, rec.data(), 20, name);
     PX_put_data_short(doc, rec.data() + 20, 2, 7);
+    PX_put_data_long(doc, rec.data() + 22, 4, 4711);
+    PX_put_data_long(doc, rec.data() + 26, 4, int(QDate(2024, 3, 1).toJulianDay() - 1721425));
+    PX_put_record(doc, rec.data());
+    std::fill(rec.begin(), rec.end(), 0);
     PX_put_record(doc, rec.data());
     PX_close(doc);
     PX_delete(doc);
@@ -438,6 +444,12 @@ void TestDataAccess::paradoxCodepage()
     QVERIFY2(rs, qPrintable(error));
     QCOMPARE(rs->value("Name").toString(), QString::fromUtf8("Müller Straße"));
     QCOMPARE(rs->value("Nr").toInt(), 7);
+    QCOMPARE(rs->value("Kunde").toInt(), 4711);
+    QCOMPARE(rs->value("Seit").toDate(), QDate(2024, 3, 1));
+    rs->MoveNext();
+    QVERIFY(!rs->Eof());
+    for (const char *field : {"Name", "Nr", "Kunde", "Seit"})
+        QVERIFY2(rs->value(field).isNull(), field);
 #else
     QSKIP("built without pxlib");
 #endif
