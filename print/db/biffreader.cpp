@@ -87,6 +87,7 @@ struct Sheet {
     QString name;
     qint64 offset = 0; // BIFF5/8: where its BOF lies in the stream
     QList<QVariantList> grid;
+    bool complete = true; // its records reach their EOF record
 };
 
 // Character data of a BIFF8 string: 8-bit (high bytes zero) or UTF-16LE.
@@ -547,8 +548,9 @@ bool readBook(const QString &file, QList<Sheet> *out, QString *error)
                                     "Tabellenblätter.").arg(QFileInfo(file).fileName());
             return false;
         }
+        // A worksheet cut short would print fewer labels than it has rows.
         QMap<int, QMap<int, QVariant>> cells;
-        if (!readSubstream(d, size, 0, book, nullptr, &cells) && cells.isEmpty()) {
+        if (!readSubstream(d, size, 0, book, nullptr, &cells)) {
             *error = corrupt(file);
             return false;
         }
@@ -565,8 +567,8 @@ bool readBook(const QString &file, QList<Sheet> *out, QString *error)
     }
     for (Sheet &s : sheets) {
         QMap<int, QMap<int, QVariant>> cells;
-        if (s.offset >= 0 && s.offset + 4 <= size && (le16(d + s.offset) & 0xFF) == 0x09)
-            readSubstream(d, size, s.offset, book, nullptr, &cells);
+        s.complete = s.offset >= 0 && s.offset + 4 <= size && (le16(d + s.offset) & 0xFF) == 0x09
+            && readSubstream(d, size, s.offset, book, nullptr, &cells);
         s.grid = gridOf(cells);
     }
     *out = sheets;
@@ -599,8 +601,14 @@ public:
             return nullptr;
         for (Sheet &s : sheets)
             if ((s.name + QLatin1Char('$')).compare(source, Qt::CaseInsensitive) == 0
-                || s.name.compare(source, Qt::CaseInsensitive) == 0)
+                || s.name.compare(source, Qt::CaseInsensitive) == 0) {
+                if (!s.complete) {
+                    *error = QStringLiteral("Das Tabellenblatt \"%1\" der Datei \"%2\" ist beschädigt oder unvollständig.")
+                                 .arg(s.name, QFileInfo(m_file).fileName());
+                    return nullptr;
+                }
                 return sheetRecordset(std::move(s.grid));
+            }
         *error = QStringLiteral("Das Tabellenblatt \"%1\" ist in der Arbeitsmappe nicht vorhanden.").arg(source);
         return nullptr;
     }

@@ -244,6 +244,7 @@ void TestDataAccess::failures_data()
     cut(kDb + "/paradox/AREACODE.DB", "KURZ.DB", 3000);
     cut(kDb + "/excel/Formate.xls", "kurz.xls", 1500);
     cut(kDb + "/excel/as3xls_BIFF4.xls", "kurz4.xls", 3);
+    cut(kDb + "/excel/as3xls_BIFF4.xls", "halb4.xls", 10500); // 7 of its 9 rows, no EOF record
     writeFile(bad + "/muell.mdb", QByteArray(4096, 'x'));
     writeFile(bad + "/muell.sqlite", QByteArray(4096, 'x'));
     QByteArray dbfHeader = readFile(kDb + "/dbase/dbase_03.dbf");
@@ -272,6 +273,7 @@ void TestDataAccess::failures_data()
     QTest::newRow("Excel missing") << "Excel 5.0;" << none + ".xls" << "T$" << false;
     QTest::newRow("Excel cut") << "Excel 5.0;" << bad + "/kurz.xls" << "Formate$" << false;
     QTest::newRow("Excel 4 cut") << "Excel 4.0;" << bad + "/kurz4.xls" << "kurz4$" << false;
+    QTest::newRow("Excel 4 cut among its rows") << "Excel 4.0;" << bad + "/halb4.xls" << "halb4$" << false;
     QTest::newRow("Excel no sheet") << "Excel 5.0;" << kDb + "/excel/Formate.xls" << "Blatt9$" << true;
     QTest::newRow("SQLite missing") << "SQLite;" << none + ".sqlite" << "T" << false;
     QTest::newRow("SQLite garbage") << "SQLite;" << bad + "/muell.sqlite" << "T" << false;
