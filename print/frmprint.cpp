@@ -336,6 +336,12 @@ void frmPrint::cmdObjLst_Click()
     m_prompts.setWaitCursor(true);
     hide();
     m_prompts.processEvents();
+    // An ended job or listing leaves its last position behind; a new document
+    // begins at the top of its first page. An open one is continued where it is.
+    if (!m_printer.documentOpen()) {
+        m_printer.CurrentX = 0;
+        m_printer.CurrentY = 0;
+    }
     const ListingResult r = printListing(m_doc, m_printer, labelFilePath());
     m_prompts.setWaitCursor(false);
     m_listing = false;

@@ -37,6 +37,7 @@ private slots:
     void cancelStopsAndDiscards();
     void publicEntryRunsOnlyWithTrue();
     void listingHidesDialogAndEndsOpenDocument();
+    void listingAfterAnEndedDocumentBeginsAtTheTop();
 
 private:
     // Labels drawn so far: each begins with a blank written at its origin.
@@ -439,6 +440,29 @@ void TestFrmPrint::listingHidesDialogAndEndsOpenDocument()
     m_dlg->cmdObjLst->click();
     QCOMPARE(m_prompts->messages.size(), 1);
     QCOMPARE(m_prompts->messages.first().title, QStringLiteral("Fehler beim Druck"));
+}
+
+void TestFrmPrint::listingAfterAnEndedDocumentBeginsAtTheTop()
+{
+    // A job that ends its document, then two listings: each starts a fresh page
+    // at the top, not where the labels or the previous listing stopped.
+    m_doc->sheet.LabelsY = 2;
+    m_dlg->showNonBlocking();
+    m_dlg->txtSum->setValue(2);
+    m_dlg->txtYStart->setValue(2);
+    m_dlg->cmdPrint->click();
+    QVERIFY(!m_surface->documentOpen());
+    QVERIFY(m_surface->CurrentY > 40);
+
+    for (int run = 0; run < 2; ++run) {
+        m_surface->calls.clear();
+        m_dlg->cmdObjLst->click();
+        const auto prints = m_surface->callsOf(QStringLiteral("Print"));
+        QVERIFY(prints.size() > 10);
+        QCOMPARE(prints.at(0).args.at(1), 0.0);
+        QCOMPARE(prints.at(0).page, 0);
+        QVERIFY(m_surface->callsOf(QStringLiteral("NewPage")).isEmpty());
+    }
 }
 
 QTEST_MAIN(TestFrmPrint)
