@@ -210,7 +210,13 @@ void frmLBLSetup::buildPages()
         auto *note = new QLabel(QStringLiteral("bedingt durch den mechanischen Aufbau haben die meisten Drucker einen Rand der nicht gedruckt werden kann. Näheres in der Anwendungs-Hilfedatei."),
                                 page);
         note->setWordWrap(true);
-        note->setMaximumWidth(360);
+        // A fixed box for the wrapped text: a height that follows the width would
+        // make this page alone decide the dialog's height, which then jumps
+        // whenever this tab is chosen.
+        QSizePolicy notePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        notePolicy.setHeightForWidth(false);
+        note->setSizePolicy(notePolicy);
+        note->setFixedSize(360, note->heightForWidth(360));
         v->addWidget(note);
         v->addWidget(heading(QStringLiteral("Drucker wählen"), page));
         m_cmdPrinter = new QPushButton(QStringLiteral("Drucker-Setup"), page);

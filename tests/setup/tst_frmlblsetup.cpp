@@ -392,6 +392,30 @@ private slots:
         QCOMPARE(f.dlg->chkOverwrite()->text(), QStringLiteral("Datei-Überschreibwarnung"));
     }
 
+    void sizeStaysWhenTheTabChanges()
+    {
+        // The dialog keeps one size for all four pages; it does not jump when a
+        // page with wrapped text comes to the front.
+        SetupFixture f;
+        QVERIFY(f.show());
+        QTabWidget *tabs = f.dlg->regSetUp();
+        QList<QSize> sizes;
+        for (int i : {0, 1, 2, 3, 1, 0}) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            sizes << f.dlg->size();
+        }
+        for (const QSize &s : sizes)
+            QCOMPARE(s, sizes.first());
+        // The wrapped note is shown in full.
+        QLabel *note = nullptr;
+        for (QLabel *l : f.dlg->picReg(2)->findChildren<QLabel *>())
+            if (l->text().startsWith(QStringLiteral("bedingt durch")))
+                note = l;
+        QVERIFY(note);
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+    }
+
     void placementIsRestoredAndStored()
     {
         const double tpp = screenTwipsPerPixel();
