@@ -2,7 +2,9 @@
 
 #include "printertarget.h"
 
+#include <QDialogButtonBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QPrinter>
 #include <QProcess>
 
@@ -20,6 +22,10 @@ PrinterChoice runPrintSetupDialog(QWidget *parent)
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Drucker-Setup"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    // Choosing a printer here prints nothing, so the button does not say "Drucken".
+    if (auto *box = dialog.findChild<QDialogButtonBox *>())
+        if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
 
     PrinterChoice choice;
     if (dialog.exec() != QDialog::Accepted)

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTimer>
 
 class TestPrinterSetup : public QObject {
@@ -133,16 +135,21 @@ private slots:
     void printDialogCancelled()
     {
         QWidget parent;
-        QString title;
+        QString title, okText;
         QTimer::singleShot(0, [&] {
             if (auto *d = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
                 title = d->windowTitle();
+                if (auto *box = d->findChild<QDialogButtonBox *>())
+                    if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
+                        okText = ok->text();
                 d->reject();
             }
         });
         const PrinterChoice c = runPrintSetupDialog(&parent);
         QCOMPARE(c.kind, PrinterChoice::Cancelled);
         QCOMPARE(title, QStringLiteral("Drucker-Setup"));
+        // Choosing prints nothing: the button is no "Print" button.
+        QCOMPARE(okText, QStringLiteral("OK"));
         QVERIFY(loggedArgs().isEmpty());
     }
 };
