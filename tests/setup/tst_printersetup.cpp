@@ -6,10 +6,9 @@
 #include "printersetup.h"
 #include "printertarget.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QPrintDialog>
-#include <QPushButton>
-#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTimer>
 
