@@ -74,7 +74,8 @@ QString corrupt(const QString &file)
         .arg(QFileInfo(file).fileName());
 }
 
-bool parseHeader(const uchar *d, qint64 size, const QString &file, DbfHeader *h, QString *error)
+// codepage: 0 to follow the language byte, else the code page to use.
+bool parseHeader(const uchar *d, qint64 size, const QString &file, int codepage, DbfHeader *h, QString *error)
 {
     if (size < 33) {
         *error = corrupt(file);
@@ -83,7 +84,7 @@ bool parseHeader(const uchar *d, qint64 size, const QString &file, DbfHeader *h,
     h->version = d[0];
     h->headerLength = le16(d + 8);
     h->recordLength = le16(d + 10);
-    h->codepage = codepageOfLanguageByte(d[29]);
+    h->codepage = codepage ? codepage : codepageOfLanguageByte(d[29]);
     const bool visualFox = h->version == 0x30 || h->version == 0x31 || h->version == 0x32;
     if (h->headerLength < 33 || h->headerLength > size || h->recordLength < 1) {
         *error = corrupt(file);
@@ -286,49 +287,28 @@ public:
 
     bool Fields(const QString &source, QStringList *names, QString *error) override
     {
-        QFile f;
-        DbfHeader h;
-        const uchar *d = nullptr;
-        qint64 size = 0;
-        if (!mapTable(source, f, &d, &size, error) || !parseHeader(d, size, f.fileName(), &h, error))
+        Table t;
+        if (!openTable(source, t, error))
             return false;
         names->clear();
-        for (const DbfField &fld : h.fields)
+        for (const DbfField &fld : t.h.fields)
             names->append(fld.name);
         return true;
     }
 
     std::unique_ptr<Recordset> OpenRecordset(const QString &source, QString *error) override
     {
-        QFile f;
-        DbfHeader h;
-        const uchar *d = nullptr;
-        qint64 size = 0;
-        if (!mapTable(source, f, &d, &size, error) || !parseHeader(d, size, f.fileName(), &h, error))
+        Table t;
+        if (!openTable(source, t, error))
             return nullptr;
-        if (const int cp = codepageFile(f.fileName()))
-            h.codepage = cp;
-        MemoFile memo;
-        bool haveMemo = false;
-        if (h.hasMemo) {
-            const bool fox = h.version == 0xF5 || h.version == 0x30 || h.version == 0x31 || h.version == 0x32;
-            QString memoPath = findSibling(f.fileName(), {fox ? QStringLiteral("fpt") : QStringLiteral("dbt")});
-            if (memoPath.isEmpty())
-                memoPath = findSibling(f.fileName(), {QStringLiteral("fpt"), QStringLiteral("dbt")});
-            if (memoPath.isEmpty() || !memo.open(memoPath, memoPath.endsWith(QLatin1String("fpt"), Qt::CaseInsensitive))) {
-                *error = QStringLiteral("Die Memo-Datei zur Tabelle \"%1\" fehlt oder ist nicht lesbar.")
-                             .arg(QFileInfo(f.fileName()).fileName());
-                return nullptr;
-            }
-            haveMemo = true;
-        }
+        const DbfHeader &h = t.h;
         QStringList names;
         for (const DbfField &fld : h.fields)
             names.append(fld.name);
         QList<QVariantList> rows;
         rows.reserve(h.records);
         for (qint64 r = 0; r < h.records; ++r) {
-            const uchar *rec = d + h.headerLength + r * h.recordLength;
+            const uchar *rec = t.data + h.headerLength + r * h.recordLength;
             if (rec[0] == '*') // deleted
                 continue;
             if (rec[0] == 0x1A)
@@ -336,13 +316,44 @@ public:
             QVariantList row;
             row.reserve(h.fields.size());
             for (const DbfField &fld : h.fields)
-                row.append(fieldValue(fld, rec, h, haveMemo ? &memo : nullptr));
+                row.append(fieldValue(fld, rec, h, h.hasMemo ? &t.memo : nullptr));
             rows.append(std::move(row));
         }
         return std::make_unique<Recordset>(names, std::move(rows));
     }
 
 private:
+    // A table file mapped, its header read and its memo file open.
+    struct Table {
+        QFile file;
+        const uchar *data = nullptr;
+        DbfHeader h;
+        MemoFile memo;
+    };
+
+    // The field names come from the same opening as the records, so a table
+    // whose memo file is missing fails when it is linked, not first in print.
+    bool openTable(const QString &source, Table &t, QString *error)
+    {
+        qint64 size = 0;
+        if (!mapTable(source, t.file, &t.data, &size, error)
+            || !parseHeader(t.data, size, t.file.fileName(), codepageFile(t.file.fileName()), &t.h, error))
+            return false;
+        if (!t.h.hasMemo)
+            return true;
+        const uchar v = t.h.version;
+        const bool fox = v == 0xF5 || v == 0x30 || v == 0x31 || v == 0x32;
+        QString memoPath = findSibling(t.file.fileName(), {fox ? QStringLiteral("fpt") : QStringLiteral("dbt")});
+        if (memoPath.isEmpty())
+            memoPath = findSibling(t.file.fileName(), {QStringLiteral("fpt"), QStringLiteral("dbt")});
+        if (memoPath.isEmpty() || !t.memo.open(memoPath, memoPath.endsWith(QLatin1String("fpt"), Qt::CaseInsensitive))) {
+            *error = QStringLiteral("Die Memo-Datei zur Tabelle \"%1\" fehlt oder ist nicht lesbar.")
+                         .arg(QFileInfo(t.file.fileName()).fileName());
+            return false;
+        }
+        return true;
+    }
+
     bool mapTable(const QString &table, QFile &f, const uchar **data, qint64 *size, QString *error)
     {
         const QString path = findTableFile(m_folder, table, {QStringLiteral("dbf")});

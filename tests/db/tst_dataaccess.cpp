@@ -308,6 +308,10 @@ void TestDataAccess::failures()
     auto rs = db->OpenRecordset(table, &error);
     QVERIFY(!rs);
     QVERIFY(!error.isEmpty());
+    // Linking fails the same way, so the user hears of it before printing.
+    error.clear();
+    QVERIFY(!db->Fields(table, &names, &error));
+    QVERIFY(!error.isEmpty());
 }
 
 void TestDataAccess::identifiersAreQuoted()
@@ -330,15 +334,21 @@ void TestDataAccess::codepageFileOverridesLanguageByte()
     // The table says Windows-1252 but holds DOS German text; a .cpg file says so.
     QDir(m_tmp.path()).mkpath("cp");
     const QString folder = m_tmp.filePath("cp");
-    QVERIFY(writeFile(folder + "/umlaut.dbf", readFile(kDb + "/dbase/cp850_umlauts.dbf")));
+    QByteArray table = readFile(kDb + "/dbase/cp850_umlauts.dbf");
+    table[33] = char(0x8E); // the field "TEXT" renamed "TÄXT" in code page 850
+    QVERIFY(writeFile(folder + "/umlaut.dbf", table));
     QString error;
     auto db = OpenDatabase(folder, "dBASE IV;", &error);
     auto rs = db->OpenRecordset("umlaut", &error);
     QVERIFY(rs);
-    QVERIFY(rs->value("TEXT").toString().startsWith(QString::fromUtf8("Ž”"))); // as the byte says
+    QVERIFY(rs->value(0).toString().startsWith(QString::fromUtf8("Ž”"))); // as the byte says
     QVERIFY(writeFile(folder + "/umlaut.cpg", "850\n"));
     rs = db->OpenRecordset("umlaut", &error);
-    QCOMPARE(rs->value("TEXT").toString(), QString::fromUtf8("Äöü!§$%&/"));
+    const QString field = QString::fromUtf8("TÄXT");
+    QCOMPARE(rs->value(field).toString(), QString::fromUtf8("Äöü!§$%&/"));
+    QStringList names;
+    QVERIFY(db->Fields("umlaut", &names, &error));
+    QCOMPARE(names, QStringList{field});
 }
 
 void TestDataAccess::largeTableIsOneSnapshot()
