@@ -24,6 +24,7 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -655,9 +656,34 @@ void MainWindow::openHelp()
     openHelpUrl(QUrl::fromLocalFile(helpFile));
 }
 
+bool MainWindow::openInDesktop(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
 void MainWindow::openHelpUrl(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    if (openInDesktop(url))
+        return;
+    // A desktop without a browser for local pages: our own help window.
+    auto *browser = qobject_cast<QTextBrowser *>(m_helpWindow);
+    if (!browser) {
+        browser = new QTextBrowser(this);
+        browser->setWindowFlags(Qt::Window);
+        browser->setObjectName(QStringLiteral("frmHelp"));
+        browser->setAccessibleName(QStringLiteral("Programmhilfe"));
+        browser->setOpenExternalLinks(true);
+        browser->resize(720, 640);
+        connect(browser, &QTextBrowser::sourceChanged, browser, [browser] {
+            const QString title = browser->documentTitle();
+            browser->setWindowTitle(title.isEmpty() ? QStringLiteral("Programmhilfe") : title);
+        });
+        m_helpWindow = browser;
+    }
+    browser->setSource(url);
+    browser->show();
+    browser->raise();
+    browser->activateWindow();
 }
 
 // ---------------------------------------------------------------------------

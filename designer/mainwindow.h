@@ -128,8 +128,11 @@ signals:
 protected:
     // File dialogs go through here, so tests can supply names.
     virtual QString chooseFile(const FileDialogRequest &req);
-    // Opens the help page; failures are ignored.
+    // Opens the help page: in the desktop's browser, or in the help window when
+    // the desktop cannot show it; other failures are ignored.
     virtual void openHelpUrl(const QUrl &url);
+    // Hands the page to the desktop; false when it cannot be shown there.
+    virtual bool openInDesktop(const QUrl &url);
     // A new element is put on the mouse to be dragged; until dragging exists
     // it is placed where it was created and becomes current.
     virtual void startNewElementDrag(const ElementRef &ref);
@@ -177,6 +180,7 @@ private:
     frmLBLSetup *m_setupDialog = nullptr;
     frmDBSetup *m_dbDialog = nullptr;
     frmPrint *m_printDialog = nullptr;
+    QWidget *m_helpWindow = nullptr;
     std::unique_ptr<PrinterDocument> m_printer;
     int m_autosaveBlocked = 0;
 };

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <memory>
@@ -548,6 +549,32 @@ private slots:
         w.helpFile = m_files.filePath("fehlt.html");
         w.runCommand("Help");
         QCOMPARE(w.helpUrls.size(), 1);
+        QVERIFY(m_prompts.messages.isEmpty());
+    }
+
+    void helpWithoutADesktopBrowserShowsItsOwnWindow()
+    {
+        // Where the desktop cannot show local pages the help still opens.
+        struct NoBrowserWindow : MainWindow {
+            using MainWindow::MainWindow;
+            int desktopTries = 0;
+            bool openInDesktop(const QUrl &) override { ++desktopTries; return false; }
+        };
+        NoBrowserWindow w(&m_prompts);
+        w.startUp(QString());
+        w.runCommand("Help");
+        QCOMPARE(w.desktopTries, 1);
+        auto *help = w.findChild<QTextBrowser *>("frmHelp");
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QVERIFY(help->isWindow());
+        QCOMPARE(help->windowTitle(), QStringLiteral("Vellora – Hilfe"));
+        QVERIFY(help->toPlainText().contains(QStringLiteral("Label-Designer")));
+        // Shown again, it is the same window.
+        help->hide();
+        w.runCommand("Help");
+        QCOMPARE(w.findChildren<QTextBrowser *>("frmHelp").size(), 1);
+        QVERIFY(help->isVisible());
         QVERIFY(m_prompts.messages.isEmpty());
     }
 
