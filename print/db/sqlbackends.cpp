@@ -264,8 +264,11 @@ std::unique_ptr<Database> openPostgres(const QString &conninfo, QString *error)
             port = value.toInt();
         else if (value.contains(QLatin1Char(';')))
             continue; // would split the driver's option list
-        else
-            options.append(key + QLatin1Char('=') + value);
+        else // quoted again, so a value with spaces stays one value
+            options.append(key + QLatin1String("='")
+                           + QString(value).replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                                 .replace(QLatin1Char('\''), QLatin1String("\\'"))
+                           + QLatin1Char('\''));
     }
     server = (user.isEmpty() ? QString() : user + QLatin1Char('@')) + (host.isEmpty() ? QStringLiteral("localhost") : host)
         + (dbname.isEmpty() ? QString() : QLatin1Char('/') + dbname);

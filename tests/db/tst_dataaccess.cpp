@@ -548,6 +548,9 @@ void TestDataAccess::postgres()
     LabelDocument doc;
     doc.baseFolder = m_tmp.path();
     QVERIFY2(OpenDatabase(doc.resolvePath(conn), "PostgreSQL;", &error), qPrintable(error));
+    // Further options keep their quoted values with spaces.
+    QVERIFY2(OpenDatabase(conn + " application_name='Etiketten Druck' connect_timeout=5", "PostgreSQL;", &error),
+             qPrintable(error));
 
     // A password in the connection text is refused and never repeated.
     QVERIFY(!OpenDatabase(conn + " password=geheim123", "PostgreSQL;", &error));
