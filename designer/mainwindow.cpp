@@ -674,6 +674,7 @@ void MainWindow::openHelpUrl(const QUrl &url)
         browser->setAccessibleName(QStringLiteral("Programmhilfe"));
         browser->setOpenExternalLinks(true);
         browser->resize(720, 640);
+        browser->move(frameGeometry().topLeft() + QPoint(40, 40));
         connect(browser, &QTextBrowser::sourceChanged, browser, [browser] {
             const QString title = browser->documentTitle();
             browser->setWindowTitle(title.isEmpty() ? QStringLiteral("Programmhilfe") : title);
