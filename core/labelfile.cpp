@@ -574,12 +574,19 @@ public:
         const QString to = QDir::cleanPath(QFileInfo(path).absolutePath());
         m_rebase = !doc.baseFolder.isEmpty() && from != to;
     }
+    // A picture name, also one whose file is missing for now.
     QString relocated(const QString &stored) const
     {
         if (!m_rebase || stored.isEmpty() || QDir::isAbsolutePath(stored))
             return stored;
-        const QString full = m_doc.resolvePath(stored);
-        return QFileInfo::exists(full) ? full : stored;
+        return m_doc.resolvePath(stored);
+    }
+    // The database name may be a server's connection text rather than a path: only
+    // a name that is there as a file or folder is taken as one.
+    QString relocatedDatabase(const QString &stored) const
+    {
+        const QString full = relocated(stored);
+        return full == stored || QFileInfo::exists(full) ? full : stored;
     }
 
     void put(const QString &s)
@@ -659,7 +666,7 @@ bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *erro
     w.num(s.DifX);
     w.num(s.DifY);
     w.put(doc.link.DbType);
-    w.put(w.relocated(doc.link.DbName));
+    w.put(w.relocatedDatabase(doc.link.DbName));
     w.put(doc.link.DbTable);
 
     w.put(QStringLiteral("EXTEND"));

@@ -775,7 +775,7 @@ private slots:
         lines[13] = "daten";
         lines[14] = "ADR";
         lines += pictureRecord("bilder/pal1.bmp");
-        lines += pictureRecord("bilder/pal1.bmp", " 1", " 1", "0", "img_BPic");
+        lines += pictureRecord("bilder/fehlt.bmp", " 1", " 1", "0", "img_BPic"); // missing for now
         QFile f(m_dir.filePath("quelle/rel.LBL"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(crlf(lines));
@@ -788,15 +788,17 @@ private slots:
         QVERIFY(writeLabelFile(r.doc, elsewhere, nullptr));
         ReadRun copy;
         copy.read(elsewhere);
-        QVERIFY2(copy.prompts.messages.isEmpty(), qPrintable(copy.titles().join(',')));
+        QCOMPARE(copy.titles(), QStringList{"Label-Fehler"}); // the background, looked for where it was
+        QVERIFY(copy.prompts.messages[0].text.endsWith(m_dir.filePath("quelle/bilder/fehlt.bmp")));
         QCOMPARE(copy.doc.elementCount(KindPicture), 1);
         QCOMPARE(copy.doc.lbl_Bild[1].FileName, m_dir.filePath("quelle/bilder/pal1.bmp"));
-        QCOMPARE(copy.doc.img_BPic.FileName, m_dir.filePath("quelle/bilder/pal1.bmp"));
+        QCOMPARE(copy.doc.img_BPic.FileName, m_dir.filePath("quelle/bilder/fehlt.bmp"));
         QCOMPARE(copy.doc.link.DbName, m_dir.filePath("quelle/daten"));
 
         const QString inPlace = m_dir.filePath("quelle/gleich.LBL");
         QVERIFY(writeLabelFile(r.doc, inPlace, nullptr));
         QVERIFY(readAll(inPlace).contains("\r\nbilder/pal1.bmp\r\n"));
+        QVERIFY(readAll(inPlace).contains("\r\nbilder/fehlt.bmp\r\n"));
         QVERIFY(readAll(inPlace).contains("\r\ndaten\r\n"));
     }
 
