@@ -202,6 +202,65 @@ private slots:
         QVERIFY2(dates == 25, qPrintable(today + " in: " + all.join(' ')));
     }
 
+    // On a PDF each label lies where it lies on the sheet, whatever the printer
+    // offsets: numbered labels from a start slot, across page breaks.
+    void labelsLieWhereTheSheetPutsThem_data()
+    {
+        QTest::addColumn<QList<double>>("geometry"); // LabelsX, LabelsY, W, H, BLeft, BTop, DifX, DifY, PaperMode
+        QTest::addColumn<QString>("offsets");
+        QTest::addColumn<QPoint>("start");
+        QTest::addColumn<int>("count");
+        const QList<double> gaps{2, 7, 92.5, 36, 10, 15, 5, 3, 0};
+        QTest::newRow("2x7 with gaps and margins") << gaps << "3.5,4.5" << QPoint(2, 6) << 5;
+        QTest::newRow("landscape 4x2") << QList<double>{4, 2, 70, 95, 8.5, 10, 0, 0, 1} << "6,6" << QPoint(3, 2)
+                                       << 4;
+        QTest::newRow("negative offsets") << gaps << "-2,-3" << QPoint(1, 1) << 3;
+        QTest::newRow("negative margins and gap") << QList<double>{3, 4, 71, 75, -2, -3, 0.5, -1, 0} << "4.5,6.3"
+                                                  << QPoint(3, 4) << 3;
+        QTest::newRow("one label a sheet") << QList<double>{1, 1, 190, 277, 10, 10, 0, 0, 0} << "10.3,7.7"
+                                           << QPoint(1, 1) << 2;
+    }
+
+    void labelsLieWhereTheSheetPutsThem()
+    {
+        QFETCH(QList<double>, geometry);
+        QFETCH(QString, offsets);
+        QFETCH(QPoint, start);
+        QFETCH(int, count);
+        LabelDocument a;
+        SheetFormat &s = a.sheet;
+        s.LabelsX = std::int16_t(geometry[0]);
+        s.LabelsY = std::int16_t(geometry[1]);
+        s.LabelWidth = float(geometry[2]);
+        s.LabelHeight = float(geometry[3]);
+        s.BLeft = float(geometry[4]);
+        s.BTop = float(geometry[5]);
+        s.DifX = float(geometry[6]);
+        s.DifY = float(geometry[7]);
+        s.setPaperMode(int(geometry[8]));
+        a.lbl_Text[1] = text(1, "1", 2, 3);
+        const QString fa = write(a, "lage.lbl");
+        const QString out = m_dir.filePath("lage.pdf");
+        QString err;
+        QCOMPARE(run({"--pdf", out, "--offsets", offsets,
+                      "--start", QStringLiteral("%1,%2").arg(start.x()).arg(start.y()),
+                      fa + ":" + QString::number(count)}, &err), 0);
+        const int perSheet = s.LabelsX * s.LabelsY;
+        const int first = (start.y() - 1) * s.LabelsX + start.x() - 1;
+        QCOMPARE(pages(out), (first + count - 1) / perSheet + 1);
+        const QList<Word> ws = words(out);
+        QCOMPARE(ws.size(), count);
+        for (const Word &w : ws) {
+            const int slot = first + w.text.toInt() - 1;
+            const int c = slot % s.LabelsX, r = (slot / s.LabelsX) % s.LabelsY;
+            const double x = s.BLeft + c * (s.LabelWidth + s.DifX) + 2;
+            const double y = s.BTop + r * (s.LabelHeight + s.DifY) + 3;
+            QVERIFY2(w.page == slot / perSheet && qAbs(w.x - x) < 0.5 && qAbs(w.y - y) < 0.5,
+                     qPrintable(QStringLiteral("label %1 on page %2 at %3,%4, expected %5,%6")
+                                    .arg(w.text).arg(w.page).arg(w.x).arg(w.y).arg(x).arg(y)));
+        }
+    }
+
     // A start beyond the sheet is corrected to the first column / row (not wrapped to the next row).
     void startBeyondTheSheet_data()
     {
