@@ -98,28 +98,16 @@ QList<QVariantList> parse(const QString &text, QChar sep)
     return rows;
 }
 
-class CsvDatabase : public Database {
+class CsvDatabase : public FolderDatabase {
 public:
-    explicit CsvDatabase(QString folder) : m_folder(std::move(folder)) {}
-
-    QList<TableDef> TableDefs() override
-    {
-        QList<TableDef> out;
-        for (const QString &t : tableFilesIn(m_folder, kSuffixes)) {
-            TableDef td;
-            td.Name = t;
-            out.append(td);
-        }
-        return out;
-    }
+    // Field names would need the whole file read; the listing goes without them.
+    explicit CsvDatabase(QString folder) : FolderDatabase(std::move(folder), kSuffixes, false) {}
 
     std::unique_ptr<Recordset> OpenRecordset(const QString &source, QString *error) override
     {
-        const QString path = findTableFile(m_folder, source, kSuffixes);
-        if (path.isEmpty()) {
-            *error = QStringLiteral("Die Tabelle \"%1\" ist im Ordner \"%2\" nicht vorhanden.").arg(source, m_folder);
+        const QString path = tableFile(source, error);
+        if (path.isEmpty())
             return nullptr;
-        }
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
             *error = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, f.errorString());
@@ -141,20 +129,15 @@ public:
             r.resize(names.size());
         return std::make_unique<Recordset>(names, std::move(rows));
     }
-
-private:
-    QString m_folder;
 };
 
 } // namespace
 
 std::unique_ptr<Database> openCsvFolder(const QString &folder, QString *error)
 {
-    if (!QFileInfo(folder).isDir()) {
-        *error = QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden.").arg(folder);
+    if (!folderExists(folder, error))
         return nullptr;
-    }
-    return std::make_unique<CsvDatabase>(QDir::cleanPath(folder));
+    return std::make_unique<CsvDatabase>(folder);
 }
 
 } // namespace dao::detail

@@ -26,6 +26,26 @@ QStringList tableFilesIn(const QString &folder, const QStringList &suffixes);
 // A sibling of file with another suffix (any letter case); empty if none.
 QString findSibling(const QString &file, const QStringList &suffixes);
 
+// The kinds that keep one table per file in a folder (dBASE, FoxPro, Paradox,
+// text): tables listed from the files, a table's file found by its name.
+class FolderDatabase : public Database {
+public:
+    // listFields: TableDefs reads each table's field names (cheap for the kind).
+    FolderDatabase(QString folder, QStringList suffixes, bool listFields);
+    QList<TableDef> TableDefs() override;
+
+protected:
+    // The file of table; empty with a German description when there is none.
+    QString tableFile(const QString &table, QString *error) const;
+    QString m_folder;
+
+private:
+    QStringList m_suffixes;
+    bool m_listFields;
+};
+// false with a German description when folder is not a folder.
+bool folderExists(const QString &folder, QString *error);
+
 std::unique_ptr<Database> openAccess(const QString &file, QString *error);
 std::unique_ptr<Database> openDbfFolder(const QString &folder, QString *error);
 std::unique_ptr<Database> openParadoxFolder(const QString &folder, QString *error);

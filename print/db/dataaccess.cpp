@@ -314,5 +314,42 @@ QString findSibling(const QString &file, const QStringList &suffixes)
     return {};
 }
 
+FolderDatabase::FolderDatabase(QString folder, QStringList suffixes, bool listFields)
+    : m_folder(QDir::cleanPath(folder)), m_suffixes(std::move(suffixes)), m_listFields(listFields)
+{
+}
+
+QList<TableDef> FolderDatabase::TableDefs()
+{
+    QList<TableDef> out;
+    for (const QString &t : tableFilesIn(m_folder, m_suffixes)) {
+        TableDef td;
+        td.Name = t;
+        QStringList names;
+        QString err;
+        if (m_listFields && Fields(t, &names, &err))
+            for (const QString &n : std::as_const(names))
+                td.Fields.append(FieldDef{n});
+        out.append(td);
+    }
+    return out;
+}
+
+QString FolderDatabase::tableFile(const QString &table, QString *error) const
+{
+    const QString path = findTableFile(m_folder, table, m_suffixes);
+    if (path.isEmpty())
+        *error = QStringLiteral("Die Tabelle \"%1\" ist im Ordner \"%2\" nicht vorhanden.").arg(table, m_folder);
+    return path;
+}
+
+bool folderExists(const QString &folder, QString *error)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    *error = QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden.").arg(folder);
+    return false;
+}
+
 } // namespace detail
 } // namespace dao

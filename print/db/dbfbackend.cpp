@@ -265,25 +265,9 @@ int codepageFile(const QString &table)
     return text.toInt();
 }
 
-class DbfDatabase : public Database {
+class DbfDatabase : public FolderDatabase {
 public:
-    explicit DbfDatabase(QString folder) : m_folder(std::move(folder)) {}
-
-    QList<TableDef> TableDefs() override
-    {
-        QList<TableDef> out;
-        for (const QString &t : tableFilesIn(m_folder, {QStringLiteral("dbf")})) {
-            TableDef td;
-            td.Name = t;
-            QStringList names;
-            QString err;
-            if (Fields(t, &names, &err))
-                for (const QString &n : names)
-                    td.Fields.append(FieldDef{n});
-            out.append(td);
-        }
-        return out;
-    }
+    explicit DbfDatabase(QString folder) : FolderDatabase(std::move(folder), {QStringLiteral("dbf")}, true) {}
 
     bool Fields(const QString &source, QStringList *names, QString *error) override
     {
@@ -356,11 +340,9 @@ private:
 
     bool mapTable(const QString &table, QFile &f, const uchar **data, qint64 *size, QString *error)
     {
-        const QString path = findTableFile(m_folder, table, {QStringLiteral("dbf")});
-        if (path.isEmpty()) {
-            *error = QStringLiteral("Die Tabelle \"%1\" ist im Ordner \"%2\" nicht vorhanden.").arg(table, m_folder);
+        const QString path = tableFile(table, error);
+        if (path.isEmpty())
             return false;
-        }
         f.setFileName(path);
         if (!f.open(QIODevice::ReadOnly)) {
             *error = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, f.errorString());
@@ -374,19 +356,15 @@ private:
         }
         return true;
     }
-
-    QString m_folder;
 };
 
 } // namespace
 
 std::unique_ptr<Database> openDbfFolder(const QString &folder, QString *error)
 {
-    if (!QFileInfo(folder).isDir()) {
-        *error = QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden.").arg(folder);
+    if (!folderExists(folder, error))
         return nullptr;
-    }
-    return std::make_unique<DbfDatabase>(QDir::cleanPath(folder));
+    return std::make_unique<DbfDatabase>(folder);
 }
 
 } // namespace dao::detail

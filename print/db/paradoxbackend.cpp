@@ -184,25 +184,9 @@ QVariant fieldValue(pxdoc_t *doc, const pxfield_t &f, char *data, int codepage)
     }
 }
 
-class ParadoxDatabase : public Database {
+class ParadoxDatabase : public FolderDatabase {
 public:
-    explicit ParadoxDatabase(QString folder) : m_folder(std::move(folder)) {}
-
-    QList<TableDef> TableDefs() override
-    {
-        QList<TableDef> out;
-        for (const QString &t : tableFilesIn(m_folder, {QStringLiteral("db")})) {
-            TableDef td;
-            td.Name = t;
-            QStringList names;
-            QString err;
-            if (Fields(t, &names, &err))
-                for (const QString &n : names)
-                    td.Fields.append(FieldDef{n});
-            out.append(td);
-        }
-        return out;
-    }
+    explicit ParadoxDatabase(QString folder) : FolderDatabase(std::move(folder), {QStringLiteral("db")}, true) {}
 
     bool Fields(const QString &source, QStringList *names, QString *error) override
     {
@@ -252,19 +236,15 @@ public:
 private:
     bool openTable(const QString &table, PxDoc &doc, int *codepage, QString *error)
     {
-        const QString path = findTableFile(m_folder, table, {QStringLiteral("db")});
-        if (path.isEmpty()) {
-            *error = QStringLiteral("Die Tabelle \"%1\" ist im Ordner \"%2\" nicht vorhanden.").arg(table, m_folder);
+        const QString path = tableFile(table, error);
+        if (path.isEmpty())
             return false;
-        }
         if (!headerSane(path, error) || !doc.open(path, error))
             return false;
         const int cp = doc.get()->px_head ? doc.get()->px_head->px_doscodepage : 0;
         *codepage = cp > 0 ? cp : 437;
         return true;
     }
-
-    QString m_folder;
 };
 
 } // namespace
@@ -272,14 +252,12 @@ private:
 
 std::unique_ptr<Database> openParadoxFolder(const QString &folder, QString *error)
 {
-    if (!QFileInfo(folder).isDir()) {
-        *error = QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden.").arg(folder);
+    if (!folderExists(folder, error))
         return nullptr;
-    }
 #ifdef HAVE_PXLIB
     static const bool booted = (PX_boot(), true);
     (void)booted;
-    return std::make_unique<ParadoxDatabase>(QDir::cleanPath(folder));
+    return std::make_unique<ParadoxDatabase>(folder);
 #else
     *error = QStringLiteral("Paradox-Tabellen können auf diesem System nicht gelesen werden.");
     return nullptr;
