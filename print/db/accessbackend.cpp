@@ -152,16 +152,24 @@ private:
     }
     bool hasQuery(const QString &name) const { return !entry(name, MDB_TABLE) && entry(name, MDB_QUERY); }
 
-    bool tableFields(const QString &name, QStringList *names, std::vector<int> *types, QString *error)
+    // The table's definition with its columns; nullptr with a description.
+    MdbTableDef *tableDef(const QString &name, QString *error)
     {
         MdbCatalogEntry *e = entry(name, MDB_TABLE);
         MdbTableDef *t = e ? mdb_read_table(e) : nullptr;
-        if (!t || !mdb_read_columns(t)) {
-            if (t)
-                mdb_free_tabledef(t);
-            *error = QStringLiteral("Die Tabelle \"%1\" ist in der Datenbank nicht vorhanden oder nicht lesbar.").arg(name);
+        if (t && mdb_read_columns(t))
+            return t;
+        if (t)
+            mdb_free_tabledef(t);
+        *error = QStringLiteral("Die Tabelle \"%1\" ist in der Datenbank nicht vorhanden oder nicht lesbar.").arg(name);
+        return nullptr;
+    }
+
+    bool tableFields(const QString &name, QStringList *names, std::vector<int> *types, QString *error)
+    {
+        MdbTableDef *t = tableDef(name, error);
+        if (!t)
             return false;
-        }
         names->clear();
         for (unsigned i = 0; i < t->num_cols; ++i) {
             auto *c = static_cast<MdbColumn *>(g_ptr_array_index(t->columns, i));
@@ -175,14 +183,9 @@ private:
 
     bool readTable(const QString &name, RawTable *out, QString *error)
     {
-        MdbCatalogEntry *e = entry(name, MDB_TABLE);
-        MdbTableDef *t = e ? mdb_read_table(e) : nullptr;
-        if (!t || !mdb_read_columns(t)) {
-            if (t)
-                mdb_free_tabledef(t);
-            *error = QStringLiteral("Die Tabelle \"%1\" ist in der Datenbank nicht vorhanden oder nicht lesbar.").arg(name);
+        MdbTableDef *t = tableDef(name, error);
+        if (!t)
             return false;
-        }
         mdb_rewind_table(t);
         const unsigned n = t->num_cols;
         std::vector<std::vector<char>> bufs(n, std::vector<char>(MDB_BIND_SIZE + 1));
