@@ -108,6 +108,31 @@ private slots:
             db->Close();
         }
     }
+
+    // Files that once crashed a library inside the program (found by fuzzing).
+    void crashers_data()
+    {
+        QTest::addColumn<QString>("connect");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("workbook that overruns FreeXL's name conversion") << "Excel 5.0;" << "freexl_iconv.xls";
+    }
+
+    void crashers()
+    {
+        QFETCH(QString, connect);
+        QFETCH(QString, file);
+        QString error;
+        auto db = dao::OpenDatabase(QStringLiteral(FIXTURES_DIR "/../db/damaged/") + file, connect, &error);
+        if (!db) {
+            QVERIFY(!error.isEmpty());
+            return;
+        }
+        for (const dao::TableDef &t : db->TableDefs()) {
+            error.clear();
+            if (!db->OpenRecordset(t.Name, &error))
+                QVERIFY(!error.isEmpty());
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDamaged)
