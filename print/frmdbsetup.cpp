@@ -19,9 +19,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QIcon>
 
 namespace {
 const QString kWindowName = QStringLiteral("frmDBSetup");
+
+// The database as the user finds it: a name relative to the label's folder is
+// shown as the folder or file it stands for; a server's connection text as it is.
+QString shownDbName(const LabelDocument &doc)
+{
+    const QString &name = doc.link.DbName;
+    if (dao::kindGroup(doc.link.DbType) == dao::KindGroup::Postgres)
+        return name;
+    return QDir::toNativeSeparators(doc.resolvePath(name));
+}
 }
 
 frmDBSetup::frmDBSetup(LabelDocument &doc, UserPrompts &prompts, QWidget *parent)
@@ -69,6 +81,13 @@ frmDBSetup::frmDBSetup(LabelDocument &doc, UserPrompts &prompts, QWidget *parent
     cmdNoDB->setObjectName(QStringLiteral("cmdNoDB"));
     cmdNoDB->setAccessibleName(QStringLiteral("keine Datenbank"));
     cmdNoDB->setAutoDefault(false);
+    // The two picture buttons: theme pictures where the desktop has them, else the style's own.
+    auto picture = [this](const char *theme, QStyle::StandardPixmap fallback) {
+        const QString name = QString::fromLatin1(theme);
+        return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : style()->standardIcon(fallback);
+    };
+    cmdOK->setIcon(picture("dialog-ok-apply", QStyle::SP_DialogApplyButton));
+    cmdNoDB->setIcon(picture("edit-clear", QStyle::SP_DialogDiscardButton));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(lblArt, 0, 0);
@@ -148,7 +167,7 @@ void frmDBSetup::Activate()
         cmbTabelle->addItems(m_doc.TableNames);
         cmbTabelle->setEditText(link.DbTable);
     }
-    lblDBName->setText(link.DbName);
+    lblDBName->setText(shownDbName(m_doc));
     listTables(m_doc, m_prompts);
     cmdSelectDB->setEnabled(cmbDBArt->currentIndex() >= 0);
 }
@@ -217,7 +236,7 @@ void frmDBSetup::cmdSelectDB_Click()
         cmbTabelle->setCurrentIndex(cmbTabelle->count() > 0 ? 0 : -1);
     }
     m_prompts.setWaitCursor(false);
-    lblDBName->setText(link.DbName);
+    lblDBName->setText(shownDbName(m_doc));
     emit m_doc.linkChanged();
 }
 

@@ -83,6 +83,9 @@ private slots:
         QCOMPARE(kinds->itemText(0), QStringLiteral("MS-Access"));
         QCOMPARE(kinds->itemText(10), QStringLiteral("Excel 5.0"));
         QCOMPARE(child<QPushButton>(&d, "cmdSelectDB")->text(), QString::fromUtf8("Datenbank aus&wählen"));
+        // The two picture buttons carry a picture beside their text.
+        for (const char *name : {"cmdOK", "cmdNoDB"})
+            QVERIFY2(!child<QPushButton>(&d, name)->icon().pixmap(16, 16).isNull(), name);
     }
 
     void dbaseFileGivesFolderAndTable()
@@ -224,6 +227,33 @@ private slots:
         frmDBSetup next(doc, prompts, nullptr);
         next.show();
         QCOMPARE(next.pos(), d.pos());
+    }
+
+    void relativeNameShowsTheFolderItStandsFor_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown"); // "@" stands for the label's folder
+        QTest::newRow("folder kind, label's folder") << "dBASE III;" << "." << "@";
+        QTest::newRow("file kind, beside the label") << ";" << "abfragen.mdb" << "@/abfragen.mdb";
+        QTest::newRow("absolute stays") << ";" << "/daten/x.mdb" << "/daten/x.mdb";
+        QTest::newRow("server text stays") << "PostgreSQL;" << "host=srv dbname=adr" << "host=srv dbname=adr";
+    }
+
+    void relativeNameShowsTheFolderItStandsFor()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        LabelDocument doc;
+        doc.baseFolder = m_daten;
+        doc.link = DatabaseLink{type, stored, QString()};
+        RecordingPrompts prompts;
+        frmDBSetup d(doc, prompts, nullptr);
+        d.show();
+        QCOMPARE(child<QLabel>(&d, "lblDBName")->text(), shown.replace(u'@', m_daten));
+        // The link keeps the name as stored, so saving writes it back unchanged.
+        QCOMPARE(doc.link.DbName, stored);
     }
 
     void serverIsNamedByConnectionText()
