@@ -592,10 +592,10 @@ bool MainWindow::writeLabel(const QString &path, bool reportFailure)
     if (ok)
         return true;
     if (reportFailure) {
-        QString text = QStringLiteral("Die Datei ") + QDir::toNativeSeparators(path)
-            + QStringLiteral(" konnte nicht gespeichert werden.");
-        if (!error.isEmpty())
-            text += QStringLiteral("\r\n") + error;
+        // The writer's description already names the file and the reason.
+        const QString text = !error.isEmpty() ? error
+            : QStringLiteral("Die Datei ") + QDir::toNativeSeparators(path)
+                + QStringLiteral(" konnte nicht gespeichert werden.");
         m_prompts->message(QStringLiteral("Fehler beim Speichern"), text, MsgIcon::Exclamation,
                            MsgButtons::Ok);
     }

@@ -264,6 +264,7 @@ void PrinterDocument::closeSpool()
 
 void PrinterDocument::KillDoc()
 {
+    CurrentX = CurrentY = 0; // the next document starts at the top of its page
     m_openFailed = false;
     m_pageFailed = false;
     closeSpool();
@@ -291,6 +292,19 @@ static QString freshPdfName(const QString &folder)
     return path;
 }
 
+// A plain copy, so the new file gets the user's usual permissions (the spool is private).
+static bool copyFile(const QString &from, const QString &to)
+{
+    QFile in(from), out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty())
+        if (out.write(chunk) != chunk.size())
+            return false;
+    return in.error() == QFileDevice::NoError && out.flush();
+}
+
 bool PrinterDocument::moveSpoolTo(const QString &dest)
 {
     const QFileInfo fi(dest);
@@ -301,7 +315,7 @@ bool PrinterDocument::moveSpoolTo(const QString &dest)
     // Copy beside the destination first, so a failed copy leaves no half-written file.
     const QString part = dest + QStringLiteral(".part");
     QFile::remove(part);
-    if (!QFile::copy(m_spoolPath, part)) {
+    if (!copyFile(m_spoolPath, part)) {
         QFile::remove(part);
         m_error = QStringLiteral("Die PDF-Datei \"%1\" konnte nicht geschrieben werden.").arg(dest);
         return false;
@@ -350,6 +364,7 @@ bool PrinterDocument::submitToPrinter(const QString &printer)
 
 bool PrinterDocument::EndDoc()
 {
+    CurrentX = CurrentY = 0; // the next document starts at the top of its page
     if (m_openFailed) {
         // Drawing went nowhere: that is no success.
         m_openFailed = false;

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr double Dpi = 254; // 10 pixels per mm
@@ -290,6 +292,21 @@ private slots:
         QVERIFY(!d.documentOpen());
         QCOMPARE(d.lastOutputPath(), out);
         QCOMPARE(pdfPages(out), pages);
+    }
+
+    void endedDocumentIsOrdinaryAndRestartsAtTop()
+    {
+        const QString out = m_out.filePath("ordinary.pdf");
+        const mode_t old = ::umask(022);
+        PrinterDocument d(PrintTarget{QString(), out});
+        d.CurrentY = 40;
+        d.Print(QStringLiteral("x"), true);
+        QVERIFY2(d.EndDoc(), qPrintable(d.lastError()));
+        ::umask(old);
+        // Readable by others as any file the user writes, not private like the spool.
+        QVERIFY(QFile::permissions(out) & QFileDevice::ReadOther);
+        QCOMPARE(d.CurrentX, 0.0);
+        QCOMPARE(d.CurrentY, 0.0);
     }
 
     void killDocLeavesNothing()
