@@ -15,6 +15,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// AddressSanitizer maps its shadow memory far beyond any data limit.
+#if defined(__SANITIZE_ADDRESS__)
+#define DAO_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DAO_UNDER_ASAN 1
+#endif
+#endif
+
 namespace dao::detail {
 namespace {
 int g_timeLimitSeconds = 120;
@@ -59,7 +68,7 @@ bool runIsolated(const std::function<QByteArray()> &work, QByteArray *result, QS
             ::signal(sig, SIG_DFL);
         struct rlimit cpu {rlim_t(g_timeLimitSeconds), rlim_t(g_timeLimitSeconds + 1)};
         setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(DAO_UNDER_ASAN)
         // A damaged length must not take all memory of the machine.
         struct rlimit mem {rlim_t(4) << 30, rlim_t(4) << 30};
         setrlimit(RLIMIT_DATA, &mem);

@@ -64,7 +64,27 @@ bool headerSane(const QString &path, QString *error)
             sum += d[fieldsAt + 2 * i + 1];
         ok = sum == recordSize;
     }
-    (void)le32;
+    if (ok && le32(d + 0x25) != 0) {
+        // pxlib would decrypt with a guess and can run without end on it.
+        *error = QStringLiteral("Die Paradox-Tabelle \"%1\" ist mit einem Kennwort geschützt und kann nicht gelesen werden.")
+                     .arg(QFileInfo(path).fileName());
+        return false;
+    }
+    if (ok) {
+        // pxlib follows the chain of data blocks without end: it must stay
+        // inside the file and visit no block twice.
+        const qint64 blocksInFile = (size - headerSize) / blockSize;
+        std::vector<bool> seen(size_t(qMax<qint64>(blocksInFile, 0)) + 1, false);
+        for (qint64 block = le16(d + 0x0E); ok && block != 0;) {
+            ok = block <= blocksInFile && !seen[size_t(block)];
+            if (!ok)
+                break;
+            seen[size_t(block)] = true;
+            uchar next[2];
+            ok = f.seek(headerSize + (block - 1) * blockSize) && f.read(reinterpret_cast<char *>(next), 2) == 2;
+            block = le16(next);
+        }
+    }
     if (!ok)
         *error = corrupt(path);
     return ok;

@@ -114,15 +114,22 @@ private slots:
     {
         QTest::addColumn<QString>("connect");
         QTest::addColumn<QString>("file");
-        QTest::newRow("workbook that overruns FreeXL's name conversion") << "Excel 5.0;" << "freexl_iconv.xls";
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("workbook that overruns FreeXL's name conversion") << "Excel 5.0;" << "freexl_iconv.xls" << false;
+        QTest::newRow("Paradox blocks chained in a circle") << "Paradox 4.x;" << "pxlib_loop.DB" << true;
     }
 
     void crashers()
     {
         QFETCH(QString, connect);
         QFETCH(QString, file);
+        QFETCH(bool, folder);
+        const QString path = QStringLiteral(FIXTURES_DIR "/../db/damaged/") + file;
+        QTemporaryDir dir; // a folder kind reads every table of its folder
+        if (folder)
+            QVERIFY(QFile::copy(path, dir.filePath(file)));
         QString error;
-        auto db = dao::OpenDatabase(QStringLiteral(FIXTURES_DIR "/../db/damaged/") + file, connect, &error);
+        auto db = dao::OpenDatabase(folder ? dir.path() : path, connect, &error);
         if (!db) {
             QVERIFY(!error.isEmpty());
             return;
