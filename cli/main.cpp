@@ -19,7 +19,7 @@ const Command kCommands[] = {
     {"resave", &cmdResave, "resave EIN.LBL AUS.LBL    Label lesen und neu schreiben"},
     {"print", &cmdPrint, "print ...                 Labeldateien drucken"},
     {"listing", &cmdListing, "listing ...               Definitionsliste eines Labels drucken"},
-    {"export-bmp", &cmdExportBmp, "export-bmp ...            Label als Bitmap-Datei speichern"},
+    {"export-bmp", &cmdExportBmp, "export-bmp DATEI.LBL AUS.BMP  Label als Bitmap-Datei speichern"},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "bitmapexport.h"
 #include "databaselink.h"
 #include "frmdbsetup.h"
 #include "frmlblsetup.h"
@@ -492,7 +493,29 @@ void MainWindow::showPrintDialog()
     m_printDialog->showNonBlocking();
 }
 
-void MainWindow::saveAsBitmap() {}
+void MainWindow::saveAsBitmap()
+{
+    FileDialogRequest req;
+    req.title = QStringLiteral("Label speichern als Grafik");
+    req.filter = QStringLiteral("Bitmap (*.BMP) |*.BMP");
+    req.defaultSuffix = QStringLiteral("BMP");
+    req.folder = PictureFolder; // not changed by the choice
+    req.presetName = QStringLiteral("*.BMP");
+    req.save = true;
+    req.confirmOverwrite = m_settings.Overwrite == 1;
+    const QString path = chooseFile(req);
+    if (path.isEmpty())
+        return;
+    m_prompts->processEvents();
+    m_prompts->setWaitCursor(true);
+    QString error;
+    const bool ok = exportLabelBitmap(m_doc, path, &error);
+    m_prompts->setWaitCursor(false);
+    // A bitmap that was not written must not pass for saved.
+    if (!ok)
+        m_prompts->message(QStringLiteral("Fehler beim Speichern"), error, MsgIcon::Exclamation,
+                           MsgButtons::Ok);
+}
 
 void MainWindow::setCaptionFromTitle()
 {

@@ -2,6 +2,7 @@
 #include "support_window.h"
 
 #include "labelfile.h"
+#include "labelpicture.h"
 #include "settings.h"
 #include "userprompts.h"
 
@@ -17,6 +18,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QDialog>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -161,6 +163,32 @@ private slots:
         w.runCommand("Settings");
         QVERIFY(!w.autosaveTimer()->isActive());
         QVERIFY(w.statusBar()->isVisible());
+    }
+
+    void saveAsBitmapWritesTheLabel()
+    {
+        TestWindow &w = start(sample("bmp.LBL"));
+        const QString folderBefore = w.PictureFolder;
+        const QString target = m_files.filePath("label.BMP");
+        w.fileAnswers = {target};
+        w.runCommand("SaveBMP");
+        QCOMPARE(w.fileRequests.size(), 1);
+        const FileDialogRequest &req = w.fileRequests.first();
+        QCOMPARE(req.title, QStringLiteral("Label speichern als Grafik"));
+        QCOMPARE(req.filter, QStringLiteral("Bitmap (*.BMP) |*.BMP"));
+        QCOMPARE(req.presetName, QStringLiteral("*.BMP"));
+        QCOMPARE(req.folder, folderBefore);
+        QVERIFY(req.save && req.confirmOverwrite);
+        QCOMPARE(w.PictureFolder, folderBefore); // the choice does not move the picture folder
+        const QImage img(target, "BMP");
+        QVERIFY(!img.isNull());
+        QCOMPARE(img.width(), qRound(70 * screenPixelsPerMm()));
+
+        // A bitmap that cannot be written is said, not passed over.
+        w.fileAnswers = {m_files.filePath("fehlt/label.BMP")};
+        w.runCommand("SaveBMP");
+        QCOMPARE(m_prompts.messages.size(), 1);
+        QCOMPARE(m_prompts.messages.last().title, QStringLiteral("Fehler beim Speichern"));
     }
 
     void settingsDialogRunsFromCommand()

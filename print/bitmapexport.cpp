@@ -1,0 +1,77 @@
+#include "bitmapexport.h"
+
+#include "elementdraw.h"
+#include "labeldocument.h"
+#include "paintersurface.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+void drawLabelAsShown(DrawingSurface &s, const LabelDocument &doc)
+{
+    s.FilledBox(0, 0, s.ScaleWidth(), s.ScaleHeight(), ColorWhite);
+    if (!doc.img_BPic.FileName.isEmpty())
+        drawPictureElement(s, doc.img_BPic, 0, 0);
+    for (int i : doc.indices(KindFrame)) {
+        const FrameObject &f = doc.lbl_Rahm[i];
+        // Border widths are screen pixels here, taken as they are.
+        drawFrameElement(s, f, 0, 0, std::max<int>(1, f.BorderWidth));
+    }
+    for (int i : doc.indices(KindText)) {
+        const TextObject &t = doc.lbl_Text[i];
+        drawTextElement(s, t, t.Caption, t.Left, t.Top);
+    }
+    for (int i : doc.indices(KindPicture))
+        drawPictureElement(s, doc.lbl_Bild[i], 0, 0);
+    for (int i : doc.indices(KindLine))
+        drawLineElement(s, doc.lbl_Line[i], 0, 0);
+}
+
+QImage labelBitmap(const LabelDocument &doc)
+{
+    const double ppm = screenPixelsPerMm();
+    const double wMm = doc.sheet.LabelWidth, hMm = doc.sheet.LabelHeight;
+    // A label no screen could show is no bitmap either.
+    const auto px = [ppm](double mm) {
+        return std::isfinite(mm) && mm > 0 ? int(std::clamp(std::lround(mm * ppm), 1L, 20000L)) : 1;
+    };
+    QImage img(px(wMm), px(hMm), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    const double dpi = ppm * 25.4;
+    img.setDotsPerMeterX(int(std::lround(ppm * 1000)));
+    img.setDotsPerMeterY(int(std::lround(ppm * 1000)));
+    QPainter p(&img);
+    PainterSurface surface(&p, dpi, dpi, QSizeF(img.width() / ppm, img.height() / ppm));
+    drawLabelAsShown(surface, doc);
+    return img;
+}
+
+bool exportLabelBitmap(const LabelDocument &doc, const QString &path, QString *error)
+{
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("Die Grafikdatei %1 konnte nicht gespeichert werden: %2").arg(path, why);
+        return false;
+    };
+    const QFileInfo fi(path);
+    if (fi.isDir())
+        return fail(QStringLiteral("Unter diesem Namen steht ein Ordner."));
+    if (!fi.absoluteDir().exists())
+        return fail(QStringLiteral("Der Ordner ist nicht vorhanden."));
+    if (fi.exists() && !fi.isFile())
+        return fail(QStringLiteral("Das ist keine gewöhnliche Datei."));
+    const QImage img = labelBitmap(doc);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("Es fehlt die Berechtigung zum Schreiben."));
+    if (!img.save(&file, "BMP") || !file.flush())
+        return fail(QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten (ist der Datenträger voll?)."));
+    if (!file.commit())
+        return fail(QStringLiteral("Die bisherige Datei konnte nicht ersetzt werden."));
+    return true;
+}
