@@ -237,7 +237,7 @@ public:
         const int records = PX_get_num_records(d);
         std::vector<char> data(size_t(qMax(1, PX_get_recordsize(d))));
         QList<QVariantList> rows;
-        rows.reserve(qMax(0, records));
+        rows.reserve(qBound(0, records, 1 << 16)); // the header's count is not to be trusted
         for (int r = 0; r < records; ++r) {
             if (!PX_get_record(d, r, data.data()))
                 break;
