@@ -436,6 +436,8 @@ QByteArray oleStream(const QByteArray &file, const QStringList &names)
     quint32 difatStart = le32(d + 68);
     const quint32 numDifat = le32(d + 72);
     const qint64 sectors = (size - 512 + sector - 1) / sector;
+    if (qint64(numFat) > sectors || qint64(numDifat) > sectors)
+        return {}; // more FAT than the file has sectors: damaged, and a loop on it would not end
     auto at = [&](quint32 s) -> const uchar * {
         const qint64 off = 512 + qint64(s) * sector;
         return (qint64(s) < sectors && off + sector <= size) ? d + off : nullptr;
