@@ -1,0 +1,543 @@
+#include "batchwindow.h"
+
+#include "codepage1252.h"
+#include "databaselink.h"
+#include "drawingsurface.h"
+#include "frmprint.h"
+#include "frmpstatus.h"
+#include "labelfile.h"
+#include "labelpreview.h"
+#include "numberform.h"
+#include "printerdocument.h"
+#include "printersetup.h"
+#include "printertarget.h"
+#include "userprompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace numberform;
+
+namespace {
+
+const QString kFileTag = QStringLiteral("vellora");
+const QString kAttention = QStringLiteral("Achtung");
+
+// One line without its line end; nothing at the end of the file.
+std::optional<QString> headerLine(QFile &f)
+{
+    if (f.atEnd())
+        return std::nullopt;
+    QByteArray raw = f.readLine(1 << 16);
+    while (raw.endsWith('\n') || raw.endsWith('\r'))
+        raw.chop(1);
+    return fromCp1252(raw);
+}
+
+int twipsToPixels(double twips) { return qMax(1, int(std::lround(twips / screenTwipsPerPixel()))); }
+
+QString countText(int n) { return QStringLiteral(" ") + QString::number(n); }
+
+} // namespace
+
+bool ReadLabelHeader(const QString &path, LabelDocument &doc, UserPrompts &prompts)
+{
+    const QString name = QFileInfo(path).fileName();
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        prompts.message(QStringLiteral("Fehler beim Laden"),
+                        QStringLiteral("Die Datei %1 konnte nicht geöffnet werden.").arg(path), MsgIcon::Stop);
+        return false;
+    }
+    const auto invalid = [&] {
+        prompts.message(kAttention,
+                        QStringLiteral("die Datei ") + name + QStringLiteral("\r\nist keine gültige Labeldatei !"),
+                        MsgIcon::Stop);
+        return false;
+    };
+    const auto first = headerLine(f);
+    if (!first || *first != kFileTag)
+        return invalid();
+
+    // Lines 2 to 15, all of them, before anything is changed: a head cut short
+    // is no label file for the list.
+    QStringList lines;
+    for (int i = 2; i <= 15; ++i) {
+        const auto l = headerLine(f);
+        if (!l)
+            return invalid();
+        lines.append(*l);
+    }
+    f.close();
+
+    SheetFormat s = doc.sheet;
+    const auto real = [&](int line, float &field) {
+        if (const auto v = toFloat(leadingNumber(lines[line - 2])))
+            field = *v;
+    };
+    const auto count = [&](int line, std::int16_t &field) {
+        if (const auto v = toInt16(leadingNumber(lines[line - 2])))
+            field = *v;
+    };
+    real(3, s.BTop);
+    real(4, s.BBottom);
+    real(5, s.BLeft);
+    real(6, s.BRight);
+    count(7, s.LabelsX);
+    count(8, s.LabelsY);
+    real(9, s.LabelWidth);
+    real(10, s.LabelHeight);
+    real(11, s.DifX);
+    real(12, s.DifY);
+    doc.sheet = s;
+    doc.link.DbType = lines[13 - 2];
+    doc.link.DbName = lines[14 - 2];
+    doc.link.DbTable = lines[15 - 2];
+    doc.baseFolder = QFileInfo(path).absolutePath();
+    doc.CheckDbLink();
+    return true;
+}
+
+QString labelSizeText(double width, double height)
+{
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    return loc.toString(width, 'f', 1) + QStringLiteral(" x ") + loc.toString(height, 'f', 1);
+}
+
+int cellNumber(const QString &text)
+{
+    return toInt32(leadingNumber(text)).value_or(0);
+}
+
+BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, ProgressSink *loadProgress,
+                         QWidget *parent)
+    : QWidget(parent), m_printer(printer), m_prompts(prompts), m_loadProgress(loadProgress)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Label drucken"));
+
+    // The list: the header row is the table's header; data row n is table row n-1.
+    griLBL = new QTableWidget(1, 5, this);
+    griLBL->setObjectName(QStringLiteral("griLBL"));
+    griLBL->setAccessibleName(QStringLiteral("Label-Liste"));
+    griLBL->setHorizontalHeaderLabels({QStringLiteral("Pfad"), QStringLiteral("Label -Datei"),
+                                       QStringLiteral("Label -Format"), QStringLiteral("Label je Druck"),
+                                       QStringLiteral("Druck -Anzahl")});
+    griLBL->verticalHeader()->hide();
+    griLBL->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    griLBL->setSelectionMode(QAbstractItemView::SingleSelection);
+    griLBL->setWordWrap(true);
+    QHeaderView *head = griLBL->horizontalHeader();
+    head->setMinimumSectionSize(1);
+    head->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    head->setFixedHeight(twipsToPixels(700));
+    const int widths[5] = {1, 2300, 1000, 650, 650};
+    for (int c = 0; c < 5; ++c)
+        griLBL->setColumnWidth(c, twipsToPixels(widths[c]));
+    for (int c = 0; c < 5; ++c)
+        setCell(0, c, QString());
+    int gridWidth = griLBL->frameWidth() * 2 + 2;
+    for (int c = 0; c < 5; ++c)
+        gridWidth += griLBL->columnWidth(c);
+    griLBL->setMinimumWidth(gridWidth + griLBL->verticalScrollBar()->sizeHint().width());
+    griLBL->setMinimumHeight(head->height() + 6 * griLBL->verticalHeader()->defaultSectionSize());
+    connect(griLBL, &QTableWidget::cellClicked, this, &BatchWindow::griLBL_Click);
+
+    BorLbl = new QGroupBox(QStringLiteral("Label..."), this);
+    BorLbl->setObjectName(QStringLiteral("BorLbl"));
+    cmdFiles = new QPushButton(QStringLiteral("&auswählen"), BorLbl);
+    cmdFiles->setObjectName(QStringLiteral("cmdFiles"));
+    cmdDel = new QPushButton(QStringLiteral("&entfernen"), BorLbl);
+    cmdDel->setObjectName(QStringLiteral("cmdDel"));
+    cmdView = new QPushButton(QStringLiteral("&Vorschau"), BorLbl);
+    cmdView->setObjectName(QStringLiteral("cmdView"));
+    auto *lblBox = new QVBoxLayout(BorLbl);
+    for (QPushButton *b : {cmdFiles, cmdDel, cmdView}) {
+        b->setAccessibleName(b->text().remove(QLatin1Char('&')));
+        lblBox->addWidget(b);
+    }
+    connect(cmdFiles, &QPushButton::clicked, this, &BatchWindow::cmdFiles_Click);
+    connect(cmdDel, &QPushButton::clicked, this, &BatchWindow::cmdDel_Click);
+    connect(cmdView, &QPushButton::clicked, this, &BatchWindow::cmdView_Click);
+
+    BorPrint = new QGroupBox(QStringLiteral("drucken..."), this);
+    BorPrint->setObjectName(QStringLiteral("BorPrint"));
+    const auto spin = [this](const char *name, int lo, int hi, int value) {
+        auto *s = new QSpinBox(BorPrint);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setRange(lo, hi);
+        s->setValue(value);
+        return s;
+    };
+    txtXStart = spin("txtXStart", 1, 999, 1);
+    txtYStart = spin("txtYStart", 1, 999, 1);
+    double top = 6, left = 6;
+    SettingsStore::loadOffsets(&top, &left);
+    txtPbLeft = spin("txtPbLeft", -999, 999, qBound(-999, toInt32(left).value_or(0), 999));
+    txtPbTop = spin("txtPbTop", -999, 999, qBound(-999, toInt32(top).value_or(0), 999));
+    m_settings.BorderLeft = txtPbLeft->value();
+    m_settings.BorderTop = txtPbTop->value();
+    chkPrintBorder = new QCheckBox(BorPrint);
+    chkPrintBorder->setObjectName(QStringLiteral("chkPrintBorder"));
+    cmdPrint = new QPushButton(QStringLiteral("&Start"), BorPrint);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint->setAccessibleName(QStringLiteral("Start"));
+    connect(cmdPrint, &QPushButton::clicked, this, &BatchWindow::cmdPrint_Click);
+
+    auto *printBox = new QGridLayout(BorPrint);
+    int row = 0;
+    const auto labelled = [&](const QString &caption, QWidget *w) {
+        auto *l = new QLabel(caption, BorPrint);
+        l->setBuddy(w);
+        w->setAccessibleName(caption);
+        printBox->addWidget(l, row, 0);
+        printBox->addWidget(w, row, 1);
+        ++row;
+    };
+    labelled(QStringLiteral("Start in Spalte"), txtXStart);
+    labelled(QStringLiteral("Start in Zeile"), txtYStart);
+    printBox->addWidget(new QLabel(QStringLiteral("Drucker-Ränder:"), BorPrint), row++, 0, 1, 2);
+    labelled(QStringLiteral("linker Rand"), txtPbLeft);
+    labelled(QStringLiteral("oberer Rand"), txtPbTop);
+    labelled(QStringLiteral("Labelrand drucken"), chkPrintBorder);
+    printBox->addWidget(cmdPrint, row++, 0, 1, 2);
+
+    lblLabel = new QLabel(QStringLiteral("Label-Vorschau"), this);
+    lblLabel->setObjectName(QStringLiteral("lblLabel"));
+    lblLabel->setAccessibleName(QStringLiteral("Label-Vorschau"));
+    lblLabel->setAlignment(Qt::AlignCenter);
+    lblLabel->setFrameStyle(QFrame::Box | QFrame::Plain);
+
+    cspPict = new QScrollArea(this);
+    cspPict->setObjectName(QStringLiteral("cspPict"));
+    cspPict->setAccessibleName(QStringLiteral("Label-Vorschau"));
+    cspPict->setMinimumHeight(120);
+    piclbl = new LabelPreview(m_doc);
+    piclbl->fitToLabel();
+    cspPict->setWidget(piclbl);
+
+    auto *side = new QVBoxLayout;
+    side->addWidget(BorLbl);
+    side->addWidget(BorPrint);
+    side->addStretch();
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(griLBL, 0, 0);
+    grid->addLayout(side, 0, 1, 3, 1);
+    grid->addWidget(lblLabel, 1, 0);
+    grid->addWidget(cspPict, 2, 0);
+    grid->setRowStretch(2, 1);
+
+    // The cell editor floats above the list; not in the layout.
+    txtInp = new QSpinBox(this);
+    txtInp->setObjectName(QStringLiteral("txtInp"));
+    txtInp->setAccessibleName(QStringLiteral("Anzahl"));
+    txtInp->setRange(1, 999);
+    txtInp->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    txtInp->hide();
+    txtInp->installEventFilter(this);
+    connect(txtInp, &QSpinBox::valueChanged, this, &BatchWindow::txtInp_Change);
+
+    m_status = new frmPStatus(this);
+    m_print = new frmPrint(m_doc, m_settings, m_printer, m_prompts, this, m_status);
+    m_print->hide();
+
+    m_printSetup = [this] {
+        const PrinterChoice choice = runPrintSetupDialog(this);
+        if (choice.kind == PrinterChoice::Cancelled)
+            return false;
+        // Refused as default printer: this run still prints to the chosen one.
+        applyPrinterChoice(choice);
+        return true;
+    };
+}
+
+BatchWindow::~BatchWindow() = default;
+
+QString BatchWindow::cellText(int row, int column) const
+{
+    const QTableWidgetItem *it = griLBL->item(row, column);
+    return it ? it->text() : QString();
+}
+
+void BatchWindow::setCell(int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *it = griLBL->item(row, column)) {
+        it->setText(text);
+        return;
+    }
+    auto *it = new QTableWidgetItem(text);
+    it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    griLBL->setItem(row, column, it);
+}
+
+void BatchWindow::insertFileRow(const QString &dir, const QString &name)
+{
+    const int row = qMax(0, griLBL->rowCount() - 1);
+    griLBL->insertRow(row);
+    setCell(row, ColPath, dir);
+    setCell(row, ColFile, name);
+    setCell(row, ColFormat, labelSizeText(m_doc.sheet.LabelWidth, m_doc.sheet.LabelHeight));
+    setCell(row, ColLabels, countText(1));
+    setCell(row, ColPrints, m_doc.LinkComplete ? QStringLiteral("DB") : countText(1));
+}
+
+void BatchWindow::cmdFiles_Click()
+{
+    QFileDialog dlg(this, QStringLiteral("Label auswählen"),
+                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dlg.setObjectName(QStringLiteral("dlgFiles"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setDefaultSuffix(QStringLiteral("LBL"));
+    dlg.setNameFilter(QStringLiteral("Label-Dateien (*.LBL)"));
+    // Label files written elsewhere may carry a lower-case extension.
+    dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    addFiles(dlg.selectedFiles());
+}
+
+void BatchWindow::addFiles(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        const QFileInfo fi(path);
+        if (ReadLabelHeader(path, m_doc, m_prompts))
+            insertFileRow(fi.absolutePath(), fi.fileName());
+    }
+    griLBL->setCurrentCell(0, qMax(0, griLBL->currentColumn()));
+}
+
+void BatchWindow::cmdDel_Click()
+{
+    const int row = griLBL->currentRow();
+    if (row >= 0 && griLBL->rowCount() >= 2) {
+        txtInp->hide();
+        griLBL->removeRow(row);
+        return;
+    }
+    m_prompts.message(QString(), QStringLiteral("Der Eintrag kann nicht entfernt werden"), MsgIcon::Information);
+}
+
+QString BatchWindow::ResolveRowFile()
+{
+    const int row = griLBL->currentRow();
+    if (row < 0)
+        return {};
+    const QString dir = cellText(row, ColPath).remove(QRegularExpression(QStringLiteral("^ +")));
+    if (dir.isEmpty())
+        return {};
+    const QString name = cellText(row, ColFile).remove(QRegularExpression(QStringLiteral("^ +")));
+    m_progressFileName = name;
+    return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
+}
+
+bool BatchWindow::loadForPrint(const QString &path)
+{
+    m_prompts.setWaitCursor(true);
+    cspPict->horizontalScrollBar()->setValue(0);
+    cspPict->verticalScrollBar()->setValue(0);
+    m_doc.ClearLabel();
+    piclbl->hide();
+
+    LabelReadContext ctx;
+    ctx.prompts = &m_prompts;
+    ctx.progress = m_loadProgress;
+    bool linkedInHeader = false;
+    ctx.openLink = [&linkedInHeader](LabelDocument &d, UserPrompts &p) {
+        linkedInHeader = true;
+        openLinkedDatabase(d, p);
+    };
+    const ReadResult res = readLabelFile(path, m_doc, ctx);
+
+    lblLabel->setText(path);
+    piclbl->fitToLabel();
+    piclbl->show();
+    piclbl->update();
+    m_prompts.setWaitCursor(false);
+    // A label meant for records whose database would not open prints nothing
+    // rather than labels with empty fields.
+    return res == ReadResult::Read && !(linkedInHeader && !m_doc.LinkComplete);
+}
+
+void BatchWindow::cmdView_Click()
+{
+    const QString path = ResolveRowFile();
+    if (path.isEmpty())
+        return;
+    loadForPrint(path);
+}
+
+void BatchWindow::griLBL_Click(int row, int column)
+{
+    if (row < 0 || (column != ColLabels && column != ColPrints)) {
+        txtInp->hide();
+        return;
+    }
+    const QRect cell = griLBL->visualRect(griLBL->model()->index(row, column));
+    const QPoint at = griLBL->viewport()->mapTo(this, cell.topLeft());
+    const int extra = twipsToPixels(30);
+    txtInp->setGeometry(at.x(), at.y(), griLBL->columnWidth(column) + extra, griLBL->rowHeight(row) + extra);
+    m_editRow = -1; // no write-back while the editor takes the cell's value
+    {
+        const QSignalBlocker block(txtInp);
+        txtInp->setValue(cellNumber(cellText(row, column)));
+    }
+    m_editRow = row;
+    m_editColumn = column;
+    txtInp->show();
+    txtInp->raise();
+    txtInp->setFocus();
+    txtInp->selectAll();
+}
+
+void BatchWindow::txtInp_Change(int value)
+{
+    if (m_editRow < 0 || m_editRow >= griLBL->rowCount())
+        return;
+    setCell(m_editRow, m_editColumn, countText(value));
+}
+
+bool BatchWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == txtInp && e->type() == QEvent::FocusOut)
+        txtInp->hide();
+    return QWidget::eventFilter(watched, e);
+}
+
+void BatchWindow::endDocument()
+{
+    if (!m_printer.documentOpen())
+        return;
+    if (!m_printer.EndDoc()) {
+        const QString why = m_printer.lastError();
+        m_prompts.message(QStringLiteral("Fehler beim Druck"),
+                          why.isEmpty() ? QStringLiteral("Der Druck konnte nicht beendet werden.") : why,
+                          MsgIcon::Stop);
+    }
+}
+
+void BatchWindow::cmdPrint_Click()
+{
+    if (m_printing)
+        return;
+    txtInp->hide();
+
+    // Only files of one label size share a sheet.
+    if (griLBL->rowCount() > 0) {
+        griLBL->setCurrentCell(0, ColFormat);
+        const QString reference = cellText(0, ColFormat);
+        for (int r = 0; r < griLBL->rowCount(); ++r) {
+            const QString t = cellText(r, ColFormat);
+            if (!t.isEmpty() && t != reference) {
+                m_prompts.message(kAttention,
+                                  QStringLiteral("Die Label können nicht gedruckt werden, da\r\n"
+                                                 "unterschiedliche Labelformate ausgewählt wurden !"),
+                                  MsgIcon::Exclamation);
+                return;
+            }
+        }
+    }
+
+    if (!m_printSetup || !m_printSetup())
+        return;
+    endDocument();
+
+    m_printing = true;
+    m_prompts.setWaitCursor(true);
+    m_print->resetFields();
+
+    if (txtXStart->value() < 1 || txtXStart->value() > m_doc.sheet.LabelsX)
+        txtXStart->setValue(1);
+    if (txtYStart->value() < 1 || txtYStart->value() > m_doc.sheet.LabelsY)
+        txtYStart->setValue(1);
+    m_print->txtXStart->setValue(txtXStart->value());
+    m_print->txtYStart->setValue(txtYStart->value());
+    m_print->chkPrintBorder->setChecked(chkPrintBorder->isChecked());
+    m_print->chkNoEndDoc->setChecked(true);
+
+    // This run's offsets only; nothing is stored.
+    m_settings.BorderLeft = txtPbLeft->value();
+    m_settings.BorderTop = txtPbTop->value();
+    if (auto *doc = dynamic_cast<PrinterDocument *>(&m_printer)) {
+        // The print-setup step may have chosen another printer or a PDF file.
+        doc->setTarget(currentPrintTarget());
+        doc->setPdfOffsets(m_settings.BorderLeft, m_settings.BorderTop);
+    }
+
+    showMinimized();
+    m_status->clearCancelMark();
+    m_status->show();
+    m_prompts.processEvents();
+
+    for (int r = 0; r < griLBL->rowCount(); ++r) {
+        griLBL->setCurrentCell(r, qMax(0, griLBL->currentColumn()));
+        const QString path = ResolveRowFile();
+        if (path.isEmpty())
+            continue;
+        const bool loaded = loadForPrint(path);
+        m_prompts.processEvents();
+        if (!loaded)
+            continue; // the reader has said why
+
+        const int labels = qMax(1, cellNumber(cellText(r, ColLabels)));
+        const int prints = m_doc.LinkComplete ? 1 : cellNumber(cellText(r, ColPrints));
+
+        m_status->met1->setRange(0, int(qMin<qint64>(qint64(labels) * qMax(prints, 0), INT_MAX)));
+        m_status->met1->setValue(0);
+        m_status->setLabelName(m_progressFileName);
+        m_status->setPrinterName(m_printer.DeviceName());
+
+        for (int p = 0; p < prints; ++p) {
+            m_print->txtSum->setValue(labels);
+            m_print->printLabels(true);
+            if (m_status->cancelled())
+                break;
+        }
+        if (m_status->cancelled())
+            break;
+    }
+
+    m_status->hide();
+    showNormal();
+    m_prompts.processEvents();
+    endDocument();
+    m_print->resetFields();
+    m_prompts.setWaitCursor(false);
+    m_printing = false;
+}
+
+void BatchWindow::closeEvent(QCloseEvent *e)
+{
+    if (m_printing) {
+        // Closing mid-run would pull the document from under the job: cancel it.
+        m_status->setCancelMark(QStringLiteral("abbrechen"));
+        e->ignore();
+        return;
+    }
+    m_status->close();
+    m_print->close();
+    if (auto *w = dynamic_cast<QWidget *>(m_loadProgress))
+        w->close();
+    e->accept();
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The batch printer's window: a list of label files of one label size, each
+// with labels per print and a number of prints, printed one after another into
+// one printer document, each file continuing on the sheet where the last stopped.
+
+#include "labeldocument.h"
+#include "settings.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class DrawingSurface;
+class UserPrompts;
+class ProgressSink;
+class frmPrint;
+class frmPStatus;
+class LabelPreview;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QTableWidget;
+
+// Reads only the head of a label file (sheet geometry and database link) into
+// doc and decides LinkComplete. False, after telling the user, when the file is
+// no label file or cannot be read; doc is then unchanged.
+bool ReadLabelHeader(const QString &path, LabelDocument &doc, UserPrompts &prompts);
+
+// "70,0 x 36,0" in the user's locale.
+QString labelSizeText(double width, double height);
+
+// The whole number a grid cell starts with: "DB" and an empty cell give 0.
+int cellNumber(const QString &text);
+
+class BatchWindow : public QWidget {
+    Q_OBJECT
+public:
+    // printer: where labels go. prompts: messages, wait cursor, event pump.
+    // loadProgress: the reader's progress window, may be null.
+    BatchWindow(DrawingSurface &printer, UserPrompts &prompts, ProgressSink *loadProgress = nullptr,
+                QWidget *parent = nullptr);
+    ~BatchWindow() override;
+
+    // The print-setup step before a run: false stops the run. By default the
+    // print-setup dialog, whose printer becomes the default printer.
+    void setPrintSetup(std::function<bool()> step) { m_printSetup = std::move(step); }
+
+    // Adds the files (full paths) in the given order, as the file dialog gives them.
+    void addFiles(const QStringList &paths);
+    // Full path of the current row's file, or empty.
+    QString ResolveRowFile();
+
+    LabelDocument &document() { return m_doc; }
+    frmPrint &printDialog() { return *m_print; }
+    frmPStatus &statusWindow() { return *m_status; }
+    bool printing() const { return m_printing; }
+
+    // Column numbers of the list.
+    enum Column { ColPath = 0, ColFile = 1, ColFormat = 2, ColLabels = 3, ColPrints = 4 };
+
+    QTableWidget *griLBL = nullptr;
+    QGroupBox *BorLbl = nullptr;
+    QPushButton *cmdFiles = nullptr;
+    QPushButton *cmdDel = nullptr;
+    QPushButton *cmdView = nullptr;
+    QGroupBox *BorPrint = nullptr;
+    QSpinBox *txtXStart = nullptr;
+    QSpinBox *txtYStart = nullptr;
+    QSpinBox *txtPbLeft = nullptr;
+    QSpinBox *txtPbTop = nullptr;
+    QCheckBox *chkPrintBorder = nullptr;
+    QPushButton *cmdPrint = nullptr;
+    QLabel *lblLabel = nullptr;
+    QScrollArea *cspPict = nullptr;
+    LabelPreview *piclbl = nullptr;
+    QSpinBox *txtInp = nullptr;
+
+public slots:
+    void cmdFiles_Click();
+    void cmdDel_Click();
+    void cmdView_Click();
+    void cmdPrint_Click();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void griLBL_Click(int row, int column);
+    void txtInp_Change(int value);
+    // Reads the whole file into the document and shows it in the preview.
+    // False when the reader refused it, or its database link was lost in reading.
+    bool loadForPrint(const QString &path);
+    QString cellText(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+    void insertFileRow(const QString &dir, const QString &name);
+    void endDocument();
+
+    LabelDocument m_doc;
+    AppSettings m_settings; // only the printer offsets are used
+    DrawingSurface &m_printer;
+    UserPrompts &m_prompts;
+    ProgressSink *m_loadProgress;
+    frmPStatus *m_status = nullptr;
+    frmPrint *m_print = nullptr;
+    std::function<bool()> m_printSetup;
+    QString m_progressFileName; // for the progress window's file line
+    int m_editRow = -1, m_editColumn = -1;
+    bool m_printing = false;
+};
