@@ -64,7 +64,11 @@ bool headerSane(const QString &path, QString *error)
             sum += d[fieldsAt + 2 * i + 1];
         ok = sum == recordSize;
     }
-    if (ok && le32(d + 0x25) != 0) {
+    // Paradox 4 and later mark the first word and keep the key in the extended header.
+    quint32 encryption = le32(d + 0x25);
+    if (encryption == 0xFF00FF00 && fieldsAt == 0x78)
+        encryption = le32(d + 0x5C);
+    if (ok && encryption != 0) {
         // pxlib would decrypt with a guess and can run without end on it.
         *error = QStringLiteral("Die Paradox-Tabelle \"%1\" ist mit einem Kennwort geschützt und kann nicht gelesen werden.")
                      .arg(QFileInfo(path).fileName());
