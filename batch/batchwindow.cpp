@@ -464,6 +464,10 @@ void BatchWindow::cmdPrint_Click()
     endDocument();
 
     m_printing = true;
+    // The list and buttons stay as they are while the run lets events through.
+    for (QWidget *w : {static_cast<QWidget *>(griLBL), static_cast<QWidget *>(BorLbl),
+                       static_cast<QWidget *>(BorPrint)})
+        w->setEnabled(false);
     m_prompts.setWaitCursor(true);
     m_print->resetFields();
 
@@ -524,6 +528,9 @@ void BatchWindow::cmdPrint_Click()
     endDocument();
     m_print->resetFields();
     m_prompts.setWaitCursor(false);
+    for (QWidget *w : {static_cast<QWidget *>(griLBL), static_cast<QWidget *>(BorLbl),
+                       static_cast<QWidget *>(BorPrint)})
+        w->setEnabled(true);
     m_printing = false;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QSpinBox>
@@ -383,7 +384,9 @@ private slots:
         const auto boxes = b.outlines();
         QCOMPARE(boxes.size(), 15);
         QCOMPARE(boxes.last(), (QList<double>{140, 144, 0}));
-        QVERIFY(!b.prompts.messages.isEmpty()); // the database that would not open was reported
+        // The database that would not open was reported while reading.
+        QCOMPARE(b.prompts.messages.size(), 1);
+        QCOMPARE(b.prompts.messages[0].title, QStringLiteral("Datenbankzugriff-Fehler"));
         QCOMPARE(b.surface.docsEnded, 1);
     }
 
@@ -406,6 +409,21 @@ private slots:
         QCOMPARE(b.surface.docsEnded, 0);
         QCOMPARE(b.outlines().size(), 4); // the second print was cut short, the second file never begun
         QVERIFY(!b.w->printing());
+    }
+
+    void unreadableFileIsSkipped()
+    {
+        Bench b;
+        const QString gone = labelFile(QStringLiteral("weg.LBL"), 70, 36);
+        b.w->addFiles({gone, labelFile(QStringLiteral("a.LBL"), 70, 36)});
+        QVERIFY(QFile::remove(gone));
+        b.w->cmdPrint_Click();
+        // Reported by the reader; no blank labels for it, the next file starts at the first slot.
+        QCOMPARE(b.prompts.messages.size(), 1);
+        QCOMPARE(b.prompts.messages[0].title, QStringLiteral("Fehler beim Laden"));
+        QCOMPARE(b.outlines(), (QList<QList<double>>{{0, 0, 0}}));
+        QCOMPARE(b.surface.docsEnded, 1);
+        QVERIFY(b.w->BorPrint->isEnabled() && b.w->griLBL->isEnabled());
     }
 
     void failedEndIsReported()
