@@ -154,6 +154,9 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     const int widths[5] = {1, 2300, 1000, 650, 650};
     for (int c = 0; c < 5; ++c)
         griLBL->setColumnWidth(c, twipsToPixels(widths[c]));
+    // The size text on one line at today's screen fonts.
+    const int sizeWidth = griLBL->fontMetrics().horizontalAdvance(labelSizeText(888.8, 888.8)) + 12;
+    griLBL->setColumnWidth(ColFormat, qMax(griLBL->columnWidth(ColFormat), sizeWidth));
     for (int c = 0; c < 5; ++c)
         setCell(0, c, QString());
     int gridWidth = griLBL->frameWidth() * 2 + 2;
