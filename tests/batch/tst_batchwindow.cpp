@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QStandardPaths>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -314,6 +315,10 @@ private slots:
         QCOMPARE(b.surface.docsEnded, 1);
         QCOMPARE(b.surface.docsKilled, 0);
         QVERIFY(!b.surface.documentOpen());
+        // The progress bar spans one file's prints: the last file's 4 labels.
+        QCOMPARE(b.w->statusWindow().met1->maximum(), 4);
+        QCOMPARE(b.w->statusWindow().met1->value(), 4);
+        QVERIFY(!b.w->statusWindow().isVisible());
         // A run does not move the window's start fields; the print dialog starts afresh.
         QCOMPARE(b.w->txtXStart->value(), 2);
         QCOMPARE(b.w->printDialog().txtXStart->value(), 1);
