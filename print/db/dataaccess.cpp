@@ -201,7 +201,8 @@ const char *iconvName(int cp)
 // One open converter per code page for the whole run (one thread).
 iconv_t converterFor(int cp)
 {
-    static QMap<int, iconv_t> open;
+    // Never destroyed: the converters stay reachable until the very end.
+    static auto &open = *new QMap<int, iconv_t>;
     if (auto it = open.constFind(cp); it != open.constEnd())
         return *it;
     const char *name = iconvName(cp);
