@@ -259,6 +259,9 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     txtInp->hide();
     txtInp->installEventFilter(this);
     connect(txtInp, &QSpinBox::valueChanged, this, &BatchWindow::txtInp_Change);
+    // A scrolled list would leave the editor over another cell.
+    for (QScrollBar *bar : {griLBL->verticalScrollBar(), griLBL->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, txtInp, &QWidget::hide);
 
     m_status = new frmPStatus(this);
     m_print = new frmPrint(m_doc, m_settings, m_printer, m_prompts, this, m_status);
