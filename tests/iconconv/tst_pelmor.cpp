@@ -1,0 +1,407 @@
+// The icon converter: output name, the drawn bitmap, replacing, and failures
+// that must leave the folder as it was.
+#include "form1.h"
+#include "iconconversion.h"
+#include "settings.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
+
+#include <unistd.h>
+
+namespace {
+
+// Answers the file dialog from a script and records the messages.
+class ScriptedForm : public Form1 {
+public:
+    struct Message {
+        QString title, text;
+        bool warning;
+    };
+    QStringList answers;  // paths the dialog returns; empty string is a cancel
+    bool useRealDialog = false;
+    QList<Message> messages;
+
+protected:
+    QString chooseIcon() override
+    {
+        if (useRealDialog)
+            return Form1::chooseIcon();
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+    void showMessage(const QString &title, const QString &text, bool warning) override
+    {
+        messages.append({title, text, warning});
+    }
+};
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(FIXTURES_DIR "/pictures/") + name;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// An icon with an opaque, a transparent and a half-transparent pixel.
+QImage alphaIcon()
+{
+    QImage img(3, 2, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    img.setPixel(0, 0, qRgba(200, 0, 0, 255));
+    img.setPixel(2, 0, qRgba(0, 0, 255, 128));
+    img.setPixel(1, 1, qRgba(0, 120, 0, 255));
+    return img;
+}
+
+QRgb overWhite(QRgb c)
+{
+    const int a = qAlpha(c);
+    const auto mix = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+    return qRgb(mix(qRed(c)), mix(qGreen(c)), mix(qBlue(c)));
+}
+
+} // namespace
+
+class TestPelmor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void outputName_data();
+    void outputName();
+    void convertsBesideTheIcon_data();
+    void convertsBesideTheIcon();
+    void transparentBecomesWhite();
+    void replacesEarlierBitmapLeavingNothingElse();
+    void failuresKeepTheFolder_data();
+    void failuresKeepTheFolder();
+    void readOnlyFolder();
+    void cancelDoesNothing();
+    void realDialogChoosesLowerCaseIcon();
+    void windowControls();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestPelmor::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_home.isValid());
+    // pelmor keeps no settings; the store is still kept away from the real one.
+    SettingsStore::setFolder(m_home.path());
+}
+
+void TestPelmor::outputName_data()
+{
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("bitmap");
+    QTest::newRow("lower-case ico") << "/icons/disk.ico" << "/icons/disk.BMP";
+    QTest::newRow("upper-case ICO") << "/icons/DISK.ICO" << "/icons/DISK.BMP";
+    QTest::newRow("four-letter extension") << "/icons/disk.icon" << "/icons/disk.iBMP";
+    QTest::newRow("one-letter extension") << "/icons/disk.i" << "/icons/disBMP";
+    QTest::newRow("no extension") << "/icons/disk" << "/icons/dBMP";
+    QTest::newRow("dot in folder name") << "/a.b/icon" << "/a.b/iBMP";
+    QTest::newRow("shorter than three") << "ab" << "BMP";
+    // A character outside the BMP counts once and is not cut in half.
+    QTest::newRow("emoji before dot") << QString::fromUtf8("/i/a\xF0\x9F\x98\x80.x")
+                                      << QStringLiteral("/i/aBMP");
+    QTest::newRow("emoji extension") << QString::fromUtf8("/i/ab.\xF0\x9F\x98\x80\xF0\x9F\x98\x80")
+                                     << QStringLiteral("/i/abBMP");
+}
+
+void TestPelmor::outputName()
+{
+    QFETCH(QString, icon);
+    QFETCH(QString, bitmap);
+    QCOMPARE(IconConversion::bitmapPathFor(icon), bitmap);
+}
+
+void TestPelmor::convertsBesideTheIcon_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("1 bpp, 16x16") << "black_and_white.ico" << "disk.ico";
+    QTest::newRow("several sizes and depths") << "multiple_entries_with_different_bit_depth.ico"
+                                              << "Mehrere Größen.ICO";
+}
+
+void TestPelmor::convertsBesideTheIcon()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString icon = dir.filePath(name);
+    QVERIFY(QFile::copy(fixture(source), icon));
+    const QImage expectedIcon = QImageReader(icon).read();
+    QVERIFY(!expectedIcon.isNull());
+
+    ScriptedForm form;
+    form.answers << icon;
+    form.cmdOpen_Click();
+
+    const QString bmp = icon.chopped(3) + QStringLiteral("BMP");
+    QCOMPARE(form.messages.size(), 1);
+    QCOMPARE(form.messages[0].title, Form1::AppTitle);
+    QCOMPARE(form.messages[0].text, QStringLiteral("Bild wurde umgewandelt:\r\n") + bmp);
+    QVERIFY(!form.messages[0].warning);
+
+    // Both areas show the icon at its own size.
+    QCOMPARE(form.picICO()->picture().size(), expectedIcon.size());
+    QCOMPARE(form.picICO()->size(), expectedIcon.size());
+    QCOMPARE(form.picBMP()->size(), expectedIcon.size());
+
+    const QByteArray bytes = readAll(bmp);
+    QVERIFY(bytes.startsWith("BM"));
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 28), quint16(24));
+    const QImage written = QImage::fromData(bytes, "BMP");
+    QCOMPARE(written.size(), expectedIcon.size());
+    QCOMPARE(written.convertToFormat(QImage::Format_RGB32), form.picBMP()->picture());
+    for (int y = 0; y < written.height(); ++y)
+        for (int x = 0; x < written.width(); ++x)
+            QCOMPARE(written.pixel(x, y), overWhite(expectedIcon.pixel(x, y)));
+}
+
+void TestPelmor::transparentBecomesWhite()
+{
+    QTemporaryDir dir;
+    const QString icon = dir.filePath(QStringLiteral("alpha.ico"));
+    QVERIFY(QImageWriter(icon, "ico").write(alphaIcon()));
+    ScriptedForm form;
+    form.answers << icon;
+    form.cmdOpen_Click();
+    const QImage written(dir.filePath(QStringLiteral("alpha.BMP")), "BMP");
+    QCOMPARE(written.size(), QSize(3, 2));
+    QCOMPARE(written.pixel(0, 0), qRgb(200, 0, 0));
+    QCOMPARE(written.pixel(1, 0), qRgb(255, 255, 255));
+    QCOMPARE(written.pixel(0, 1), qRgb(255, 255, 255));
+    QCOMPARE(written.pixel(1, 1), qRgb(0, 120, 0));
+    const QRgb half = written.pixel(2, 0);
+    QVERIFY2(qAbs(qRed(half) - 127) <= 2 && qAbs(qBlue(half) - 255) <= 2,
+             qPrintable(QString::number(half, 16)));
+}
+
+void TestPelmor::replacesEarlierBitmapLeavingNothingElse()
+{
+    QTemporaryDir dir;
+    const QString icon = dir.filePath(QStringLiteral("disk.ico"));
+    const QString bmp = dir.filePath(QStringLiteral("disk.BMP"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("black_and_white.ico")), icon));
+    writeBytes(bmp, QByteArray(5000, 'x'));
+
+    ScriptedForm form;
+    form.answers << icon << icon;
+    form.cmdOpen_Click();
+    const QByteArray first = readAll(bmp);
+    QVERIFY(first.startsWith("BM"));
+    // The second run replaces the first one's file with the same picture.
+    QFile::remove(icon);
+    QVERIFY(QImageWriter(icon, "ico").write(alphaIcon()));
+    form.cmdOpen_Click();
+    QCOMPARE(form.messages.size(), 2);
+    QVERIFY(!form.messages[1].warning);
+    QCOMPARE(QImage(bmp, "BMP").size(), QSize(3, 2));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList({QStringLiteral("disk.BMP"), QStringLiteral("disk.ico")}));
+}
+
+void TestPelmor::failuresKeepTheFolder_data()
+{
+    QTest::addColumn<QString>("iconName");
+    QTest::addColumn<bool>("goodIcon");
+    QTest::addColumn<QByteArray>("iconBytes");  // written when the icon is not good
+    QTest::addColumn<bool>("bitmapIsFolder");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("not an icon") << "broken.ico" << false << QByteArray("no icon in here at all")
+                                 << false << "kein Icon oder sie ist beschädigt";
+    QTest::newRow("empty file") << "empty.ico" << false << QByteArray() << false
+                                << "kein Icon oder sie ist beschädigt";
+    const QByteArray headerOnly = readAll(fixture(QStringLiteral("black_and_white.ico"))).left(22);
+    QTest::newRow("directory only, no image") << "cut.ico" << false << headerOnly << false
+                                              << "kein Icon oder sie ist beschädigt";
+    QTest::newRow("folder where the bitmap goes") << "disk.ico" << true << QByteArray() << true
+                                                  << "Ordner";
+    // A good icon under a name that maps onto itself must not be overwritten.
+    QTest::newRow("bitmap name is the icon") << "disk.BMP" << true << QByteArray() << false
+                                             << "gewählte Datei selbst";
+}
+
+void TestPelmor::failuresKeepTheFolder()
+{
+    QFETCH(QString, iconName);
+    QFETCH(bool, goodIcon);
+    QFETCH(QByteArray, iconBytes);
+    QFETCH(bool, bitmapIsFolder);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    const QString icon = dir.filePath(iconName);
+    const QString bmp = IconConversion::bitmapPathFor(icon);
+    if (goodIcon)
+        QVERIFY(QFile::copy(fixture(QStringLiteral("black_and_white.ico")), icon));
+    else
+        writeBytes(icon, iconBytes);
+    if (bitmapIsFolder)
+        QVERIFY(QDir(dir.path()).mkdir(QFileInfo(bmp).fileName()));
+    else if (bmp != icon)
+        writeBytes(bmp, "earlier bitmap");
+    const QByteArray iconBefore = readAll(icon);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    ScriptedForm form;
+    const QImage shownBefore = form.picBMP()->picture();
+    form.answers << icon;
+    form.cmdOpen_Click();
+
+    QCOMPARE(form.messages.size(), 1);
+    QVERIFY(form.messages[0].warning);
+    QCOMPARE(form.messages[0].title, Form1::AppTitle);
+    QVERIFY2(form.messages[0].text.contains(reason), qPrintable(form.messages[0].text));
+    QVERIFY(!form.messages[0].text.contains(u'%'));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    QCOMPARE(readAll(icon), iconBefore);
+    if (!bitmapIsFolder && bmp != icon)
+        QCOMPARE(readAll(bmp), QByteArray("earlier bitmap"));
+    if (!goodIcon)
+        QCOMPARE(form.picBMP()->picture(), shownBefore);
+}
+
+void TestPelmor::readOnlyFolder()
+{
+    if (::geteuid() == 0)
+        QSKIP("root writes into a read-only folder");
+    QTemporaryDir dir;
+    const QString icon = dir.filePath(QStringLiteral("disk.ico"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("black_and_white.ico")), icon));
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    ScriptedForm form;
+    form.answers << icon;
+    form.cmdOpen_Click();
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(form.messages.size(), 1);
+    QVERIFY(form.messages[0].warning);
+    QVERIFY(form.messages[0].text.contains(QStringLiteral("disk.BMP")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("disk.ico")});
+}
+
+void TestPelmor::cancelDoesNothing()
+{
+    ScriptedForm form;
+    form.answers << QString();
+    form.cmdOpen_Click();
+    QVERIFY(form.messages.isEmpty());
+    QVERIFY(form.picICO()->picture().isNull());
+}
+
+void TestPelmor::realDialogChoosesLowerCaseIcon()
+{
+    QTemporaryDir dir;
+    const QString icon = dir.filePath(QStringLiteral("klein.ico"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("black_and_white.ico")), icon));
+
+    ScriptedForm form;
+    form.useRealDialog = true;
+    QFileDialog *d = form.dlg();
+    QCOMPARE(d->windowTitle(), QStringLiteral("Icon wählen"));
+    QCOMPARE(QDir(d->directory()).absolutePath(),
+             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+    QCOMPARE(d->fileMode(), QFileDialog::ExistingFile);
+
+    bool listed = false;
+    QTimer::singleShot(0, d, [&] {
+        d->setDirectory(dir.path());
+        // The name filter must show a lower-case name on a file system that tells case apart.
+        auto *view = d->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        if (view) {
+            const auto shows = [view] {
+                const QModelIndex root = view->rootIndex();
+                QStringList names;
+                for (int r = 0; r < view->model()->rowCount(root); ++r)
+                    names << view->model()->index(r, 0, root).data().toString();
+                return names.contains(QLatin1String("klein.ico"));
+            };
+            // Never leave the dialog open: accept whatever the listing showed.
+            listed = QTest::qWaitFor(shows, 5000);
+        }
+        // As a user would: type the name and press Enter.
+        if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+            edit->setText(QStringLiteral("klein.ico"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        if (d->isVisible())
+            d->reject();
+    });
+    form.cmdOpen_Click();
+    QVERIFY(listed);
+    QCOMPARE(form.messages.size(), 1);
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("klein.BMP"))));
+
+    // Cancelled the second time: nothing more happens.
+    QTimer::singleShot(0, d, [d] { d->reject(); });
+    form.cmdOpen_Click();
+    QCOMPARE(form.messages.size(), 1);
+}
+
+void TestPelmor::windowControls()
+{
+    Form1 form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Icon-BMP Umwandlung"));
+    const auto *label1 = form.findChild<QLabel *>(QStringLiteral("Label1"));
+    QVERIFY(label1);
+    QCOMPARE(label1->text(), QStringLiteral("Dieses Programm wandelt eine Icon-Datei (*.ico) in eine "
+                                            "Bitmapgrafik (*.bmp) um."));
+    const auto *cmd = form.findChild<QPushButton *>(QStringLiteral("cmdOpen"));
+    QVERIFY(cmd);
+    QCOMPARE(cmd->text(), QStringLiteral("Icon wählen"));
+    QCOMPARE(cmd->accessibleName(), cmd->text());
+    QCOMPARE(form.findChildren<QPushButton *>().size(), 1);
+    const auto *cap0 = form.findChild<QLabel *>(QStringLiteral("Label2(0)"));
+    const auto *cap1 = form.findChild<QLabel *>(QStringLiteral("Label2(1)"));
+    QVERIFY(cap0 && cap1);
+    QCOMPARE(cap0->text(), QStringLiteral("Icon"));
+    QCOMPARE(cap1->text(), QStringLiteral("Bitmap"));
+    QCOMPARE(cap0->buddy(), form.picICO());
+    QCOMPARE(cap1->buddy(), form.picBMP());
+    QCOMPARE(form.picICO()->objectName(), QStringLiteral("picICO"));
+    QCOMPARE(form.picBMP()->objectName(), QStringLiteral("picBMP"));
+    QCOMPARE(form.picICO()->accessibleName(), QStringLiteral("Icon"));
+    QCOMPARE(form.picBMP()->accessibleName(), QStringLiteral("Bitmap"));
+    QCOMPARE(form.dlg()->objectName(), QStringLiteral("dlg"));
+
+    // A drawn picture area is white where nothing is drawn and keeps its picture.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.picBMP()->setPicture(IconConversion::bitmapOf(alphaIcon()));
+    const QImage grabbed = form.picBMP()->grab().toImage();
+    QCOMPARE(grabbed.pixel(1, 0), qRgb(255, 255, 255));
+    QCOMPARE(grabbed.pixel(0, 0), qRgb(200, 0, 0));
+}
+
+QTEST_MAIN(TestPelmor)
+#include "tst_pelmor.moc"
