@@ -6,6 +6,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -77,6 +79,22 @@ QImage alphaIcon()
     return img;
 }
 
+// An icon file whose one entry is a PNG, as larger icons are stored.
+QByteArray pngIcon(const QImage &img)
+{
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    QByteArray ico;
+    QDataStream out(&ico, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint16(0) << quint16(1) << quint16(1);
+    out << quint8(img.width()) << quint8(img.height()) << quint8(0) << quint8(0) << quint16(1)
+        << quint16(32) << quint32(png.size()) << quint32(22);
+    return ico + png;
+}
+
 QRgb overWhite(QRgb c)
 {
     const int a = qAlpha(c);
@@ -143,20 +161,23 @@ void TestPelmor::outputName()
 
 void TestPelmor::convertsBesideTheIcon_data()
 {
-    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("iconBytes");
     QTest::addColumn<QString>("name");
-    QTest::newRow("1 bpp, 16x16") << "black_and_white.ico" << "disk.ico";
-    QTest::newRow("several sizes and depths") << "multiple_entries_with_different_bit_depth.ico"
-                                              << "Mehrere Größen.ICO";
+    QTest::newRow("1 bpp, 16x16") << readAll(fixture(QStringLiteral("black_and_white.ico")))
+                                  << "disk.ico";
+    QTest::newRow("several sizes and depths")
+        << readAll(fixture(QStringLiteral("multiple_entries_with_different_bit_depth.ico")))
+        << "Mehrere Größen.ICO";
+    QTest::newRow("PNG stored in the icon") << pngIcon(alphaIcon()) << "png.ico";
 }
 
 void TestPelmor::convertsBesideTheIcon()
 {
-    QFETCH(QString, source);
+    QFETCH(QByteArray, iconBytes);
     QFETCH(QString, name);
     QTemporaryDir dir;
     const QString icon = dir.filePath(name);
-    QVERIFY(QFile::copy(fixture(source), icon));
+    writeBytes(icon, iconBytes);
     const QImage expectedIcon = QImageReader(icon).read();
     QVERIFY(!expectedIcon.isNull());
 
@@ -182,8 +203,14 @@ void TestPelmor::convertsBesideTheIcon()
     QCOMPARE(written.size(), expectedIcon.size());
     QCOMPARE(written.convertToFormat(QImage::Format_RGB32), form.picBMP()->picture());
     for (int y = 0; y < written.height(); ++y)
-        for (int x = 0; x < written.width(); ++x)
-            QCOMPARE(written.pixel(x, y), overWhite(expectedIcon.pixel(x, y)));
+        for (int x = 0; x < written.width(); ++x) {
+            // Half-transparent pixels may round either way.
+            const QRgb got = written.pixel(x, y), want = overWhite(expectedIcon.pixel(x, y));
+            QVERIFY2(qAbs(qRed(got) - qRed(want)) <= 1 && qAbs(qGreen(got) - qGreen(want)) <= 1
+                         && qAbs(qBlue(got) - qBlue(want)) <= 1,
+                     qPrintable(QStringLiteral("%1,%2: %3 not %4").arg(x).arg(y)
+                                    .arg(got, 0, 16).arg(want, 0, 16)));
+        }
 }
 
 void TestPelmor::transparentBecomesWhite()
