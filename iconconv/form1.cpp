@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -96,8 +97,10 @@ QFileDialog *Form1::dlg()
 {
     // One dialog for the whole run: it keeps the folder last used.
     if (!m_dlg) {
-        m_dlg = new QFileDialog(this, QStringLiteral("Icon wählen"),
-                                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (start.isEmpty() || !QFileInfo(start).isDir())
+            start = QDir::homePath();
+        m_dlg = new QFileDialog(this, QStringLiteral("Icon wählen"), start);
         m_dlg->setObjectName(QStringLiteral("dlg"));
         m_dlg->setAcceptMode(QFileDialog::AcceptOpen);
         m_dlg->setFileMode(QFileDialog::ExistingFile);

@@ -130,6 +130,9 @@ void TestPelmor::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_home.isValid());
+    // A home of our own, so the dialog's start in the documents folder can be seen.
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("Documents")));
     // pelmor keeps no settings; the store is still kept away from the real one.
     SettingsStore::setFolder(m_home.path());
 }
@@ -356,8 +359,7 @@ void TestPelmor::realDialogChoosesLowerCaseIcon()
     form.useRealDialog = true;
     QFileDialog *d = form.dlg();
     QCOMPARE(d->windowTitle(), QStringLiteral("Icon wählen"));
-    QCOMPARE(QDir(d->directory()).absolutePath(),
-             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+    QCOMPARE(QDir(d->directory()).absolutePath(), QDir(m_home.filePath(QStringLiteral("Documents"))).absolutePath());
     QCOMPARE(d->fileMode(), QFileDialog::ExistingFile);
 
     bool listed = false;
