@@ -77,6 +77,9 @@ class tst_LbltoolPrint : public QObject {
         env.insert("XDG_DOCUMENTS_DIR", m_home.filePath("Dokumente"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("CUPS_SERVER", m_home.filePath("kein-cups.sock")); // never a real printer
+        // Spools a failed run keeps stay in the test's own folder.
+        QDir(m_home.path()).mkpath("tmp");
+        env.insert("TMPDIR", m_home.filePath("tmp"));
         p.setProcessEnvironment(env);
         p.start(lbltool(), QStringList{"print"} + args);
         if (!p.waitForFinished(120000)) {

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -312,6 +313,15 @@ private slots:
     void killDocLeavesNothing()
     {
         const QString out = m_out.filePath("killed.pdf");
+        // Other programs may spool at the same time: look in a folder of our own.
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_out.path()));
+        const auto restore = qScopeGuard([&] {
+            if (oldTmp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", oldTmp);
+        });
         const QStringList spoolsBefore = QDir::temp().entryList({"vellora-spool-*"});
         PrinterDocument d(PrintTarget{QString(), out});
         d.Line(1, 1, 5, 5, ColorBlack);
