@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 #include <QtEndian>
 
 #include <unistd.h>
@@ -349,6 +351,21 @@ void TestPelmor::cancelDoesNothing()
     QVERIFY(form.picICO()->picture().isNull());
 }
 
+// Runs fn once the dialog is really up, however busy the machine is.
+static void whenShown(QDialog *d, std::function<void()> fn)
+{
+    auto *t = new QTimer(d);
+    t->setInterval(10);
+    QObject::connect(t, &QTimer::timeout, d, [d, t, fn] {
+        if (!d->isVisible())
+            return;
+        t->stop();
+        t->deleteLater();
+        fn();
+    });
+    t->start();
+}
+
 void TestPelmor::realDialogChoosesLowerCaseIcon()
 {
     QTemporaryDir dir;
@@ -363,7 +380,7 @@ void TestPelmor::realDialogChoosesLowerCaseIcon()
     QCOMPARE(d->fileMode(), QFileDialog::ExistingFile);
 
     bool listed = false;
-    QTimer::singleShot(0, d, [&] {
+    whenShown(d, [&] {
         d->setDirectory(dir.path());
         // The name filter must show a lower-case name on a file system that tells case apart.
         auto *view = d->findChild<QAbstractItemView *>(QStringLiteral("listView"));
@@ -392,7 +409,7 @@ void TestPelmor::realDialogChoosesLowerCaseIcon()
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("klein.BMP"))));
 
     // Cancelled the second time: nothing more happens.
-    QTimer::singleShot(0, d, [d] { d->reject(); });
+    whenShown(d, [d] { d->reject(); });
     form.cmdOpen_Click();
     QCOMPARE(form.messages.size(), 1);
 }
