@@ -1,4 +1,5 @@
 #include "batchwindow.h"
+#include "userfolders.h"
 
 #include "codepage1252.h"
 #include "databaselink.h"
@@ -309,8 +310,7 @@ void BatchWindow::insertFileRow(const QString &dir, const QString &name)
 
 void BatchWindow::cmdFiles_Click()
 {
-    QFileDialog dlg(this, QStringLiteral("Label auswählen"),
-                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QFileDialog dlg(this, QStringLiteral("Label auswählen"), userDocumentsFolder());
     dlg.setObjectName(QStringLiteral("dlgFiles"));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setFileMode(QFileDialog::ExistingFiles);

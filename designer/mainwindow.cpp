@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "userfolders.h"
 
 #include "bitmapexport.h"
 #include "databaselink.h"
@@ -70,15 +71,6 @@ QString helpIndex()
     if (QFileInfo::exists(installed))
         return installed;
     return QStringLiteral(VELLORA_SOURCE_DIR "/help/index.html");
-}
-
-QString documentsFolder()
-{
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    // A desktop without a documents folder: the home folder.
-    if (dir.isEmpty() || !QFileInfo(dir).isDir())
-        dir = QDir::homePath();
-    return QDir::cleanPath(dir);
 }
 
 } // namespace
@@ -189,7 +181,7 @@ MainWindow::MainWindow(UserPrompts *prompts, QWidget *parent) : QMainWindow(pare
     m_autosave->setInterval(AutosaveInterval);
     connect(m_autosave, &QTimer::timeout, this, &MainWindow::autosaveTick);
 
-    PictureFolder = lastLabelFolder = documentsFolder();
+    PictureFolder = lastLabelFolder = userDocumentsFolder();
 }
 
 MainWindow::~MainWindow()
@@ -280,7 +272,7 @@ void MainWindow::startUp(const QString &commandLine)
     m_doc.sheet.LabelHeight = 10;
     m_doc.sheet.setPaperMode(0);
 
-    PictureFolder = lastLabelFolder = documentsFolder();
+    PictureFolder = lastLabelFolder = userDocumentsFolder();
 
     // Start size first, so a window centred from the store is really centred.
     const double twipsPerPixel = screenTwipsPerPixel();

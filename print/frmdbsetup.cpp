@@ -1,5 +1,6 @@
 // The database link dialog: kind, file, table.
 #include "frmdbsetup.h"
+#include "userfolders.h"
 
 #include "databaselink.h"
 #include "dataaccess.h"
@@ -43,7 +44,7 @@ frmDBSetup::frmDBSetup(LabelDocument &doc, UserPrompts &prompts, QWidget *parent
     setObjectName(kWindowName);
     setWindowTitle(QStringLiteral("Datenbank zuordnen"));
     setModal(true);
-    m_ownFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    m_ownFolder = userDocumentsFolder();
 
     cmbDBArt = new QComboBox(this);
     cmbDBArt->setObjectName(QStringLiteral("cmbDBArt"));
@@ -198,7 +199,7 @@ void frmDBSetup::cmdSelectDB_Click()
         const QString filter = qtFilter(dao::fileFilter(group));
         QString start = *m_pictureFolder;
         if (start.isEmpty() || !QFileInfo(start).isDir())
-            start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            start = userDocumentsFolder();
         if (m_chooser) {
             path = m_chooser(QStringLiteral("Datenbank"), start, filter);
         } else {

@@ -1,0 +1,7 @@
+#pragma once
+// Where dialogs start: the user's documents folder, or the home folder on a
+// desktop without one.
+
+#include <QString>
+
+QString userDocumentsFolder();
