@@ -4,7 +4,6 @@
 #include <QLocale>
 #include <QScreen>
 #include <QSettings>
-#include <QWidget>
 
 #include <cmath>
 #include <limits>
@@ -253,40 +252,4 @@ double screenTwipsPerPixel()
             if (s->logicalDotsPerInchX() > 0)
                 return 1440.0 / s->logicalDotsPerInchX();
     return 15.0;
-}
-
-static int storedTwips(const QString &name, const QString &axis)
-{
-    const int v = SettingsStore::readInt(QStringLiteral("Windows"), name + axis, 0);
-    // Outside 16 bits is no position we wrote: treat as nothing stored.
-    return (v < -32768 || v > 32767) ? 0 : v;
-}
-
-void placeWindowFromStore(QWidget *w, const QString &name)
-{
-    if (!w)
-        return;
-    const int left = storedTwips(name, QStringLiteral("Left"));
-    const int top = storedTwips(name, QStringLiteral("Top"));
-    const double tpp = screenTwipsPerPixel();
-    QSize screen(1024, 768);
-    if (const QScreen *s = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
-        screen = s->geometry().size();
-    const QSize size = w->frameGeometry().size();
-    const int x = left != 0 ? int(std::lround(left / tpp)) : roundHalfEven((screen.width() - size.width()) / 2.0);
-    const int y = top != 0 ? int(std::lround(top / tpp)) : roundHalfEven((screen.height() - size.height()) / 2.0);
-    w->move(x, y);
-}
-
-void storeWindowPlacement(QWidget *w, const QString &name)
-{
-    if (!w || w->isMinimized() || w->isMaximized())
-        return;
-    const double tpp = screenTwipsPerPixel();
-    const QPoint pos = w->pos();
-    const auto clamp16 = [](long v) { return int(std::clamp<long>(v, -32768, 32767)); };
-    SettingsStore::write(QStringLiteral("Windows"), name + QStringLiteral("Left"),
-                         QString::number(clamp16(std::lround(pos.x() * tpp))));
-    SettingsStore::write(QStringLiteral("Windows"), name + QStringLiteral("Top"),
-                         QString::number(clamp16(std::lround(pos.y() * tpp))));
 }

@@ -8,8 +8,10 @@
 #include "frmprint.h"
 #include "printerdocument.h"
 #include "guiprompts.h"
+#include "helpfiles.h"
 #include "labelfile.h"
 #include "loadprogress.h"
+#include "windowplacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,10 +69,7 @@ const CommandDef kCommands[] = {
 
 QString helpIndex()
 {
-    const QString installed = QStringLiteral(VELLORA_DATADIR "/help/index.html");
-    if (QFileInfo::exists(installed))
-        return installed;
-    return QStringLiteral(VELLORA_SOURCE_DIR "/help/index.html");
+    return helpFilePath(QStringLiteral("index.html"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "labeldocument.h"
 #include "numberfield.h"
 #include "userprompts.h"
+#include "windowplacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

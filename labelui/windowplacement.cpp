@@ -1,0 +1,67 @@
+#include "windowplacement.h"
+
+#include "settings.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Nearest whole number, halves to the even neighbour (the default rounding mode).
+int roundHalfEven(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+int storedTwips(const QString &name, const QString &axis)
+{
+    const int v = SettingsStore::readInt(QStringLiteral("Windows"), name + axis, 0);
+    // Outside 16 bits is no position we wrote: treat as nothing stored.
+    return (v < -32768 || v > 32767) ? 0 : v;
+}
+
+} // namespace
+
+void placeWindowFromStore(QWidget *w, const QString &name)
+{
+    if (!w)
+        return;
+    const int left = storedTwips(name, QStringLiteral("Left"));
+    const int top = storedTwips(name, QStringLiteral("Top"));
+    const double tpp = screenTwipsPerPixel();
+    QSize screen(1024, 768);
+    if (const QScreen *s = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
+        screen = s->geometry().size();
+    const QSize size = w->frameGeometry().size();
+    const int x = left != 0 ? int(std::lround(left / tpp)) : roundHalfEven((screen.width() - size.width()) / 2.0);
+    const int y = top != 0 ? int(std::lround(top / tpp)) : roundHalfEven((screen.height() - size.height()) / 2.0);
+    w->move(x, y);
+}
+
+void storeWindowPlacement(QWidget *w, const QString &name)
+{
+    if (!w || w->isMinimized() || w->isMaximized())
+        return;
+    const double tpp = screenTwipsPerPixel();
+    const QPoint pos = w->pos();
+    const auto clamp16 = [](long v) { return int(std::clamp<long>(v, -32768, 32767)); };
+    SettingsStore::write(QStringLiteral("Windows"), name + QStringLiteral("Left"),
+                         QString::number(clamp16(std::lround(pos.x() * tpp))));
+    SettingsStore::write(QStringLiteral("Windows"), name + QStringLiteral("Top"),
+                         QString::number(clamp16(std::lround(pos.y() * tpp))));
+}
+
+void placeAtOneThird(QWidget *w)
+{
+    const QScreen *s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect area = s->geometry();
+    const QSize size = w->frameGeometry().size();
+    w->move(area.left() + (area.width() - size.width()) / 3,
+            area.top() + (area.height() - size.height()) / 3);
+}
