@@ -18,7 +18,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -132,7 +131,8 @@ int cellNumber(const QString &text)
 
 BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, ProgressSink *loadProgress,
                          QWidget *parent)
-    : QWidget(parent), m_printer(printer), m_prompts(prompts), m_loadProgress(loadProgress)
+    : QWidget(parent), m_printer(printer), m_prompts(prompts), m_loadProgress(loadProgress),
+      m_ownPickers(std::make_unique<QtPickers>(this)), m_pickers(m_ownPickers.get())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Label drucken"));
@@ -310,18 +310,15 @@ void BatchWindow::insertFileRow(const QString &dir, const QString &name)
 
 void BatchWindow::cmdFiles_Click()
 {
-    QFileDialog dlg(this, QStringLiteral("Label auswählen"), userDocumentsFolder());
-    dlg.setObjectName(QStringLiteral("dlgFiles"));
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setFileMode(QFileDialog::ExistingFiles);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setDefaultSuffix(QStringLiteral("LBL"));
-    dlg.setNameFilter(QStringLiteral("Label-Dateien (*.LBL)"));
-    // Label files written elsewhere may carry a lower-case extension.
-    dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
-    if (dlg.exec() != QDialog::Accepted)
+    FileDialogRequest req;
+    req.title = QStringLiteral("Label auswählen");
+    req.filter = QStringLiteral("Label-Dateien (*.LBL)|*.LBL");
+    req.defaultSuffix = QStringLiteral("LBL");
+    req.folder = userDocumentsFolder();
+    const QStringList paths = m_pickers->chooseFiles(req);
+    if (paths.isEmpty())
         return;
-    addFiles(dlg.selectedFiles());
+    addFiles(paths);
 }
 
 void BatchWindow::addFiles(const QStringList &paths)

@@ -5,6 +5,7 @@
 
 #include "batchrun.h"
 #include "labeldocument.h"
+#include "pickers.h"
 #include "settings.h"
 
 #include <QString>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class DrawingSurface;
 class UserPrompts;
@@ -50,6 +52,8 @@ public:
     // The print-setup step before a run: false stops the run. By default the
     // print-setup dialog, whose printer becomes the default printer.
     void setPrintSetup(std::function<bool()> step) { m_printSetup = std::move(step); }
+    // Where the label files are chosen; by default the Qt file dialog. Not owned.
+    void setPickers(Pickers *pickers) { m_pickers = pickers ? pickers : m_ownPickers.get(); }
 
     // Adds the files (full paths) in the given order, as the file dialog gives them.
     void addFiles(const QStringList &paths);
@@ -111,6 +115,8 @@ private:
     frmPStatus *m_status = nullptr;
     frmPrint *m_print = nullptr;
     std::function<bool()> m_printSetup;
+    std::unique_ptr<QtPickers> m_ownPickers;
+    Pickers *m_pickers = nullptr;
     QString m_progressFileName; // for the progress window's file line
     int m_editRow = -1, m_editColumn = -1;
     bool m_printing = false;

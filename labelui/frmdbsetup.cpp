@@ -11,7 +11,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,7 +39,8 @@ QString shownDbName(const LabelDocument &doc)
 
 frmDBSetup::frmDBSetup(LabelDocument &doc, UserPrompts &prompts, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_doc(doc), m_prompts(prompts)
+      m_doc(doc), m_prompts(prompts), m_ownPickers(std::make_unique<QtPickers>(this)),
+      m_pickers(m_ownPickers.get())
 {
     setObjectName(kWindowName);
     setWindowTitle(QStringLiteral("Datenbank zuordnen"));
@@ -109,21 +109,6 @@ frmDBSetup::frmDBSetup(LabelDocument &doc, UserPrompts &prompts, QWidget *parent
     connect(cmdSelectDB, &QPushButton::clicked, this, [this] { cmdSelectDB_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdNoDB, &QPushButton::clicked, this, [this] { cmdNoDB_Click(); });
-}
-
-QString frmDBSetup::qtFilter(const QString &filter)
-{
-    const QString desc = filter.section(QLatin1Char('|'), 0, 0).trimmed();
-    const QStringList patterns = filter.section(QLatin1Char('|'), 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    QStringList all;
-    for (const QString &p : patterns) {
-        const QString t = p.trimmed();
-        all << t;
-        if (t.toLower() != t)
-            all << t.toLower(); // file names on Linux keep their case
-    }
-    const QString name = desc.section(QLatin1Char('('), 0, 0).trimmed();
-    return QStringLiteral("%1 (%2)").arg(name, all.join(QLatin1Char(' ')));
 }
 
 void frmDBSetup::installPasswordPrompt(QWidget *parent)
@@ -197,20 +182,15 @@ void frmDBSetup::cmdSelectDB_Click()
             return;
         path = answer->trimmed();
     } else {
-        const QString filter = qtFilter(dao::fileFilter(group));
         QString start = *m_pictureFolder;
         if (start.isEmpty() || !QFileInfo(start).isDir())
             start = userDocumentsFolder();
-        if (m_chooser) {
-            path = m_chooser(QStringLiteral("Datenbank"), start, filter);
-        } else {
-            QFileDialog dlg(this, QStringLiteral("Datenbank"), start, filter);
-            dlg.setFileMode(QFileDialog::ExistingFile);
-            dlg.setOption(QFileDialog::ReadOnly, false);
-            dlg.setDefaultSuffix(dao::defaultExtension(group).mid(2));
-            if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-                path = dlg.selectedFiles().constFirst();
-        }
+        FileDialogRequest req;
+        req.title = QStringLiteral("Datenbank");
+        req.filter = dao::fileFilter(group);
+        req.defaultSuffix = dao::defaultExtension(group).mid(2);
+        req.folder = start;
+        path = m_pickers->chooseFile(req);
         if (path.isEmpty() || !QFileInfo(path).isFile())
             return;
         *m_pictureFolder = QDir::cleanPath(QFileInfo(path).absolutePath());

@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -51,21 +50,10 @@ bool fitsFloat(double v)
 
 } // namespace
 
-std::optional<QFont> chooseFontWithDialog(const QFont &initial, QWidget *parent)
-{
-    QFontDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("dlgFont"));
-    dialog.setWindowTitle(QStringLiteral("Standard-Schriftart wählen"));
-    dialog.setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::ScalableFonts);
-    dialog.setCurrentFont(initial);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.selectedFont();
-}
-
 frmLBLSetup::frmLBLSetup(LabelDocument &doc, AppSettings &settings, UserPrompts &prompts,
                          QWidget *parent)
-    : QDialog(parent), m_doc(doc), m_settings(settings), m_prompts(prompts)
+    : QDialog(parent), m_doc(doc), m_settings(settings), m_prompts(prompts),
+      m_ownPickers(std::make_unique<QtPickers>(this)), m_pickers(m_ownPickers.get())
 {
     setObjectName(kFormName);
     setWindowTitle(QStringLiteral("Einstellungen"));
@@ -460,8 +448,8 @@ void frmLBLSetup::chooseDefaultFont()
     initial.setBold(m_settings.FontBold);
     initial.setItalic(m_settings.FontItalic);
 
-    const std::optional<QFont> chosen = m_chooseFont ? m_chooseFont(initial, this)
-                                                     : chooseFontWithDialog(initial, this);
+    const std::optional<QFont> chosen =
+        m_pickers->chooseFont(initial, QStringLiteral("Standard-Schriftart wählen"), true);
     m_inFont = false;
     if (!chosen) {
         m_txtFont->setFocus(Qt::OtherFocusReason);

@@ -1,6 +1,8 @@
 // The batch printer's window: the list, the header reading, the same-size
 // check and runs of several files into one printer document.
 #include "batchwindow.h"
+#include "support/recordingpickers.h"
+#include "userfolders.h"
 #include "frmprint.h"
 #include "frmpstatus.h"
 #include "labelfile.h"
@@ -14,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -208,6 +211,30 @@ private slots:
         QCOMPARE(b.w->ResolveRowFile(), a);
         b.w->griLBL->setCurrentCell(3, 1);
         QCOMPARE(b.w->ResolveRowFile(), QString());
+    }
+
+    void filesComeFromTheChoice()
+    {
+        Bench b;
+        RecordingPickers pickers;
+        b.w->setPickers(&pickers);
+        const QString a = labelFile(QStringLiteral("a.LBL"), 70, 36);
+        const QString c = labelFile(QStringLiteral("c.lbl"), 70, 36);
+        pickers.fileSelections << QStringList{c, a} << QStringList{};
+        QTest::mouseClick(b.w->findChild<QPushButton *>("cmdFiles"), Qt::LeftButton);
+        QCOMPARE(pickers.fileRequests.size(), 1);
+        QCOMPARE(pickers.multipleFileRequests, 1);
+        const FileDialogRequest &req = pickers.fileRequests[0];
+        QCOMPARE(req.title, QStringLiteral("Label auswählen"));
+        QCOMPARE(req.folder, userDocumentsFolder());
+        QCOMPARE(qtNameFilters(req.filter), QStringList{"Label-Dateien (*.LBL) (*.LBL *.lbl)"});
+        QCOMPARE(b.cell(0, 1), QStringLiteral("c.lbl")); // in the order chosen
+        QCOMPARE(b.cell(1, 1), QStringLiteral("a.LBL"));
+        QCOMPARE(b.w->griLBL->rowCount(), 3);
+
+        QTest::mouseClick(b.w->findChild<QPushButton *>("cmdFiles"), Qt::LeftButton); // cancelled
+        QCOMPARE(pickers.fileRequests.size(), 2);
+        QCOMPARE(b.w->griLBL->rowCount(), 3);
     }
 
     void removingKeepsOneRow()

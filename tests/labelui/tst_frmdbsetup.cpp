@@ -1,5 +1,6 @@
 // The link dialog, driven offscreen with a scripted file chooser.
 #include "frmdbsetup.h"
+#include "support/recordingpickers.h"
 #include "labeldocument.h"
 #include "settings.h"
 #include "userprompts.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <list>
+
 namespace {
 const QString kDb = QStringLiteral(FIXTURES_DIR "/db");
 }
@@ -22,22 +25,17 @@ class TestFrmDBSetup : public QObject {
     QTemporaryDir m_store, m_tmp;
     QString m_daten;
 
-    struct Call {
-        QString title, folder, filter;
-    };
-
-    // A dialog whose file dialog answers with path (empty: cancelled).
+    // A dialog whose file dialog answers with path (empty: cancelled), every time.
     std::unique_ptr<frmDBSetup> dialog(LabelDocument &doc, RecordingPrompts &prompts, const QString &path,
-                                       QList<Call> *calls = nullptr)
+                                       RecordingPickers *pickers = nullptr)
     {
         auto d = std::make_unique<frmDBSetup>(doc, prompts, nullptr);
-        d->setFileChooser([path, calls](const QString &t, const QString &f, const QString &flt) {
-            if (calls)
-                calls->append({t, f, flt});
-            return path;
-        });
+        auto &p = pickers ? *pickers : m_pickers.emplace_back();
+        p.fixedFileAnswer = path;
+        d->setPickers(&p);
         return d;
     }
+    std::list<RecordingPickers> m_pickers;
     template <typename T> static T *child(QWidget *w, const char *name)
     {
         T *c = w->findChild<T *>(QString::fromLatin1(name));
@@ -92,19 +90,22 @@ private slots:
     {
         LabelDocument doc;
         RecordingPrompts prompts;
-        QList<Call> calls;
+        RecordingPickers pickers;
         QString pictures = m_tmp.path();
-        auto d = dialog(doc, prompts, m_daten + "/KUNDEN.DBF", &calls);
+        auto d = dialog(doc, prompts, m_daten + "/KUNDEN.DBF", &pickers);
         d->setPictureFolder(&pictures);
         d->show();
         QVERIFY(!child<QPushButton>(d.get(), "cmdSelectDB")->isEnabled());
         chooseKind(*d, "dBASE III");
         QVERIFY(child<QPushButton>(d.get(), "cmdSelectDB")->isEnabled());
         d->cmdSelectDB_Click();
-        QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls[0].title, QStringLiteral("Datenbank"));
-        QCOMPARE(calls[0].folder, m_tmp.path());
-        QVERIFY(calls[0].filter.startsWith("dBASE (*.DBF"));
+        QCOMPARE(pickers.fileRequests.size(), 1);
+        const FileDialogRequest &req = pickers.fileRequests[0];
+        QCOMPARE(req.title, QStringLiteral("Datenbank"));
+        QCOMPARE(req.folder, m_tmp.path());
+        QVERIFY(req.filter.startsWith("dBASE (*.DBF"));
+        QCOMPARE(req.defaultSuffix, QStringLiteral("DBF"));
+        QVERIFY(!req.save);
         QCOMPARE(doc.link.DbName, m_daten);
         QCOMPARE(doc.link.DbTable, QStringLiteral("KUNDEN"));
         QCOMPARE(doc.link.DbType, QStringLiteral("dBASE III;"));
@@ -279,7 +280,7 @@ private slots:
 
     void filterKeepsBothLetterCases()
     {
-        QCOMPARE(frmDBSetup::qtFilter("MS Access (*.MDB) |*.MDB"), QStringLiteral("MS Access (*.MDB *.mdb)"));
+        QCOMPARE(qtNameFilters("MS Access (*.MDB) |*.MDB"), QStringList{"MS Access (*.MDB) (*.MDB *.mdb)"});
     }
 };
 
