@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -20,43 +19,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include <limits>
-
-WholeNumberField::WholeNumberField(QWidget *parent) : QLineEdit(parent)
-{
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), this));
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setMaximumWidth(70);
-}
-
-int WholeNumberField::value() const
-{
-    bool ok = false;
-    const int v = text().trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-
-void WholeNumberField::setValue(int v) { setText(QString::number(v)); }
-
-void WholeNumberField::setRange(int minimum, int maximum)
-{
-    m_min = minimum;
-    m_max = maximum;
-}
-
-void WholeNumberField::focusOutEvent(QFocusEvent *e)
-{
-    QLineEdit::focusOutEvent(e);
-    // Another window coming to the front (the progress window, a menu) does not
-    // take the focus from the field; only moving to another control does.
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        emit focusLost();
-}
 
 namespace {
 
@@ -105,13 +72,16 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &pr
         m_ownStatus = true;
     }
 
-    txtSum = new WholeNumberField(this);
-    txtSum->setObjectName(QStringLiteral("txtSum"));
-    txtSum->setRange(1, 9999);
-    txtXStart = new WholeNumberField(this);
-    txtXStart->setObjectName(QStringLiteral("txtXStart"));
-    txtYStart = new WholeNumberField(this);
-    txtYStart->setObjectName(QStringLiteral("txtYStart"));
+    const auto wholeField = [this](const char *name, int maximum) {
+        auto *f = new NumberField(0, 1, maximum, this);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setDigitsOnly(4);
+        f->setMaximumWidth(70);
+        return f;
+    };
+    txtSum = wholeField("txtSum", 9999);
+    txtXStart = wholeField("txtXStart", 9999);
+    txtYStart = wholeField("txtYStart", 9999);
 
     chkPrintBorder = new QCheckBox(QStringLiteral("Label-Ränder drucken"), this);
     chkPrintBorder->setObjectName(QStringLiteral("chkPrintBorder"));
@@ -178,9 +148,9 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &pr
     lay->addLayout(buttons);
     lay->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(txtSum, &WholeNumberField::focusLost, this, &frmPrint::txtSum_LostFocus);
-    connect(txtXStart, &WholeNumberField::focusLost, this, &frmPrint::txtXStart_LostFocus);
-    connect(txtYStart, &WholeNumberField::focusLost, this, &frmPrint::txtYStart_LostFocus);
+    connect(txtSum, &NumberField::left, this, &frmPrint::txtSum_LostFocus);
+    connect(txtXStart, &NumberField::left, this, &frmPrint::txtXStart_LostFocus);
+    connect(txtYStart, &NumberField::left, this, &frmPrint::txtYStart_LostFocus);
     connect(cmdPrint, &QPushButton::clicked, this, &frmPrint::cmdPrint_Click);
     connect(cmdObjLst, &QPushButton::clicked, this, &frmPrint::cmdObjLst_Click);
     connect(cmdEnd, &QPushButton::clicked, this, &frmPrint::cmdEnd_Click);
@@ -204,7 +174,7 @@ frmPrint::~frmPrint()
 {
     // A focused field loses focus while the children are destroyed; its handler
     // must not run on the half-destroyed dialog.
-    for (WholeNumberField *f : {txtSum, txtXStart, txtYStart})
+    for (NumberField *f : {txtSum, txtXStart, txtYStart})
         f->disconnect(this);
 }
 
@@ -268,9 +238,9 @@ PrintJobResult frmPrint::printLabels(bool start)
     // Below the lower limit (typed, focus not yet left) would lay labels off the
     // sheet; such a start begins at 1. Values above the upper limit are the job's
     // to wrap.
-    in.startColumn = qMax(1, txtXStart->value());
-    in.startRow = qMax(1, txtYStart->value());
-    in.count = qMin(txtSum->value(), int(std::numeric_limits<qint16>::max()));
+    in.startColumn = qMax(1, txtXStart->intValue());
+    in.startRow = qMax(1, txtYStart->intValue());
+    in.count = qMin(txtSum->intValue(), int(std::numeric_limits<qint16>::max()));
     in.border = chkPrintBorder->isChecked();
     in.keepOpen = chkNoEndDoc->isChecked();
     in.borderLeft = m_settings.BorderLeft;
@@ -295,7 +265,7 @@ void frmPrint::cmdPrint_Click()
     txtSum_LostFocus();
 
     frmPStatus &st = *m_status;
-    st.met1->setRange(0, qMax(0, txtSum->value()));
+    st.met1->setRange(0, qMax(0, txtSum->intValue()));
     st.met1->setValue(0);
     st.clearCancelMark();
     const QString file = QFileInfo(labelFilePath()).fileName();

@@ -3,10 +3,10 @@
 // keeping the printer document open; starts the print job or the listing.
 // Created once and hidden between uses, so its fields keep their values.
 
+#include "numberfield.h"
 #include "printjob.h"
 
 #include <QDialog>
-#include <QLineEdit>
 #include <QString>
 
 #include <functional>
@@ -19,29 +19,6 @@ class frmPStatus;
 class QCheckBox;
 class QLabel;
 class QPushButton;
-
-// A whole-number field with limits. The limits do not clamp the value: what to
-// do with a value outside them is decided where the field loses focus.
-class WholeNumberField : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit WholeNumberField(QWidget *parent = nullptr);
-    int value() const; // empty or unreadable: 0
-    void setValue(int v);
-    void setRange(int minimum, int maximum);
-    int minimum() const { return m_min; }
-    int maximum() const { return m_max; }
-    bool inRange() const { return value() >= m_min && value() <= m_max; }
-
-signals:
-    void focusLost();
-
-protected:
-    void focusOutEvent(QFocusEvent *e) override;
-
-private:
-    int m_min = 1, m_max = 9999;
-};
 
 class frmPrint : public QDialog, public PrintJobObserver {
     Q_OBJECT
@@ -69,9 +46,9 @@ public:
     // The fields as a freshly loaded dialog has them (count, column, row 1; boxes clear).
     void resetFields();
 
-    WholeNumberField *txtSum = nullptr;
-    WholeNumberField *txtXStart = nullptr;
-    WholeNumberField *txtYStart = nullptr;
+    NumberField *txtSum = nullptr;
+    NumberField *txtXStart = nullptr;
+    NumberField *txtYStart = nullptr;
     QCheckBox *chkPrintBorder = nullptr;
     QCheckBox *chkNoEndDoc = nullptr;
     QLabel *lblPName = nullptr;

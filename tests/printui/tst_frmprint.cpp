@@ -125,7 +125,7 @@ void TestFrmPrint::controlsCarryNamesCaptionsAndTips()
         {"txtYStart", "Start Druck in Reihe"},
     };
     for (const auto &f : fields) {
-        auto *w = m_dlg->findChild<WholeNumberField *>(QLatin1String(f.name));
+        auto *w = m_dlg->findChild<NumberField *>(QLatin1String(f.name));
         QVERIFY2(w, f.name);
         QCOMPARE(w->value(), 1);
         QCOMPARE(w->accessibleName(), QString::fromUtf8(f.caption));
@@ -191,7 +191,7 @@ void TestFrmPrint::startFieldsOutOfRangeBecomeOne()
     m_dlg->showNonBlocking();
     QVERIFY(QTest::qWaitForWindowActive(m_dlg));
 
-    auto *w = m_dlg->findChild<WholeNumberField *>(field);
+    auto *w = m_dlg->findChild<NumberField *>(field);
     w->setFocus();
     QVERIFY(w->hasFocus());
     w->selectAll();
