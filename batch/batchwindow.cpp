@@ -471,10 +471,9 @@ void BatchWindow::cmdPrint_Click()
         txtXStart->setValue(1);
     if (txtYStart->value() < 1 || txtYStart->value() > m_doc.sheet.LabelsY)
         txtYStart->setValue(1);
-    m_print->txtXStart->setValue(txtXStart->value());
-    m_print->txtYStart->setValue(txtYStart->value());
-    m_print->chkPrintBorder->setChecked(chkPrintBorder->isChecked());
-    m_print->chkNoEndDoc->setChecked(true);
+    m_print->setStartPosition(txtXStart->value(), txtYStart->value());
+    m_print->setPrintBorder(chkPrintBorder->isChecked());
+    m_print->setKeepDocumentOpen(true);
 
     // This run's offsets only; nothing is stored.
     m_settings.BorderLeft = txtPbLeft->value();
@@ -518,14 +517,13 @@ void BatchWindow::cmdPrint_Click()
         }
         void beginEntry(int, const BatchEntry &entry, qint64 prints) override
         {
-            w.m_status->met1->setRange(0, int(qMin<qint64>(entry.labels * qMax<qint64>(prints, 0), INT_MAX)));
-            w.m_status->met1->setValue(0);
+            w.m_status->resetProgress(int(qMin<qint64>(entry.labels * qMax<qint64>(prints, 0), INT_MAX)));
             w.m_status->setLabelName(w.m_progressFileName);
             w.m_status->setPrinterName(w.m_printer.DeviceName());
         }
         PrintJobResult printOnce(qint64 labels) override
         {
-            w.m_print->txtSum->setValue(int(labels));
+            w.m_print->setLabelCount(int(labels));
             return w.m_print->printLabels(true);
         }
         bool cancelled() override { return w.m_status->cancelled(); }

@@ -229,6 +229,16 @@ void frmPrint::txtSum_LostFocus()
         txtSum->setValue(txtSum->minimum());
 }
 
+void frmPrint::setStartPosition(int column, int row)
+{
+    txtXStart->setValue(column);
+    txtYStart->setValue(row);
+}
+
+void frmPrint::setPrintBorder(bool on) { chkPrintBorder->setChecked(on); }
+void frmPrint::setKeepDocumentOpen(bool on) { chkNoEndDoc->setChecked(on); }
+void frmPrint::setLabelCount(int count) { txtSum->setValue(count); }
+
 PrintJobResult frmPrint::printLabels(bool start)
 {
     if (!start || m_running || m_listing)
@@ -265,15 +275,14 @@ void frmPrint::cmdPrint_Click()
     txtSum_LostFocus();
 
     frmPStatus &st = *m_status;
-    st.met1->setRange(0, qMax(0, txtSum->intValue()));
-    st.met1->setValue(0);
+    st.resetProgress(txtSum->intValue());
     st.clearCancelMark();
     const QString file = QFileInfo(labelFilePath()).fileName();
     st.setLabelName(file.isEmpty() ? QStringLiteral("*.LBL") : file);
     st.setPrinterName(m_printer.DeviceName());
     st.show();
     st.activateWindow();
-    st.cmdCancel->setFocus();
+    st.focusCancel();
     m_prompts.processEvents();
 
     printLabels(true);
@@ -319,13 +328,8 @@ void frmPrint::position(int column, int row)
     txtYStart->setValue(row);
 }
 
-void frmPrint::progressMaximum(int max) { m_status->met1->setMaximum(qMax(0, max)); }
+void frmPrint::progressMaximum(int max) { m_status->setProgressMaximum(max); }
 
-void frmPrint::progressStep()
-{
-    QProgressBar *bar = m_status->met1;
-    if (bar->value() < bar->maximum())
-        bar->setValue(qMax(bar->minimum(), bar->value()) + 1);
-}
+void frmPrint::progressStep() { m_status->stepProgress(); }
 
 bool frmPrint::cancelRequested() { return m_status->cancelled(); }

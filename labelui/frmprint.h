@@ -46,17 +46,11 @@ public:
     // The fields as a freshly loaded dialog has them (count, column, row 1; boxes clear).
     void resetFields();
 
-    NumberField *txtSum = nullptr;
-    NumberField *txtXStart = nullptr;
-    NumberField *txtYStart = nullptr;
-    QCheckBox *chkPrintBorder = nullptr;
-    QCheckBox *chkNoEndDoc = nullptr;
-    QLabel *lblPName = nullptr;
-    QLabel *lblPFormat = nullptr;
-    QLabel *lblInfo = nullptr;
-    QPushButton *cmdPrint = nullptr;
-    QPushButton *cmdObjLst = nullptr;
-    QPushButton *cmdEnd = nullptr;
+    // What the batch printer sets before each print of its run.
+    void setStartPosition(int column, int row);
+    void setPrintBorder(bool on);
+    void setKeepDocumentOpen(bool on);
+    void setLabelCount(int count);
 
 public slots:
     void Form_Activate();
@@ -80,6 +74,17 @@ protected:
     bool cancelRequested() override;
 
 private:
+    NumberField *txtSum = nullptr;
+    NumberField *txtXStart = nullptr;
+    NumberField *txtYStart = nullptr;
+    QCheckBox *chkPrintBorder = nullptr;
+    QCheckBox *chkNoEndDoc = nullptr;
+    QLabel *lblPName = nullptr;
+    QLabel *lblPFormat = nullptr;
+    QLabel *lblInfo = nullptr;
+    QPushButton *cmdPrint = nullptr;
+    QPushButton *cmdObjLst = nullptr;
+    QPushButton *cmdEnd = nullptr;
     LabelDocument &m_doc;
     AppSettings &m_settings;
     DrawingSurface &m_printer;

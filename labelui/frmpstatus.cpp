@@ -57,10 +57,25 @@ void frmPStatus::setLabelName(const QString &name) { lblLabel->setText(name); }
 
 void frmPStatus::cmdCancel_Click() { m_cancelMark = QStringLiteral("abbrechen"); }
 
-void frmPStatus::start(int maximum)
+void frmPStatus::resetProgress(int maximum)
 {
     met1->setRange(0, qMax(0, maximum));
     met1->setValue(0);
+}
+
+void frmPStatus::setProgressMaximum(int maximum) { met1->setMaximum(qMax(0, maximum)); }
+
+void frmPStatus::stepProgress()
+{
+    if (met1->value() < met1->maximum())
+        met1->setValue(qMax(met1->minimum(), met1->value()) + 1);
+}
+
+void frmPStatus::focusCancel() { cmdCancel->setFocus(); }
+
+void frmPStatus::start(int maximum)
+{
+    resetProgress(maximum);
     show();
 }
 

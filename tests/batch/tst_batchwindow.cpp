@@ -1,6 +1,7 @@
 // The batch printer's window: the list, the header reading, the same-size
 // check and runs of several files into one printer document.
 #include "batchwindow.h"
+#include "support/controls.h"
 #include "support/recordingpickers.h"
 #include "userfolders.h"
 #include "frmprint.h"
@@ -343,13 +344,13 @@ private slots:
         QCOMPARE(b.surface.docsKilled, 0);
         QVERIFY(!b.surface.documentOpen());
         // The progress bar spans one file's prints: the last file's 4 labels.
-        QCOMPARE(b.w->statusWindow().met1->maximum(), 4);
-        QCOMPARE(b.w->statusWindow().met1->value(), 4);
+        QCOMPARE(control<QProgressBar>(&b.w->statusWindow(), "met1")->maximum(), 4);
+        QCOMPARE(control<QProgressBar>(&b.w->statusWindow(), "met1")->value(), 4);
         QVERIFY(!b.w->statusWindow().isVisible());
         // A run does not move the window's start fields; the print dialog starts afresh.
         QCOMPARE(b.w->txtXStart->value(), 2);
-        QCOMPARE(b.w->printDialog().txtXStart->value(), 1);
-        QVERIFY(!b.w->printDialog().chkNoEndDoc->isChecked());
+        QCOMPARE(control<NumberField>(&b.w->printDialog(), "txtXStart")->value(), 1);
+        QVERIFY(!control<QCheckBox>(&b.w->printDialog(), "chkNoEndDoc")->isChecked());
     }
 
     void startPositions_data()
