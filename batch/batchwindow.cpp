@@ -165,7 +165,7 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
         gridWidth += griLBL->columnWidth(c);
     griLBL->setMinimumWidth(gridWidth + griLBL->verticalScrollBar()->sizeHint().width());
     griLBL->setMinimumHeight(head->height() + 6 * griLBL->verticalHeader()->defaultSectionSize());
-    connect(griLBL, &QTableWidget::cellClicked, this, &BatchWindow::griLBL_Click);
+    connect(griLBL, &QTableWidget::cellClicked, this, &BatchWindow::griLBL_cellClicked);
 
     BorLbl = new QGroupBox(QStringLiteral("Label..."), this);
     BorLbl->setObjectName(QStringLiteral("BorLbl"));
@@ -180,9 +180,9 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
         b->setAccessibleName(b->text().remove(QLatin1Char('&')));
         lblBox->addWidget(b);
     }
-    connect(cmdFiles, &QPushButton::clicked, this, &BatchWindow::cmdFiles_Click);
-    connect(cmdDel, &QPushButton::clicked, this, &BatchWindow::cmdDel_Click);
-    connect(cmdView, &QPushButton::clicked, this, &BatchWindow::cmdView_Click);
+    connect(cmdFiles, &QPushButton::clicked, this, &BatchWindow::cmdFiles_clicked);
+    connect(cmdDel, &QPushButton::clicked, this, &BatchWindow::cmdDel_clicked);
+    connect(cmdView, &QPushButton::clicked, this, &BatchWindow::cmdView_clicked);
 
     BorPrint = new QGroupBox(QStringLiteral("drucken..."), this);
     BorPrint->setObjectName(QStringLiteral("BorPrint"));
@@ -206,7 +206,7 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     cmdPrint = new QPushButton(QStringLiteral("&Start"), BorPrint);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setAccessibleName(QStringLiteral("Start"));
-    connect(cmdPrint, &QPushButton::clicked, this, &BatchWindow::cmdPrint_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &BatchWindow::cmdPrint_clicked);
 
     auto *printBox = new QGridLayout(BorPrint);
     int row = 0;
@@ -259,7 +259,7 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     txtInp->setButtonSymbols(QAbstractSpinBox::NoButtons);
     txtInp->hide();
     txtInp->installEventFilter(this);
-    connect(txtInp, &QSpinBox::valueChanged, this, &BatchWindow::txtInp_Change);
+    connect(txtInp, &QSpinBox::valueChanged, this, &BatchWindow::txtInp_valueChanged);
     // A scrolled list would leave the editor over another cell.
     for (QScrollBar *bar : {griLBL->verticalScrollBar(), griLBL->horizontalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, txtInp, &QWidget::hide);
@@ -308,7 +308,7 @@ void BatchWindow::insertFileRow(const QString &dir, const QString &name)
     setCell(row, ColPrints, m_doc.LinkComplete ? QStringLiteral("DB") : countText(1));
 }
 
-void BatchWindow::cmdFiles_Click()
+void BatchWindow::cmdFiles_clicked()
 {
     FileDialogRequest req;
     req.title = QStringLiteral("Label auswählen");
@@ -331,7 +331,7 @@ void BatchWindow::addFiles(const QStringList &paths)
     griLBL->setCurrentCell(0, qMax(0, griLBL->currentColumn()));
 }
 
-void BatchWindow::cmdDel_Click()
+void BatchWindow::cmdDel_clicked()
 {
     const int row = griLBL->currentRow();
     if (row >= 0 && griLBL->rowCount() >= 2) {
@@ -376,7 +376,7 @@ BatchLoad BatchWindow::loadForPrint(const QString &path)
     return loaded;
 }
 
-void BatchWindow::cmdView_Click()
+void BatchWindow::cmdView_clicked()
 {
     const QString path = ResolveRowFile();
     if (path.isEmpty())
@@ -384,7 +384,7 @@ void BatchWindow::cmdView_Click()
     loadForPrint(path);
 }
 
-void BatchWindow::griLBL_Click(int row, int column)
+void BatchWindow::griLBL_cellClicked(int row, int column)
 {
     if (row < 0 || (column != ColLabels && column != ColPrints)) {
         txtInp->hide();
@@ -407,7 +407,7 @@ void BatchWindow::griLBL_Click(int row, int column)
     txtInp->selectAll();
 }
 
-void BatchWindow::txtInp_Change(int value)
+void BatchWindow::txtInp_valueChanged(int value)
 {
     if (m_editRow < 0 || m_editRow >= griLBL->rowCount())
         return;
@@ -433,7 +433,7 @@ void BatchWindow::endDocument()
     }
 }
 
-void BatchWindow::cmdPrint_Click()
+void BatchWindow::cmdPrint_clicked()
 {
     if (m_printing)
         return;

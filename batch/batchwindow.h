@@ -68,6 +68,28 @@ public:
     // Column numbers of the list.
     enum Column { ColPath = 0, ColFile = 1, ColFormat = 2, ColLabels = 3, ColPrints = 4 };
 
+public slots:
+    void cmdFiles_clicked();
+    void cmdDel_clicked();
+    void cmdView_clicked();
+    void cmdPrint_clicked();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void griLBL_cellClicked(int row, int column);
+    void txtInp_valueChanged(int value);
+    // Reads the whole file into the document and shows it in the preview.
+    BatchLoad loadForPrint(const QString &path);
+    // Full path of a row's file, or empty.
+    QString rowFile(int row) const;
+    QString cellText(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+    void insertFileRow(const QString &dir, const QString &name);
+    void endDocument();
+
     QTableWidget *griLBL = nullptr;
     QGroupBox *BorLbl = nullptr;
     QPushButton *cmdFiles = nullptr;
@@ -84,28 +106,6 @@ public:
     QScrollArea *cspPict = nullptr;
     LabelPreview *piclbl = nullptr;
     QSpinBox *txtInp = nullptr;
-
-public slots:
-    void cmdFiles_Click();
-    void cmdDel_Click();
-    void cmdView_Click();
-    void cmdPrint_Click();
-
-protected:
-    void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *e) override;
-
-private:
-    void griLBL_Click(int row, int column);
-    void txtInp_Change(int value);
-    // Reads the whole file into the document and shows it in the preview.
-    BatchLoad loadForPrint(const QString &path);
-    // Full path of a row's file, or empty.
-    QString rowFile(int row) const;
-    QString cellText(int row, int column) const;
-    void setCell(int row, int column, const QString &text);
-    void insertFileRow(const QString &dir, const QString &name);
-    void endDocument();
 
     LabelDocument m_doc;
     AppSettings m_settings; // only the printer offsets are used

@@ -105,10 +105,10 @@ frmDBSetup::frmDBSetup(LabelDocument &doc, UserPrompts &prompts, QWidget *parent
     grid->addLayout(buttons, 3, 0, 1, 3);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(cmbDBArt, qOverload<int>(&QComboBox::activated), this, [this] { cmbDBArt_Click(); });
-    connect(cmdSelectDB, &QPushButton::clicked, this, [this] { cmdSelectDB_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdNoDB, &QPushButton::clicked, this, [this] { cmdNoDB_Click(); });
+    connect(cmbDBArt, qOverload<int>(&QComboBox::activated), this, [this] { cmbDBArt_activated(); });
+    connect(cmdSelectDB, &QPushButton::clicked, this, [this] { cmdSelectDB_clicked(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_clicked(); });
+    connect(cmdNoDB, &QPushButton::clicked, this, [this] { cmdNoDB_clicked(); });
 }
 
 void frmDBSetup::installPasswordPrompt(QWidget *parent)
@@ -132,7 +132,7 @@ void frmDBSetup::showEvent(QShowEvent *e)
         placeWindowFromStore(this, kWindowName);
         m_placed = true;
     }
-    Activate();
+    form_activated();
     QDialog::showEvent(e);
 }
 
@@ -142,7 +142,7 @@ void frmDBSetup::storePlacement()
         storeWindowPlacement(this, kWindowName);
 }
 
-void frmDBSetup::Activate()
+void frmDBSetup::form_activated()
 {
     const DatabaseLink &link = m_doc.link;
     if (link.DbType == QLatin1String(";"))
@@ -159,12 +159,12 @@ void frmDBSetup::Activate()
     cmdSelectDB->setEnabled(cmbDBArt->currentIndex() >= 0);
 }
 
-void frmDBSetup::cmbDBArt_Click()
+void frmDBSetup::cmbDBArt_activated()
 {
     cmdSelectDB->setEnabled(cmbDBArt->currentIndex() >= 0);
 }
 
-void frmDBSetup::cmdSelectDB_Click()
+void frmDBSetup::cmdSelectDB_clicked()
 {
     const QString kind = cmbDBArt->currentText();
     const dao::KindGroup group = dao::kindGroup(kind);
@@ -222,7 +222,7 @@ void frmDBSetup::cmdSelectDB_Click()
     emit m_doc.linkChanged();
 }
 
-void frmDBSetup::cmdOK_Click()
+void frmDBSetup::cmdOK_clicked()
 {
     m_doc.link.DbTable = cmbTabelle->currentText();
     m_doc.CheckDbLink();
@@ -231,7 +231,7 @@ void frmDBSetup::cmdOK_Click()
     accept();
 }
 
-void frmDBSetup::cmdNoDB_Click()
+void frmDBSetup::cmdNoDB_clicked()
 {
     m_doc.link = DatabaseLink{};
     m_doc.CheckDbLink();

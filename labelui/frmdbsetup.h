@@ -35,12 +35,12 @@ public:
     // box (once per connection; the password is kept nowhere).
     static void installPasswordPrompt(QWidget *parent);
 
-    // The events, public so the designer and tests can run them.
-    void Activate();
-    void cmbDBArt_Click();
-    void cmdSelectDB_Click();
-    void cmdOK_Click();
-    void cmdNoDB_Click();
+    // The handlers, named after control and event; public so tests can run them.
+    void form_activated();
+    void cmbDBArt_activated();
+    void cmdSelectDB_clicked();
+    void cmdOK_clicked();
+    void cmdNoDB_clicked();
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -148,15 +148,15 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &pr
     lay->addLayout(buttons);
     lay->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(txtSum, &NumberField::left, this, &frmPrint::txtSum_LostFocus);
-    connect(txtXStart, &NumberField::left, this, &frmPrint::txtXStart_LostFocus);
-    connect(txtYStart, &NumberField::left, this, &frmPrint::txtYStart_LostFocus);
-    connect(cmdPrint, &QPushButton::clicked, this, &frmPrint::cmdPrint_Click);
-    connect(cmdObjLst, &QPushButton::clicked, this, &frmPrint::cmdObjLst_Click);
-    connect(cmdEnd, &QPushButton::clicked, this, &frmPrint::cmdEnd_Click);
+    connect(txtSum, &NumberField::left, this, &frmPrint::txtSum_left);
+    connect(txtXStart, &NumberField::left, this, &frmPrint::txtXStart_left);
+    connect(txtYStart, &NumberField::left, this, &frmPrint::txtYStart_left);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmPrint::cmdPrint_clicked);
+    connect(cmdObjLst, &QPushButton::clicked, this, &frmPrint::cmdObjLst_clicked);
+    connect(cmdEnd, &QPushButton::clicked, this, &frmPrint::cmdEnd_clicked);
 
     resetFields();
-    Form_Activate();
+    form_activated();
     centreOnScreen(this);
 }
 
@@ -190,17 +190,17 @@ void frmPrint::showNonBlocking()
 bool frmPrint::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
-        Form_Activate();
+        form_activated();
     return QDialog::event(e);
 }
 
 void frmPrint::showEvent(QShowEvent *e)
 {
-    Form_Activate();
+    form_activated();
     QDialog::showEvent(e);
 }
 
-void frmPrint::Form_Activate()
+void frmPrint::form_activated()
 {
     // The limits follow the sheet; the values stay as they are.
     txtXStart->setRange(1, m_doc.sheet.LabelsX);
@@ -210,19 +210,19 @@ void frmPrint::Form_Activate()
                                                    : QStringLiteral("- Hochformat -"));
 }
 
-void frmPrint::txtXStart_LostFocus()
+void frmPrint::txtXStart_left()
 {
     if (!txtXStart->inRange())
         txtXStart->setValue(1);
 }
 
-void frmPrint::txtYStart_LostFocus()
+void frmPrint::txtYStart_left()
 {
     if (!txtYStart->inRange())
         txtYStart->setValue(1);
 }
 
-void frmPrint::txtSum_LostFocus()
+void frmPrint::txtSum_left()
 {
     // The field only takes digits; an empty field or 0 becomes the lower limit.
     if (txtSum->value() < txtSum->minimum())
@@ -268,11 +268,11 @@ PrintJobResult frmPrint::printLabels(bool start)
     return result;
 }
 
-void frmPrint::cmdPrint_Click()
+void frmPrint::cmdPrint_clicked()
 {
     if (m_running || m_listing)
         return;
-    txtSum_LostFocus();
+    txtSum_left();
 
     frmPStatus &st = *m_status;
     st.resetProgress(txtSum->intValue());
@@ -290,7 +290,7 @@ void frmPrint::cmdPrint_Click()
     st.hide();
 }
 
-void frmPrint::cmdObjLst_Click()
+void frmPrint::cmdObjLst_clicked()
 {
     // A listing in the middle of a job would end the job's document under it.
     if (m_running || m_listing)
@@ -312,7 +312,7 @@ void frmPrint::cmdObjLst_Click()
         m_prompts.message(QStringLiteral("Fehler beim Druck"), r.error, MsgIcon::None, MsgButtons::Ok);
 }
 
-void frmPrint::cmdEnd_Click() { hide(); }
+void frmPrint::cmdEnd_clicked() { hide(); }
 
 void frmPrint::reject()
 {

@@ -53,13 +53,13 @@ public:
     void setLabelCount(int count);
 
 public slots:
-    void Form_Activate();
-    void txtXStart_LostFocus();
-    void txtYStart_LostFocus();
-    void txtSum_LostFocus();
-    void cmdPrint_Click();
-    void cmdObjLst_Click();
-    void cmdEnd_Click();
+    void form_activated();
+    void txtXStart_left();
+    void txtYStart_left();
+    void txtSum_left();
+    void cmdPrint_clicked();
+    void cmdObjLst_clicked();
+    void cmdEnd_clicked();
 
 protected:
     bool event(QEvent *e) override;

@@ -36,7 +36,7 @@ frmPStatus::frmPStatus(QWidget *parent)
     cmdCancel->setAccessibleName(QStringLiteral("Druck abbrechen"));
     cmdCancel->setDefault(true);
     cmdCancel->setAutoDefault(true);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmPStatus::cmdCancel_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmPStatus::cmdCancel_clicked);
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(lblPrinter);
@@ -55,7 +55,7 @@ frmPStatus::frmPStatus(QWidget *parent)
 void frmPStatus::setPrinterName(const QString &name) { lblPrinter->setText(name); }
 void frmPStatus::setLabelName(const QString &name) { lblLabel->setText(name); }
 
-void frmPStatus::cmdCancel_Click() { m_cancelMark = QStringLiteral("abbrechen"); }
+void frmPStatus::cmdCancel_clicked() { m_cancelMark = QStringLiteral("abbrechen"); }
 
 void frmPStatus::resetProgress(int maximum)
 {

@@ -40,7 +40,7 @@ public:
     bool cancelRequested() const override { return cancelled(); }
 
 public slots:
-    void cmdCancel_Click();
+    void cmdCancel_clicked();
 
 protected:
     void reject() override; // Escape does not take the window away mid-job

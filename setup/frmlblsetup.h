@@ -55,14 +55,14 @@ public:
     void RefreshFormatList();
 
     // The handlers, callable as the controls call them.
-    void leaveField(int index);
-    void landscapeClicked();
+    void txtValue_left(int index);
+    void chkLandscape_toggled();
     void chooseDefaultFont();
-    void printerSetup();
-    void okClicked();
-    void loadFormat();
-    void deleteFormat();
-    void saveFormat();
+    void cmdPrinter_clicked();
+    void cmdOK_clicked();
+    void cmdLoadLBL_clicked();
+    void cmdDelLBL_clicked();
+    void cmdSaveLBL_clicked();
 
     NumberField *txtValue(int index) const { return m_txtValue.at(index); }
     QTabWidget *regSetUp() const { return m_regSetUp; }

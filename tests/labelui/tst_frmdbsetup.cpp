@@ -45,7 +45,7 @@ class TestFrmDBSetup : public QObject {
     {
         auto *cmb = child<QComboBox>(&d, "cmbDBArt");
         cmb->setCurrentIndex(cmb->findText(kind));
-        d.cmbDBArt_Click();
+        d.cmbDBArt_activated();
     }
 
 private slots:
@@ -98,7 +98,7 @@ private slots:
         QVERIFY(!child<QPushButton>(d.get(), "cmdSelectDB")->isEnabled());
         chooseKind(*d, "dBASE III");
         QVERIFY(child<QPushButton>(d.get(), "cmdSelectDB")->isEnabled());
-        d->cmdSelectDB_Click();
+        d->cmdSelectDB_clicked();
         QCOMPARE(pickers.fileRequests.size(), 1);
         const FileDialogRequest &req = pickers.fileRequests[0];
         QCOMPARE(req.title, QStringLiteral("Datenbank"));
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(pictures, m_daten);
         QCOMPARE(child<QComboBox>(d.get(), "cmbTabelle")->currentText(), QStringLiteral("KUNDEN"));
         QCOMPARE(child<QLabel>(d.get(), "lblDBName")->text(), m_daten);
-        d->cmdOK_Click();
+        d->cmdOK_clicked();
         QVERIFY(!d->isVisible());
         QVERIFY(doc.LinkComplete);
         QCOMPARE(doc.FieldNames.mid(0, 2), (QStringList{"Point_ID", "Type"}));
@@ -126,14 +126,14 @@ private slots:
         auto d = dialog(doc, prompts, m_daten + "/abfragen.mdb");
         d->show();
         chooseKind(*d, "MS-Access");
-        d->cmdSelectDB_Click();
+        d->cmdSelectDB_clicked();
         QCOMPARE(doc.link.DbType, QStringLiteral(";"));
         auto *tab = child<QComboBox>(d.get(), "cmbTabelle");
         QCOMPARE(tab->itemText(0), QStringLiteral("Table1"));
         QCOMPARE(tab->itemText(3), QStringLiteral("(A)>SelectQuery"));
         QCOMPARE(tab->currentText(), QStringLiteral("Table1"));
         tab->setCurrentIndex(2);
-        d->cmdOK_Click();
+        d->cmdOK_clicked();
         QCOMPARE(doc.link.DbTable, QStringLiteral("Table3"));
         QCOMPARE(doc.FieldNames, (QStringList{"col1", "col2", "col3"}));
 
@@ -153,9 +153,9 @@ private slots:
         auto d = dialog(doc, prompts, m_daten + "/abfragen.mdb");
         d->show();
         chooseKind(*d, "MS-Access");
-        d->cmdSelectDB_Click();
+        d->cmdSelectDB_clicked();
         child<QComboBox>(d.get(), "cmbTabelle")->setEditText(QString());
-        d->cmdOK_Click();
+        d->cmdOK_clicked();
         QVERIFY(!doc.LinkComplete);
         QCOMPARE(doc.FieldNames, QStringList{QString()});
         QVERIFY(prompts.messages.isEmpty());
@@ -172,7 +172,7 @@ private slots:
         d->setPictureFolder(&pictures);
         d->show();
         QCOMPARE(child<QComboBox>(d.get(), "cmbDBArt")->currentText(), QStringLiteral("dBASE IV"));
-        d->cmdSelectDB_Click();
+        d->cmdSelectDB_clicked();
         QCOMPARE(doc.link, (DatabaseLink{"dBASE IV;", m_daten, "KUNDEN"}));
         QCOMPARE(pictures, QStringLiteral("/nirgends"));
     }
@@ -184,12 +184,12 @@ private slots:
         auto d = dialog(doc, prompts, m_daten + "/kaputt.mdb");
         d->show();
         chooseKind(*d, "MS-Access");
-        d->cmdSelectDB_Click();
+        d->cmdSelectDB_clicked();
         QCOMPARE(prompts.messages.size(), 1);
         QVERIFY(prompts.messages[0].text.startsWith(QString::fromUtf8("Fehler beim Öffnen der Datenbank\r\n")));
         QVERIFY(doc.link.DbType.isEmpty());
         QCOMPARE(child<QComboBox>(d.get(), "cmbTabelle")->count(), 0);
-        d->cmdNoDB_Click();
+        d->cmdNoDB_clicked();
         QVERIFY(!d->isVisible());
         QCOMPARE(doc.link, DatabaseLink{});
         QVERIFY(!doc.LinkComplete);
@@ -204,7 +204,7 @@ private slots:
         doc.FieldNames = QStringList{"col1"};
         auto d = dialog(doc, prompts, QString());
         d->show();
-        d->cmdNoDB_Click();
+        d->cmdNoDB_clicked();
         QCOMPARE(doc.link, DatabaseLink{});
         QCOMPARE(doc.TableNames, QStringList{QString()});
         QCOMPARE(doc.FieldNames, QStringList{QString()});
@@ -265,10 +265,10 @@ private slots:
         d->show();
         chooseKind(*d, "PostgreSQL");
         prompts.inputAnswers = {std::nullopt, QStringLiteral(" host=/keiner/da dbname=adressen ")};
-        d->cmdSelectDB_Click(); // cancelled
+        d->cmdSelectDB_clicked(); // cancelled
         QCOMPARE(doc.link, DatabaseLink{});
         QVERIFY(prompts.messages.isEmpty());
-        d->cmdSelectDB_Click();
+        d->cmdSelectDB_clicked();
         QCOMPARE(prompts.inputs.size(), 2);
         QCOMPARE(prompts.inputs[1].title, QStringLiteral("Datenbank"));
         QCOMPARE(doc.link.DbName, QStringLiteral("host=/keiner/da dbname=adressen"));
