@@ -109,7 +109,7 @@ bool ReadLabelHeader(const QString &path, LabelDocument &doc, UserPrompts &promp
     real(10, s.LabelHeight);
     real(11, s.DifX);
     real(12, s.DifY);
-    doc.sheet = s;
+    doc.modifySheet([&s](SheetFormat &sheet) { sheet = s; });
     doc.link.DbType = lines[13 - 2];
     doc.link.DbName = lines[14 - 2];
     doc.link.DbTable = lines[15 - 2];

@@ -205,7 +205,7 @@ LabelView::LabelView(LabelDocument &doc, QWidget *client) : QObject(client), m_d
     auto changed = [this] { onDocumentChanged(); };
     connect(&doc, &LabelDocument::elementAdded, this, changed);
     connect(&doc, &LabelDocument::elementChanged, this, changed);
-    connect(&doc, &LabelDocument::elementRemoved, this, [this](int kind, int index) {
+    connect(&doc, &LabelDocument::elementRemoved, this, [this](ElementKind kind, int index) {
         m_hidden.remove({kind, index});
         onDocumentChanged();
     });

@@ -147,10 +147,8 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
         drawFrameElement(s, f, X, Y, frameDrawWidth(f, printerTpp));
     }
 
-    for (auto it = doc.lbl_Text.begin(); it != doc.lbl_Text.end(); ++it) {
-        if (it.key() <= 0)
-            continue;
-        TextObject &t = it.value();
+    for (int i : doc.indices(KindText)) {
+        const TextObject t = doc.lbl_Text.value(i);
         applyTextFont(s, t);
         QString str;
         switch (t.textKind()) {
@@ -162,8 +160,7 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
                 QStringLiteral("geben Sie einen neuen Text für\r\nden untenstehenden Begriff ein."),
                 QStringLiteral("Druck-Text eingeben"), t.Caption);
             str = answer.value_or(QString());
-            t.Caption = str;
-            doc.notifyChanged(KindText, it.key());
+            doc.modifyText(i, [&str](TextObject &x) { x.Caption = str; });
             break;
         }
         case TextDatabase: {
