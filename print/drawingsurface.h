@@ -3,6 +3,7 @@
 // Coordinates in mm from the top-left of the drawable area, y downwards.
 
 #include "labeldocument.h"
+#include "units.h"
 
 #include <QString>
 
@@ -66,6 +67,3 @@ public:
     virtual void KillDoc() {}
     virtual QString lastError() const { return {}; }
 };
-
-// Twips per pixel of the screen (1440 / logical dpi).
-double screenTwipsPerPixelX();

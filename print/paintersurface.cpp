@@ -16,8 +16,6 @@ QColor oleToQColor(OleColor c)
     return QColor(int(u & 0xFF), int((u >> 8) & 0xFF), int((u >> 16) & 0xFF));
 }
 
-double screenTwipsPerPixelX() { return 1440.0 / (screenPixelsPerMm() * 25.4); }
-
 PainterSurface::PainterSurface(QPainter *painter, double dpiX, double dpiY, const QSizeF &areaMm)
     : m_painter(painter), m_area(areaMm)
 {
@@ -136,7 +134,7 @@ QPen PainterSurface::currentPen(OleColor color) const
     if (pen.style() != Qt::SolidLine) {
         // Qt measures dashes in pen widths: at a printer's resolution a one-pixel
         // dash would shrink to a grey solid line. Keep them as long as on the screen.
-        const double screenDpi = screenPixelsPerMm() * 25.4;
+        const double screenDpi = screenPixelsPerMm() * kMmPerInch;
         const double scale = m_dpiX / screenDpi / pen.widthF();
         if (scale > 1) {
             QList<qreal> pattern = pen.dashPattern();
