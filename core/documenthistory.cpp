@@ -54,26 +54,17 @@ void DocumentHistory::breakMerge() { m_mayMerge = false; }
 QString DocumentHistory::undoText() const { return m_undo.isEmpty() ? QString() : m_undo.last().what; }
 QString DocumentHistory::redoText() const { return m_redo.isEmpty() ? QString() : m_redo.last().what; }
 
-void DocumentHistory::undo()
-{
-    if (m_depth > 0 || m_undo.isEmpty())
-        return;
-    Step step = m_undo.takeLast();
-    m_mayMerge = false;
-    m_doc.setState(step.before);
-    m_redo.append(std::move(step));
-    emit restored();
-    emit changed();
-}
+void DocumentHistory::undo() { replay(m_undo, m_redo, false); }
+void DocumentHistory::redo() { replay(m_redo, m_undo, true); }
 
-void DocumentHistory::redo()
+void DocumentHistory::replay(QList<Step> &from, QList<Step> &to, bool forward)
 {
-    if (m_depth > 0 || m_redo.isEmpty())
+    if (m_depth > 0 || from.isEmpty())
         return;
-    Step step = m_redo.takeLast();
+    Step step = from.takeLast();
     m_mayMerge = false;
-    m_doc.setState(step.after);
-    m_undo.append(std::move(step));
+    m_doc.setState(forward ? step.after : step.before);
+    to.append(std::move(step));
     emit restored();
     emit changed();
 }
