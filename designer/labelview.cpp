@@ -316,16 +316,9 @@ ElementRef LabelView::hitTest(QPointF mm) const
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         if (isElementHidden(*it))
             continue;
-        if (it->kind == KindText) {
-            const TextObject &t = m_doc.lbl_Text[it->index];
-            const QSizeF s = m_doc.textExtent(it->index);
-            if (QRectF(t.Left, t.Top, s.width(), s.height()).contains(mm))
-                return *it;
-        } else if (it->kind == KindPicture) {
-            const PictureObject &b = m_doc.lbl_Bild[it->index];
-            if (QRectF(b.Left, b.Top, b.Width, b.Height).contains(mm))
-                return *it;
-        }
+        // Texts and pictures are their own targets; lines and frames only their overlays.
+        if ((it->kind == KindText || it->kind == KindPicture) && m_doc.bounds(*it).contains(mm))
+            return *it;
     }
     return {};
 }
