@@ -19,19 +19,23 @@ void DocumentHistory::end()
     if (after == m_before)
         return;
     m_redo.clear();
-    if (m_mayMerge && !m_mergeKey.isEmpty() && !m_undo.isEmpty() && m_undo.last().mergeKey == m_mergeKey) {
+    const bool merge = m_mayMerge && !m_mergeKey.isEmpty() && !m_undo.isEmpty() && m_undo.last().mergeKey == m_mergeKey;
+    m_mayMerge = true;
+    if (merge) {
         Step &last = m_undo.last();
         last.after = std::move(after);
-        // A slider moved back to where it started leaves no step behind.
-        if (last.after == last.before)
+        // A slider moved back to where it started leaves no step behind, and the
+        // step before it is no longer one to merge into.
+        if (last.after == last.before) {
             m_undo.removeLast();
+            m_mayMerge = false;
+        }
     } else {
         m_undo.append(Step{m_what, m_mergeKey, std::move(m_before), std::move(after)});
         if (m_undo.size() > kMaxSteps)
             m_undo.removeFirst();
     }
     m_before = DocumentState{};
-    m_mayMerge = true;
     emit changed();
 }
 
