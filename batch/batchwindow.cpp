@@ -53,7 +53,7 @@ std::optional<QString> headerLine(QFile &f)
     return fromCp1252(raw);
 }
 
-int twipsToPixels(double twips) { return qMax(1, int(std::lround(twips / screenTwipsPerPixel()))); }
+int twipsToPixels(double twips) { return qMax(1, roundHalfEvenInt(twips / screenTwipsPerPixel())); }
 
 QString countText(int n) { return QStringLiteral(" ") + QString::number(n); }
 
@@ -108,12 +108,13 @@ bool ReadLabelHeader(const QString &path, LabelDocument &doc, UserPrompts &promp
     real(10, s.LabelHeight);
     real(11, s.DifX);
     real(12, s.DifY);
-    doc.sheet = s;
-    doc.link.DbType = lines[13 - 2];
-    doc.link.DbName = lines[14 - 2];
-    doc.link.DbTable = lines[15 - 2];
+    doc.modifySheet([&s](SheetFormat &sheet) { sheet = s; });
     doc.baseFolder = QFileInfo(path).absolutePath();
-    doc.CheckDbLink();
+    doc.modifyLink([&lines](DatabaseLink &l) {
+        l.DbType = lines[13 - 2];
+        l.DbName = lines[14 - 2];
+        l.DbTable = lines[15 - 2];
+    });
     return true;
 }
 

@@ -20,22 +20,13 @@ void SheetFormat::setPaperMode(int mode)
     }
 }
 
-// Numeric value of a stored text such as "0", " 1" or "4abc": its leading integer.
-static int leadingInt(const QString &s)
+// The numeric value of Kind ("0", " 1", "4abc"); a value that is no whole kind
+// number (" 1.5") is no kind at all.
+int TextObject::textKind() const
 {
-    const QString t = s.trimmed();
-    int i = 0, sign = 1;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
-        sign = t[i] == u'-' ? -1 : 1;
-        ++i;
-    }
-    long v = 0;
-    for (; i < t.size() && t[i].isDigit() && v < 100000; ++i)
-        v = v * 10 + t[i].digitValue();
-    return int(v) * sign;
+    const double v = numberform::leadingNumber(Kind);
+    return v == std::floor(v) && std::abs(v) < 100000 ? int(v) : -1;
 }
-
-int TextObject::textKind() const { return leadingInt(Kind); }
 // Any value other than 0 is vertical, fractions too (" .5").
 bool LineObject::isVertical() const { return numberform::leadingNumber(Vertical) != 0; }
 
@@ -76,9 +67,9 @@ void LabelDocument::ClearLabel()
     img_BPic.Stretch = false;
     link = DatabaseLink{};
     CheckDbLink();
-    for (int kind = KindText; kind <= KindFrame; ++kind)
+    for (ElementKind kind : kTableKinds)
         for (int idx : indices(kind))
-            removeElement(kind, idx);
+            erase({kind, idx});
     lbl_Invis.clear();
     lbl_InvisR.clear();
     m_stacking.clear();
@@ -86,12 +77,17 @@ void LabelDocument::ClearLabel()
     emit cleared();
 }
 
+size_t qHash(const ElementRef &ref, size_t seed) noexcept
+{
+    return qHashMulti(seed, int(ref.kind), ref.index);
+}
+
 template <typename Map> static int nextIndex(const Map &m)
 {
     return m.isEmpty() ? 1 : std::max(0, m.lastKey()) + 1;
 }
 
-int LabelDocument::NewElement(int kind)
+int LabelDocument::NewElement(ElementKind kind)
 {
     int idx = 0;
     switch (kind) {
@@ -121,30 +117,18 @@ int LabelDocument::NewElement(int kind)
     return idx;
 }
 
-void LabelDocument::removeElement(int kind, int index)
+void LabelDocument::erase(ElementRef ref)
 {
-    if (index <= 0 || !hasElement(kind, index))
-        return;
-    switch (kind) {
+    const int index = ref.index;
+    switch (ref.kind) {
     case KindText: lbl_Text.remove(index); break;
     case KindPicture: lbl_Bild.remove(index); break;
     case KindLine: lbl_Line.remove(index); lbl_Invis.remove(index); break;
     case KindFrame: lbl_Rahm.remove(index); lbl_InvisR.remove(index); break;
     default: return;
     }
-    m_stacking.removeAll(ElementRef{kind, index});
-    emit elementRemoved(kind, index);
-}
-
-bool LabelDocument::hasElement(int kind, int index) const
-{
-    switch (kind) {
-    case KindText: return lbl_Text.contains(index);
-    case KindPicture: return lbl_Bild.contains(index);
-    case KindLine: return lbl_Line.contains(index);
-    case KindFrame: return lbl_Rahm.contains(index);
-    default: return false;
-    }
+    m_stacking.removeAll(ref);
+    emit elementRemoved(ref.kind, index);
 }
 
 template <typename Map> static QList<int> keysAboveZero(const Map &m)
@@ -156,7 +140,7 @@ template <typename Map> static QList<int> keysAboveZero(const Map &m)
     return out;
 }
 
-QList<int> LabelDocument::indices(int kind) const
+QList<int> LabelDocument::indices(ElementKind kind) const
 {
     switch (kind) {
     case KindText: return keysAboveZero(lbl_Text);
@@ -167,35 +151,340 @@ QList<int> LabelDocument::indices(int kind) const
     }
 }
 
-void LabelDocument::layOverlay(int kind, int index)
+bool LabelDocument::contains(ElementRef ref) const
 {
-    if (index <= 0)
+    if (ref.kind == KindBackground)
+        return !img_BPic.FileName.isEmpty();
+    if (ref.index <= 0)
+        return false;
+    switch (ref.kind) {
+    case KindText: return lbl_Text.contains(ref.index);
+    case KindPicture: return lbl_Bild.contains(ref.index);
+    case KindLine: return lbl_Line.contains(ref.index);
+    case KindFrame: return lbl_Rahm.contains(ref.index);
+    default: return false;
+    }
+}
+
+QRectF LabelDocument::bounds(ElementRef ref) const
+{
+    if (!contains(ref))
+        return {};
+    const int i = ref.index;
+    switch (ref.kind) {
+    case KindText: {
+        const TextObject &t = lbl_Text[i];
+        return QRectF(QPointF(t.Left, t.Top), measureTextMm(t));
+    }
+    case KindPicture: {
+        const PictureObject &p = lbl_Bild[i];
+        return QRectF(p.Left, p.Top, p.Width, p.Height);
+    }
+    case KindLine: {
+        const LineObject &l = lbl_Line[i];
+        return QRectF(QPointF(l.X1, l.Y1), QPointF(l.X2, l.Y2));
+    }
+    case KindFrame: {
+        const FrameObject &f = lbl_Rahm[i];
+        return QRectF(f.Left, f.Top, f.Width, f.Height);
+    }
+    case KindBackground:
+        return QRectF(img_BPic.Left, img_BPic.Top, img_BPic.Width, img_BPic.Height);
+    default:
+        return {};
+    }
+}
+
+void LabelDocument::moveTo(ElementRef ref, QPointF topLeft)
+{
+    if (!contains(ref))
         return;
-    if (kind == KindLine && lbl_Line.contains(index))
-        lbl_Invis[index] = HitOverlay::forLine(lbl_Line[index]);
-    else if (kind == KindFrame && lbl_Rahm.contains(index))
-        lbl_InvisR[index] = HitOverlay::forFrame(lbl_Rahm[index]);
+    const float x = float(topLeft.x()), y = float(topLeft.y());
+    switch (ref.kind) {
+    case KindText:
+        modifyText(ref.index, [&](TextObject &t) {
+            t.Left = x;
+            t.Top = y;
+            t.AnchorX = t.anchorAtLeft();
+        });
+        break;
+    case KindPicture:
+        modifyPicture(ref.index, [&](PictureObject &p) {
+            p.Left = x;
+            p.Top = y;
+        });
+        break;
+    case KindLine:
+        modifyLine(ref.index, [&](LineObject &l) {
+            const float w = l.X2 - l.X1, h = l.Y2 - l.Y1;
+            l.X1 = x;
+            l.Y1 = y;
+            l.X2 = x + w;
+            l.Y2 = y + h;
+        });
+        break;
+    case KindFrame:
+        modifyFrame(ref.index, [&](FrameObject &f) {
+            f.Left = x;
+            f.Top = y;
+        });
+        break;
+    case KindBackground:
+        modifyBackground([&](BackgroundPicture &b) {
+            b.Left = x;
+            b.Top = y;
+        });
+        break;
+    default:
+        break;
+    }
+}
+
+static void countDown(std::int16_t &count)
+{
+    if (count > INT16_MIN)
+        --count;
+}
+
+bool LabelDocument::remove(ElementRef ref)
+{
+    if (!contains(ref))
+        return false;
+    countDown(ObjectCount);
+    if (ref.kind == KindBackground) {
+        modifyBackground([](BackgroundPicture &b) {
+            b.picture = LabelPicture{};
+            b.FileName.clear();
+            b.Left = 1;
+            b.Top = 1;
+            b.Stretch = false;
+        });
+        return true;
+    }
+    erase(ref);
+    return true;
+}
+
+ElementRef LabelDocument::copy(ElementRef ref)
+{
+    if (!contains(ref))
+        return {};
+    const ElementKind kind = ref.kind == KindBackground ? KindPicture : ref.kind;
+    const int idx = NewElement(kind);
+    switch (ref.kind) {
+    case KindText: {
+        const TextObject t = lbl_Text[ref.index];
+        modifyText(idx, [&](TextObject &n) { n = t; });
+        break;
+    }
+    case KindPicture:
+    case KindBackground: {
+        const PictureObject p = ref.kind == KindBackground ? img_BPic : lbl_Bild[ref.index];
+        modifyPicture(idx, [&](PictureObject &n) { n = p; });
+        break;
+    }
+    case KindLine: {
+        const LineObject l = lbl_Line[ref.index];
+        modifyLine(idx, [&](LineObject &n) { n = l; });
+        break;
+    }
+    case KindFrame: {
+        const FrameObject f = lbl_Rahm[ref.index];
+        modifyFrame(idx, [&](FrameObject &n) { n = f; });
+        break;
+    }
+    default:
+        break;
+    }
+    if (ObjectCount < INT16_MAX)
+        ++ObjectCount;
+    return {kind, idx};
+}
+
+void LabelDocument::forEachInStackingOrder(const std::function<void(ElementRef)> &fn) const
+{
+    if (!img_BPic.FileName.isEmpty())
+        fn(ElementRef::background());
+    // A copy: the callback may be the last user of a document that changes meanwhile.
+    const QList<ElementRef> order = m_stacking;
+    for (const ElementRef &ref : order)
+        fn(ref);
+}
+
+template <typename Map, typename Fn>
+static bool modifyIn(Map &m, int index, const Fn &change)
+{
+    const auto it = m.find(index);
+    if (it == m.end())
+        return false;
+    // Change a copy: the change may read the tables, which the write would detach.
+    auto value = *it;
+    change(value);
+    m[index] = value;
+    return true;
+}
+
+void LabelDocument::modifyText(int index, const std::function<void(TextObject &)> &change)
+{
+    if (modifyIn(lbl_Text, index, change))
+        emit elementChanged(KindText, index);
+}
+
+void LabelDocument::modifyPicture(int index, const std::function<void(PictureObject &)> &change)
+{
+    if (modifyIn(lbl_Bild, index, change))
+        emit elementChanged(KindPicture, index);
+}
+
+void LabelDocument::modifyLine(int index, const std::function<void(LineObject &)> &change)
+{
+    if (modifyIn(lbl_Line, index, change))
+        layOverlay(KindLine, index);
+}
+
+void LabelDocument::modifyFrame(int index, const std::function<void(FrameObject &)> &change)
+{
+    if (modifyIn(lbl_Rahm, index, change))
+        layOverlay(KindFrame, index);
+}
+
+void LabelDocument::modifyBackground(const std::function<void(BackgroundPicture &)> &change)
+{
+    BackgroundPicture b = img_BPic;
+    change(b);
+    img_BPic = b;
+    emit backgroundChanged();
+}
+
+void LabelDocument::modifySheet(const std::function<void(SheetFormat &)> &change)
+{
+    SheetFormat s = sheet;
+    change(s);
+    sheet = s;
+    emit sheetChanged();
+}
+
+void LabelDocument::modifyLink(const std::function<void(DatabaseLink &)> &change)
+{
+    DatabaseLink l = link;
+    change(l);
+    link = l;
+    CheckDbLink();
+}
+
+void LabelDocument::setTableNames(const QStringList &names)
+{
+    TableNames = names;
+    emit linkChanged();
+}
+
+void LabelDocument::setFieldNames(const QStringList &names)
+{
+    FieldNames = names;
+    emit linkChanged();
+}
+
+void LabelDocument::setProvisionalOverlay(ElementRef ref, const HitOverlay &overlay)
+{
+    if (ref.kind == KindLine && lbl_Invis.contains(ref.index) && ref.index > 0)
+        lbl_Invis[ref.index] = overlay;
+    else if (ref.kind == KindFrame && lbl_InvisR.contains(ref.index) && ref.index > 0)
+        lbl_InvisR[ref.index] = overlay;
     else
         return;
+    emit elementChanged(ref.kind, ref.index);
+}
+
+void LabelDocument::layOverlay(ElementKind kind, int index)
+{
+    // The prototypes have no overlay.
+    if (index > 0) {
+        if (kind == KindLine)
+            lbl_Invis[index] = HitOverlay::forLine(lbl_Line[index]);
+        else if (kind == KindFrame)
+            lbl_InvisR[index] = HitOverlay::forFrame(lbl_Rahm[index]);
+    }
     emit elementChanged(kind, index);
 }
 
-void LabelDocument::bringToFront(int kind, int index)
+void LabelDocument::bringToFront(ElementRef ref)
 {
-    const ElementRef ref{kind, index};
     if (!m_stacking.removeOne(ref))
         return;
     m_stacking.append(ref);
     emit stackingChanged();
 }
 
-void LabelDocument::sendToBack(int kind, int index)
+void LabelDocument::sendToBack(ElementRef ref)
 {
-    const ElementRef ref{kind, index};
     if (!m_stacking.removeOne(ref))
         return;
     m_stacking.prepend(ref);
     emit stackingChanged();
+}
+
+DocumentState LabelDocument::state() const
+{
+    return DocumentState{sheet,     lbl_Text, lbl_Bild,      lbl_Line,   lbl_Rahm,   lbl_Invis,
+                         lbl_InvisR, img_BPic, link,          LinkComplete, TableNames, FieldNames,
+                         ObjectCount, m_stacking};
+}
+
+// Emits removed, added and changed for the elements of one table that differ.
+template <typename Map>
+static void diffTable(const Map &before, const Map &after, ElementKind kind, const QMap<int, HitOverlay> *ovBefore,
+                      const QMap<int, HitOverlay> *ovAfter, LabelDocument &doc,
+                      void (LabelDocument::*added)(ElementKind, int), void (LabelDocument::*changed)(ElementKind, int),
+                      void (LabelDocument::*removed)(ElementKind, int))
+{
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        if (it.key() > 0 && !after.contains(it.key()))
+            (doc.*removed)(kind, it.key());
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        const auto old = before.constFind(it.key());
+        if (old == before.constEnd()) {
+            if (it.key() > 0)
+                (doc.*added)(kind, it.key());
+        } else if (!(*old == *it) || (ovBefore && ovBefore->value(it.key()) != ovAfter->value(it.key()))) {
+            (doc.*changed)(kind, it.key());
+        }
+    }
+}
+
+void LabelDocument::setState(const DocumentState &s)
+{
+    const DocumentState old = state();
+    sheet = s.sheet;
+    lbl_Text = s.texts;
+    lbl_Bild = s.pictures;
+    lbl_Line = s.lines;
+    lbl_Rahm = s.frames;
+    lbl_Invis = s.lineOverlays;
+    lbl_InvisR = s.frameOverlays;
+    img_BPic = s.background;
+    link = s.link;
+    LinkComplete = s.linkComplete;
+    TableNames = s.tableNames;
+    FieldNames = s.fieldNames;
+    ObjectCount = s.objectCount;
+    m_stacking = s.stacking;
+
+    const auto add = &LabelDocument::elementAdded;
+    const auto chg = &LabelDocument::elementChanged;
+    const auto rem = &LabelDocument::elementRemoved;
+    diffTable(old.texts, s.texts, KindText, nullptr, nullptr, *this, add, chg, rem);
+    diffTable(old.pictures, s.pictures, KindPicture, nullptr, nullptr, *this, add, chg, rem);
+    diffTable(old.lines, s.lines, KindLine, &old.lineOverlays, &s.lineOverlays, *this, add, chg, rem);
+    diffTable(old.frames, s.frames, KindFrame, &old.frameOverlays, &s.frameOverlays, *this, add, chg, rem);
+    if (old.stacking != s.stacking)
+        emit stackingChanged();
+    if (!(old.background == s.background) || old.background.picture.isNull() != s.background.picture.isNull())
+        emit backgroundChanged();
+    if (old.sheet != s.sheet)
+        emit sheetChanged();
+    if (old.link != s.link || old.linkComplete != s.linkComplete || old.tableNames != s.tableNames
+        || old.fieldNames != s.fieldNames)
+        emit linkChanged();
 }
 
 QSizeF LabelDocument::textExtent(int textIndex) const
@@ -206,20 +495,21 @@ QSizeF LabelDocument::textExtent(int textIndex) const
     return measureTextMm(*it);
 }
 
+void TextObject::placeAtAnchor()
+{
+    const float w = float(measureTextMm(*this).width());
+    Left = Alignment == 1 ? AnchorX - w : Alignment == 2 ? AnchorX - w / 2 : AnchorX;
+}
+
+float TextObject::anchorAtLeft() const
+{
+    const float w = float(measureTextMm(*this).width());
+    return Alignment == 1 ? Left + w : Alignment == 2 ? Left + w / 2 : Left;
+}
+
 void LabelDocument::ApplyAnchor(int textIndex)
 {
-    auto it = lbl_Text.find(textIndex);
-    if (it == lbl_Text.end())
-        return;
-    const float a = it->AnchorX;
-    const float w = float(measureTextMm(*it).width());
-    if (it->Alignment == 1)
-        it->Left = a - w;
-    else if (it->Alignment == 2)
-        it->Left = a - w / 2;
-    else
-        it->Left = a;
-    emit elementChanged(KindText, textIndex);
+    modifyText(textIndex, [](TextObject &t) { t.placeAtAnchor(); });
 }
 
 void LabelDocument::CheckDbLink()

@@ -8,13 +8,21 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 // Element kinds as passed around the program; -1 where a current element means none.
-enum ElementKind : int { KindNone = -1, KindText = 0, KindPicture = 1, KindLine = 2, KindFrame = 3 };
+// The background picture is no element of the tables: it only ever appears as the
+// kind of an ElementRef (a selected or edited background), never in the file.
+enum ElementKind : int { KindNone = -1, KindText = 0, KindPicture = 1, KindLine = 2, KindFrame = 3, KindBackground = 4 };
+
+// The four kinds that have tables, in the order the file lists them.
+inline constexpr ElementKind kTableKinds[] = {KindText, KindPicture, KindLine, KindFrame};
 
 enum TextKind : int { TextPlain = 0, TextNumber = 1, TextDate = 2, TextVariable = 3, TextDatabase = 4 };
 
@@ -48,6 +56,10 @@ struct TextObject {
     float AnchorX = 0;
 
     int textKind() const; // numeric value of Kind
+    // Left from AnchorX, Alignment and the screen width of the caption.
+    void placeAtAnchor();
+    // The x the alignment refers to at the current Left: left edge, right edge, centre.
+    float anchorAtLeft() const;
     bool operator==(const TextObject &) const = default;
 };
 
@@ -101,10 +113,33 @@ struct DatabaseLink {
     bool operator==(const DatabaseLink &) const = default;
 };
 
+// Names one element of the document, the background picture, or nothing.
 struct ElementRef {
-    int kind = KindNone;
+    ElementKind kind = KindNone;
     int index = 0;
+    static ElementRef background() { return {KindBackground, 0}; }
+    bool isBackground() const { return kind == KindBackground; }
+    bool isNone() const { return kind == KindNone; }
     bool operator==(const ElementRef &) const = default;
+};
+size_t qHash(const ElementRef &ref, size_t seed = 0) noexcept;
+
+// Everything a user edit can change: tables with their prototypes, overlays,
+// background, link with its lists, the count and the stacking order.
+struct DocumentState {
+    SheetFormat sheet;
+    QMap<int, TextObject> texts;
+    QMap<int, PictureObject> pictures;
+    QMap<int, LineObject> lines;
+    QMap<int, FrameObject> frames;
+    QMap<int, HitOverlay> lineOverlays, frameOverlays;
+    BackgroundPicture background;
+    DatabaseLink link;
+    bool linkComplete = false;
+    QStringList tableNames, fieldNames;
+    std::int16_t objectCount = 0;
+    QList<ElementRef> stacking;
+    bool operator==(const DocumentState &) const = default;
 };
 
 class LabelDocument : public QObject {
@@ -133,37 +168,70 @@ public:
     QString resolvePath(const QString &stored) const;
 
     void ClearLabel();
-    int NewElement(int kind); // -> new index, 0 when kind is unknown
+    // A copy of the kind's prototype at the next free index, in front; for a line or
+    // frame with its overlay. -> new index, 0 when the kind has no table.
+    // ObjectCount is the caller's: only kept elements count.
+    int NewElement(ElementKind kind);
     void ApplyAnchor(int textIndex);
     void CheckDbLink();
 
-    // Removes an element and its overlay; ObjectCount is left to the caller.
-    void removeElement(int kind, int index);
-    bool hasElement(int kind, int index) const;
-    QList<int> indices(int kind) const; // ascending, prototype excluded
-    int elementCount(int kind) const { return indices(kind).size(); }
+    QList<int> indices(ElementKind kind) const; // ascending, prototype excluded
+    int elementCount(ElementKind kind) const { return indices(kind).size(); }
 
-    // Lays the overlay of a line or frame again from its element.
-    void layOverlay(int kind, int index);
+    // --- Operations on any element, the background picture included (mm) ---
+
+    // An element with index 1 or higher, or the background when it has a file.
+    bool contains(ElementRef ref) const;
+    // Text: Left, Top and its extent; picture, frame, background: Left, Top, Width,
+    // Height; line: from (X1, Y1) to (X2, Y2). Empty for what is not there.
+    QRectF bounds(ElementRef ref) const;
+    // Puts the top-left of bounds() at topLeft, keeping the size. A text takes its
+    // anchor from its new Left by its alignment; a line or frame gets its overlay laid.
+    void moveTo(ElementRef ref, QPointF topLeft);
+    // Takes the element out with its overlay, or clears the background picture as
+    // ClearLabel does. ObjectCount goes down by one. False when it was not there.
+    bool remove(ElementRef ref);
+    // A new element of the same kind (a picture for the background) at the next
+    // free index with the same fields, in front; ObjectCount goes up by one.
+    // The none ref when there was nothing to copy.
+    ElementRef copy(ElementRef ref);
+    // Back to front: the background first when it has a file, then the stacking order.
+    void forEachInStackingOrder(const std::function<void(ElementRef)> &fn) const;
+
+    // --- Mutators: change fields, lay overlays, tell the views ---
+    // Index 0 changes the kind's prototype. Unknown indices are ignored.
+    void modifyText(int index, const std::function<void(TextObject &)> &change);
+    void modifyPicture(int index, const std::function<void(PictureObject &)> &change);
+    void modifyLine(int index, const std::function<void(LineObject &)> &change);
+    void modifyFrame(int index, const std::function<void(FrameObject &)> &change);
+    void modifyBackground(const std::function<void(BackgroundPicture &)> &change);
+    void modifySheet(const std::function<void(SheetFormat &)> &change);
+    // Changes the link's three fields, then CheckDbLink (which tells the views).
+    void modifyLink(const std::function<void(DatabaseLink &)> &change);
+    // The name lists as the database gave them.
+    void setTableNames(const QStringList &names);
+    void setFieldNames(const QStringList &names);
+    // A new line or frame carries a stand-in overlay until it is first dropped;
+    // any later change lays the overlay by the table again.
+    void setProvisionalOverlay(ElementRef ref, const HitOverlay &overlay);
 
     // Stacking order of texts, pictures, lines and frames, back to front.
     // The background is always behind all of them.
     const QList<ElementRef> &stacking() const { return m_stacking; }
-    void bringToFront(int kind, int index);
-    void sendToBack(int kind, int index);
+    void bringToFront(ElementRef ref);
+    void sendToBack(ElementRef ref);
 
     // Width and height of a text in its font on the screen, mm.
     QSizeF textExtent(int textIndex) const;
 
-    // Tell the views that fields were changed in place.
-    void notifyChanged(int kind, int index) { emit elementChanged(kind, index); }
-    void notifyBackgroundChanged() { emit backgroundChanged(); }
-    void notifySheetChanged() { emit sheetChanged(); }
+    // The whole document for undo; setState emits what changed so views follow.
+    DocumentState state() const;
+    void setState(const DocumentState &s);
 
 signals:
-    void elementAdded(int kind, int index);
-    void elementChanged(int kind, int index);
-    void elementRemoved(int kind, int index);
+    void elementAdded(ElementKind kind, int index);
+    void elementChanged(ElementKind kind, int index);
+    void elementRemoved(ElementKind kind, int index);
     void stackingChanged();
     void backgroundChanged();
     void sheetChanged();
@@ -171,5 +239,8 @@ signals:
     void cleared();
 
 private:
+    void erase(ElementRef ref); // element and overlay, no count
+    void layOverlay(ElementKind kind, int index);
+
     QList<ElementRef> m_stacking;
 };

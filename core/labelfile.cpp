@@ -225,7 +225,8 @@ public:
 
     void header()
     {
-        SheetFormat &s = doc.sheet;
+        SheetFormat s = doc.sheet;
+        DatabaseLink link = doc.link;
         do {
             QString version;
             FIELD(r.text(version)); // not read
@@ -239,10 +240,12 @@ public:
             FIELD(r.real(s.LabelHeight, "LabelHeight"));
             FIELD(r.real(s.DifX, "DifX"));
             FIELD(r.real(s.DifY, "DifY"));
-            FIELD(r.text(doc.link.DbType));
-            FIELD(r.text(doc.link.DbName));
-            FIELD(r.text(doc.link.DbTable));
+            FIELD(r.text(link.DbType));
+            FIELD(r.text(link.DbName));
+            FIELD(r.text(link.DbTable));
         } while (false);
+        doc.modifySheet([&s](SheetFormat &sheet) { sheet = s; });
+        doc.link = link; // the caller runs CheckDbLink
         if (r.isCut())
             r.remember(QStringLiteral("Die Datei ist unvollständig: sie endet nach Zeile %1, "
                                       "mitten im Kopf der Labeldatei.")
@@ -293,10 +296,8 @@ private:
     void extend()
     {
         std::int16_t mode = doc.sheet.PaperMode;
-        if (r.int16(mode, "PaperMode")) {
-            doc.sheet.setPaperMode(mode);
-            doc.notifySheetChanged();
-        }
+        if (r.int16(mode, "PaperMode"))
+            doc.modifySheet([mode](SheetFormat &s) { s.setPaperMode(mode); });
     }
 
     void pictureFields(PictureObject &p)
@@ -353,16 +354,15 @@ private:
                 notFound(path);
             }
         }
-        doc.img_BPic = b;
-        doc.notifyBackgroundChanged(); // the background always lies behind everything
+        doc.modifyBackground([&b](BackgroundPicture &bg) { bg = b; }); // always behind everything
     }
 
+    // A record becomes an element only once it is known to stay: it takes the next
+    // free index and comes to the front (frames: the back) just as if it had been
+    // created first and removed again.
     void text()
     {
-        // Fields go into a copy and then into the table: signal handlers may copy
-        // the tables, so no reference into them is held across a call.
-        const int idx = doc.NewElement(KindText);
-        TextObject t = doc.lbl_Text.value(idx);
+        TextObject t = doc.lbl_Text.value(0);
         do {
             FIELD(r.text(t.Kind));
             FIELD(r.real(t.Left, "Left"));
@@ -380,19 +380,13 @@ private:
         } while (false);
         if (t.Alignment == 0)
             t.AnchorX = t.Left;
-        doc.lbl_Text[idx] = t;
-        doc.notifyChanged(KindText, idx);
-        doc.bringToFront(KindText, idx);
-        if (t.Caption.isEmpty()) {
-            doc.removeElement(KindText, idx);
+        if (t.Caption.isEmpty())
             return;
-        }
-        doc.ApplyAnchor(idx);
-        const TextObject placed = doc.lbl_Text.value(idx);
-        if (outside(placed.Left, placed.Top)) {
-            doc.removeElement(KindText, idx);
+        t.placeAtAnchor();
+        if (outside(t.Left, t.Top))
             return;
-        }
+        const int idx = doc.NewElement(KindText);
+        doc.modifyText(idx, [&t](TextObject &n) { n = t; });
         count();
     }
 
@@ -413,40 +407,30 @@ private:
 
     void picture()
     {
-        const int idx = doc.NewElement(KindPicture);
-        PictureObject p = doc.lbl_Bild.value(idx);
+        PictureObject p = doc.lbl_Bild.value(0);
         const int failuresBefore = r.failures();
         pictureFields(p);
         const bool ownFailure = r.failures() != failuresBefore;
-        doc.lbl_Bild[idx] = p;
-        doc.notifyChanged(KindPicture, idx);
-        doc.bringToFront(KindPicture, idx);
-        if (outside(p.Left, p.Top)) {
-            doc.removeElement(KindPicture, idx);
+        if (outside(p.Left, p.Top))
             return;
-        }
         // Earlier failures are forgotten; one in this record's own fields is kept.
         if (!ownFailure)
             r.forget();
         const QString path = doc.resolvePath(p.FileName);
         if (!QFileInfo::exists(path)) {
             notFound(path);
-            doc.removeElement(KindPicture, idx);
             return;
         }
-        if (!load(p, path)) {
-            doc.removeElement(KindPicture, idx);
+        if (!load(p, path))
             return;
-        }
-        doc.lbl_Bild[idx] = p;
-        doc.notifyChanged(KindPicture, idx);
+        const int idx = doc.NewElement(KindPicture);
+        doc.modifyPicture(idx, [&p](PictureObject &n) { n = p; });
         count();
     }
 
     void line()
     {
-        const int idx = doc.NewElement(KindLine);
-        LineObject l = doc.lbl_Line.value(idx);
+        LineObject l = doc.lbl_Line.value(0);
         do {
             FIELD(r.text(l.Vertical));
             FIELD(r.real(l.X1, "X1"));
@@ -456,21 +440,16 @@ private:
             FIELD(r.int16(l.BorderStyle, "BorderStyle", 1, 5));
             FIELD(r.colour(l.BorderColor, "BorderColor"));
         } while (false);
-        doc.lbl_Line[idx] = l;
-        doc.notifyChanged(KindLine, idx);
-        doc.bringToFront(KindLine, idx);
-        if (outside(l.X1, l.Y1)) {
-            doc.removeElement(KindLine, idx);
+        if (outside(l.X1, l.Y1))
             return;
-        }
-        doc.layOverlay(KindLine, idx);
+        const int idx = doc.NewElement(KindLine);
+        doc.modifyLine(idx, [&l](LineObject &n) { n = l; });
         count();
     }
 
     void frame()
     {
-        const int idx = doc.NewElement(KindFrame);
-        FrameObject f = doc.lbl_Rahm.value(idx);
+        FrameObject f = doc.lbl_Rahm.value(0);
         do {
             FIELD(r.real(f.Left, "Left"));
             FIELD(r.real(f.Top, "Top"));
@@ -482,14 +461,11 @@ private:
             FIELD(r.colour(f.FillColor, "FillColor"));
         } while (false);
         // The fill rule (white = transparent) is FrameObject::isFilled().
-        doc.lbl_Rahm[idx] = f;
-        doc.notifyChanged(KindFrame, idx);
-        doc.sendToBack(KindFrame, idx);
-        if (outside(f.Left, f.Top)) {
-            doc.removeElement(KindFrame, idx);
+        if (outside(f.Left, f.Top))
             return;
-        }
-        doc.layOverlay(KindFrame, idx);
+        const int idx = doc.NewElement(KindFrame);
+        doc.modifyFrame(idx, [&f](FrameObject &n) { n = f; });
+        doc.sendToBack({KindFrame, idx});
         count();
     }
 
@@ -544,8 +520,7 @@ ReadResult readLabelFile(const QString &path, LabelDocument &doc, const LabelRea
     doc.baseFolder = QFileInfo(path).absolutePath();
     LabelFileReader reader(r, doc, prompts);
     reader.header();
-    doc.sheet.setPaperMode(0); // a file without EXTEND is a portrait label
-    doc.notifySheetChanged();
+    doc.modifySheet([](SheetFormat &s) { s.setPaperMode(0); }); // a file without EXTEND is a portrait label
 
     doc.CheckDbLink();
     if (doc.LinkComplete && ctx.openLink)
@@ -557,7 +532,7 @@ ReadResult readLabelFile(const QString &path, LabelDocument &doc, const LabelRea
     if (!r.failure().isEmpty())
         prompts.message(QStringLiteral("Fehler beim Laden"), r.failure(), MsgIcon::None);
     file.close();
-    doc.notifyBackgroundChanged();
+    emit doc.backgroundChanged(); // sent to the back again after the load
     r.finishProgress();
     return ReadResult::Read;
 }

@@ -57,11 +57,6 @@ QLocale numberLocale()
     return l;
 }
 
-int roundHalfEven(double v)
-{
-    return int(std::nearbyint(v)); // default rounding mode: to nearest, ties to even
-}
-
 } // namespace
 
 void SettingsStore::setFolder(const QString &folder)
@@ -138,7 +133,7 @@ int SettingsStore::readInt(const QString &section, const QString &key, int def)
         return v;
     const double d = readLocaleNumber(section, key, std::numeric_limits<double>::quiet_NaN());
     if (std::isfinite(d) && std::abs(d) < 2e9)
-        return roundHalfEven(d);
+        return roundHalfEvenInt(d);
     return def;
 }
 
@@ -243,13 +238,4 @@ void SettingsStore::deleteFormat(const QString &name)
 {
     removeSection(QStringLiteral("Fmt_") + name);
     removeKey(QStringLiteral("Formate"), name);
-}
-
-double screenTwipsPerPixel()
-{
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        if (const QScreen *s = QGuiApplication::primaryScreen())
-            if (s->logicalDotsPerInchX() > 0)
-                return 1440.0 / s->logicalDotsPerInchX();
-    return 15.0;
 }

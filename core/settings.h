@@ -1,6 +1,8 @@
 #pragma once
 // The per-user settings store (application "VELLORA").
 
+#include "units.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -57,5 +59,3 @@ public:
     static void deleteFormat(const QString &name);
 };
 
-// Twips per screen pixel.
-double screenTwipsPerPixel();

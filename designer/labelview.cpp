@@ -1,8 +1,9 @@
 #include "labelview.h"
 
-#include "elementdraw.h"
 #include "labelpicture.h"
+#include "labelwalk.h"
 #include "paintersurface.h"
+#include "units.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -15,8 +16,6 @@ namespace {
 
 // Scroll bars count in tenths of a millimetre.
 constexpr double kUnitsPerMm = 10.0;
-
-int roundEven(double v) { return int(std::nearbyint(v)); }
 
 void setBackground(QWidget *w, const QColor &c)
 {
@@ -205,7 +204,7 @@ LabelView::LabelView(LabelDocument &doc, QWidget *client) : QObject(client), m_d
     auto changed = [this] { onDocumentChanged(); };
     connect(&doc, &LabelDocument::elementAdded, this, changed);
     connect(&doc, &LabelDocument::elementChanged, this, changed);
-    connect(&doc, &LabelDocument::elementRemoved, this, [this](int kind, int index) {
+    connect(&doc, &LabelDocument::elementRemoved, this, [this](ElementKind kind, int index) {
         m_hidden.remove({kind, index});
         onDocumentChanged();
     });
@@ -270,8 +269,8 @@ void LabelView::setPrinterOffsets(double borderTop, double borderLeft)
 
 void LabelView::DrawRulers(bool force)
 {
-    m_hLine->draw(roundEven(m_csp->HValue()), force);
-    m_vLine->draw(roundEven(m_csp->VValue()), force);
+    m_hLine->draw(roundHalfEvenInt(m_csp->HValue()), force);
+    m_vLine->draw(roundHalfEvenInt(m_csp->VValue()), force);
 }
 
 void LabelView::repaintLabel() { m_lbl->update(); }
@@ -279,15 +278,15 @@ void LabelView::repaintLabel() { m_lbl->update(); }
 void LabelView::setElementHidden(const ElementRef &ref, bool hidden)
 {
     if (hidden)
-        m_hidden.insert({ref.kind, ref.index});
+        m_hidden.insert(ref);
     else
-        m_hidden.remove({ref.kind, ref.index});
+        m_hidden.remove(ref);
     m_lbl->update();
 }
 
 bool LabelView::isElementHidden(const ElementRef &ref) const
 {
-    return m_hidden.contains({ref.kind, ref.index});
+    return m_hidden.contains(ref);
 }
 
 void LabelView::setSelectionMark(std::optional<QRectF> rectMm, int width)
@@ -317,22 +316,12 @@ ElementRef LabelView::hitTest(QPointF mm) const
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         if (isElementHidden(*it))
             continue;
-        if (it->kind == KindText) {
-            const TextObject &t = m_doc.lbl_Text[it->index];
-            const QSizeF s = m_doc.textExtent(it->index);
-            if (QRectF(t.Left, t.Top, s.width(), s.height()).contains(mm))
-                return *it;
-        } else if (it->kind == KindPicture) {
-            const PictureObject &b = m_doc.lbl_Bild[it->index];
-            if (QRectF(b.Left, b.Top, b.Width, b.Height).contains(mm))
-                return *it;
-        }
+        // Texts and pictures are their own targets; lines and frames only their overlays.
+        if ((it->kind == KindText || it->kind == KindPicture) && m_doc.bounds(*it).contains(mm))
+            return *it;
     }
     return {};
 }
-
-// The elements in stacking order, through the shared element drawing.
-static void paintElements(QPainter &p, const LabelDocument &doc, const LabelView &view);
 
 void LabelView::paintLabel(QPainter &p)
 {
@@ -347,18 +336,18 @@ void LabelView::paintLabel(QPainter &p)
     const double scale = ppm();
     QPen dotted(oleToQColor(0xC0C0C0), 0, Qt::DotLine);
     p.setPen(dotted);
-    const int t = roundEven(m_borderTop - m_doc.sheet.BTop);
+    const int t = roundHalfEvenInt(m_borderTop - m_doc.sheet.BTop);
     if (t > 0) {
         const double y = std::floor(t * scale) + 0.5;
         p.drawLine(QPointF(0, y), QPointF(m_doc.sheet.LabelWidth * scale, y));
     }
-    const int l = roundEven(m_borderLeft - m_doc.sheet.BLeft);
+    const int l = roundHalfEvenInt(m_borderLeft - m_doc.sheet.BLeft);
     if (l >= 1) {
         const double x = std::floor(l * scale) + 0.5;
         p.drawLine(QPointF(x, 0), QPointF(x, m_doc.sheet.LabelHeight * scale));
     }
 
-    paintElements(p, m_doc, *this);
+    paintElements(p);
 
     if (m_mark) {
         const QRectF r(m_mark->x() * scale, m_mark->y() * scale, m_mark->width() * scale,
@@ -372,38 +361,14 @@ void LabelView::paintLabel(QPainter &p)
     }
 }
 
-static void paintElements(QPainter &p, const LabelDocument &doc, const LabelView &view)
+void LabelView::paintElements(QPainter &p)
 {
-    const double dpi = LabelView::ppm() * 25.4;
-    PainterSurface s(&p, dpi, dpi, QSizeF(doc.sheet.LabelWidth, doc.sheet.LabelHeight));
+    const double dpi = ppm() * kMmPerInch;
+    PainterSurface s(&p, dpi, dpi, QSizeF(m_doc.sheet.LabelWidth, m_doc.sheet.LabelHeight));
     p.save();
-    if (!doc.img_BPic.FileName.isEmpty() && !doc.img_BPic.picture.isNull())
-        drawPictureElement(s, doc.img_BPic, 0, 0);
-    const double tpp = s.TwipsPerPixelX();
-    for (const ElementRef &ref : doc.stacking()) {
-        if (view.isElementHidden(ref))
-            continue;
-        switch (ref.kind) {
-        case KindFrame:
-            if (const auto it = doc.lbl_Rahm.constFind(ref.index); it != doc.lbl_Rahm.constEnd())
-                drawFrameElement(s, *it, 0, 0, frameDrawWidth(*it, tpp));
-            break;
-        case KindText:
-            if (const auto it = doc.lbl_Text.constFind(ref.index); it != doc.lbl_Text.constEnd())
-                drawTextElement(s, *it, it->Caption, it->Left, it->Top);
-            break;
-        case KindPicture:
-            if (const auto it = doc.lbl_Bild.constFind(ref.index); it != doc.lbl_Bild.constEnd())
-                if (!it->picture.isNull())
-                    drawPictureElement(s, *it, 0, 0);
-            break;
-        case KindLine:
-            if (const auto it = doc.lbl_Line.constFind(ref.index); it != doc.lbl_Line.constEnd())
-                drawLineElement(s, *it, 0, 0);
-            break;
-        default:
-            break;
-        }
-    }
+    WalkOptions o;
+    o.skip = [this](ElementRef ref) { return isElementHidden(ref); };
+    o.markElement = markElement;
+    drawLabelAsShown(m_doc, s, o);
     p.restore();
 }

@@ -693,12 +693,12 @@ void MainWindow::newText()
         return;
     const double x = m_view->cspPaper()->HValue() + 5, y = m_view->cspPaper()->VValue() + 5;
     const int idx = m_doc.NewElement(KindText);
-    TextObject &t = m_doc.lbl_Text[idx];
-    t.Kind = QStringLiteral("0");
-    t.Caption = *answer;
-    t.Left = float(x);
-    t.Top = float(y);
-    m_doc.notifyChanged(KindText, idx);
+    m_doc.modifyText(idx, [&](TextObject &t) {
+        t.Kind = QStringLiteral("0");
+        t.Caption = *answer;
+        t.Left = float(x);
+        t.Top = float(y);
+    });
     m_prompts->processEvents();
     finishNewElement({KindText, idx}, m_doc.textExtent(idx));
 }
@@ -721,34 +721,34 @@ void MainWindow::newPicture()
     }
     const double x = m_view->cspPaper()->HValue() + 5, y = m_view->cspPaper()->VValue() + 5;
     const int idx = m_doc.NewElement(KindPicture);
-    PictureObject &b = m_doc.lbl_Bild[idx];
-    b.FileName = path;
-    b.picture = pic;
-    b.Stretch = false;
-    const QSizeF own = pic.naturalSizeMm();
-    b.Width = float(own.width());
-    b.Height = float(own.height());
-    b.Left = float(x);
-    b.Top = float(y);
     m_view->setElementHidden({KindPicture, idx}, true);
-    m_doc.notifyChanged(KindPicture, idx);
+    const QSizeF own = pic.naturalSizeMm();
+    m_doc.modifyPicture(idx, [&](PictureObject &b) {
+        b.FileName = path;
+        b.picture = pic;
+        b.Stretch = false;
+        b.Width = float(own.width());
+        b.Height = float(own.height());
+        b.Left = float(x);
+        b.Top = float(y);
+    });
     m_prompts->processEvents();
-    finishNewElement({KindPicture, idx}, QSizeF(b.Width, b.Height));
+    finishNewElement({KindPicture, idx}, QSizeF(float(own.width()), float(own.height())));
 }
 
 void MainWindow::newLine()
 {
     const float x = float(m_view->cspPaper()->HValue() + 5), y = float(m_view->cspPaper()->VValue() + 5);
     const int idx = m_doc.NewElement(KindLine);
-    LineObject &l = m_doc.lbl_Line[idx];
-    l.Vertical = QStringLiteral("0");
-    l.X1 = x;
-    l.Y1 = y;
-    l.X2 = x + 20;
-    l.Y2 = y;
+    m_doc.modifyLine(idx, [&](LineObject &l) {
+        l.Vertical = QStringLiteral("0");
+        l.X1 = x;
+        l.Y1 = y;
+        l.X2 = x + 20;
+        l.Y2 = y;
+    });
     // Provisional overlay until the first drop.
-    m_doc.lbl_Invis[idx] = HitOverlay{x, y, 20, 1};
-    m_doc.notifyChanged(KindLine, idx);
+    m_doc.setProvisionalOverlay({KindLine, idx}, HitOverlay{x, y, 20, 1});
     m_prompts->processEvents();
     const HitOverlay &o = m_doc.lbl_Invis[idx];
     finishNewElement({KindLine, idx}, QSizeF(o.Width, o.Height));
@@ -758,14 +758,13 @@ void MainWindow::newFrame()
 {
     const float x = float(m_view->cspPaper()->HValue() + 5), y = float(m_view->cspPaper()->VValue() + 5);
     const int idx = m_doc.NewElement(KindFrame);
-    FrameObject &f = m_doc.lbl_Rahm[idx];
-    f.Left = x;
-    f.Top = y;
-    f.Width = 20;
-    f.Height = 10;
-    f.FillColor = ColorWhite;
-    m_doc.lbl_InvisR[idx] = HitOverlay{x, y, 20, 2};
-    m_doc.notifyChanged(KindFrame, idx);
+    m_doc.modifyFrame(idx, [&](FrameObject &f) {
+        f.Left = x;
+        f.Top = y;
+        f.Width = 20;
+        f.Height = 10;
+        f.FillColor = ColorWhite;
+    });
     m_prompts->processEvents();
     const HitOverlay &o = m_doc.lbl_InvisR[idx];
     finishNewElement({KindFrame, idx}, QSizeF(o.Width, o.Height));
@@ -785,12 +784,10 @@ void MainWindow::startNewElementDrag(const ElementRef &ref)
     // Stand-in for the drag: the element stays where it was created, shows
     // itself and becomes current, as a drop on the label would leave it.
     m_view->setElementHidden(ref, false);
-    if (ref.kind == KindText) {
-        TextObject &t = m_doc.lbl_Text[ref.index];
-        t.AnchorX = t.Left;
-    } else if (ref.kind == KindFrame) {
-        m_doc.sendToBack(KindFrame, ref.index);
-    }
+    if (ref.kind == KindText)
+        m_doc.modifyText(ref.index, [](TextObject &t) { t.AnchorX = t.Left; });
+    else if (ref.kind == KindFrame)
+        m_doc.sendToBack(ref);
     CurrentKind = ref.kind;
     CurrentObject = ref.index;
     ShowObjectPanel();

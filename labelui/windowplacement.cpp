@@ -1,6 +1,7 @@
 #include "windowplacement.h"
 
 #include "settings.h"
+#include "units.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,12 +11,6 @@
 #include <cmath>
 
 namespace {
-
-// Nearest whole number, halves to the even neighbour (the default rounding mode).
-int roundHalfEven(double v)
-{
-    return int(std::nearbyint(v));
-}
 
 int storedTwips(const QString &name, const QString &axis)
 {
@@ -37,8 +32,8 @@ void placeWindowFromStore(QWidget *w, const QString &name)
     if (const QScreen *s = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
         screen = s->geometry().size();
     const QSize size = w->frameGeometry().size();
-    const int x = left != 0 ? int(std::lround(left / tpp)) : roundHalfEven((screen.width() - size.width()) / 2.0);
-    const int y = top != 0 ? int(std::lround(top / tpp)) : roundHalfEven((screen.height() - size.height()) / 2.0);
+    const int x = roundHalfEvenInt(left != 0 ? left / tpp : (screen.width() - size.width()) / 2.0);
+    const int y = roundHalfEvenInt(top != 0 ? top / tpp : (screen.height() - size.height()) / 2.0);
     w->move(x, y);
 }
 
@@ -48,11 +43,11 @@ void storeWindowPlacement(QWidget *w, const QString &name)
         return;
     const double tpp = screenTwipsPerPixel();
     const QPoint pos = w->pos();
-    const auto clamp16 = [](long v) { return int(std::clamp<long>(v, -32768, 32767)); };
+    const auto clamp16 = [](double v) { return std::clamp(roundHalfEvenInt(v), -32768, 32767); };
     SettingsStore::write(QStringLiteral("Windows"), name + QStringLiteral("Left"),
-                         QString::number(clamp16(std::lround(pos.x() * tpp))));
+                         QString::number(clamp16(pos.x() * tpp)));
     SettingsStore::write(QStringLiteral("Windows"), name + QStringLiteral("Top"),
-                         QString::number(clamp16(std::lround(pos.y() * tpp))));
+                         QString::number(clamp16(pos.y() * tpp)));
 }
 
 void placeAtOneThird(QWidget *w)

@@ -2,8 +2,9 @@
 
 #include "dataaccess.h"
 #include "drawingsurface.h"
-#include "elementdraw.h"
+#include "labelwalk.h"
 #include "labeldocument.h"
+#include "numberform.h"
 #include "userprompts.h"
 
 #include <QDate>
@@ -12,53 +13,10 @@
 
 #include <cmath>
 
-double leadingNumber(const QString &text)
-{
-    // Blanks, tabs and line feeds are ignored anywhere, as a numeric reading of text does.
-    QString t;
-    t.reserve(text.size());
-    for (QChar ch : text)
-        if (ch != QLatin1Char(' ') && ch != QLatin1Char('\t') && ch != QLatin1Char('\n') && ch != QLatin1Char('\r'))
-            t.append(ch);
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-        ++i;
-    const qsizetype digitsStart = i;
-    while (i < n && t[i].isDigit() && t[i].unicode() < 128)
-        ++i;
-    const qsizetype intDigits = i - digitsStart;
-    qsizetype fracDigits = 0;
-    if (i < n && t[i] == QLatin1Char('.')) {
-        const qsizetype f = i + 1;
-        qsizetype j = f;
-        while (j < n && t[j].isDigit() && t[j].unicode() < 128)
-            ++j;
-        fracDigits = j - f;
-        if (fracDigits > 0)
-            i = j; // a "." without digits after it is not part of the number
-    }
-    if (intDigits + fracDigits == 0)
-        return 0;
-    qsizetype end = i;
-    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        if (j < n && (t[j] == QLatin1Char('+') || t[j] == QLatin1Char('-')))
-            ++j;
-        const qsizetype e0 = j;
-        while (j < n && t[j].isDigit() && t[j].unicode() < 128)
-            ++j;
-        if (j > e0)
-            end = j;
-    }
-    bool ok = false;
-    const double v = t.left(end).toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
-}
-
 QString runningNumberText(const QString &caption, qint64 k)
 {
-    const double n = leadingNumber(caption) + double(k - 1);
+    // Read as a number in the label file is read: leading blanks, sign, digits, point, exponent.
+    const double n = numberform::leadingNumber(caption) + double(k - 1);
     if (n == 0)
         return QStringLiteral("0");
     // Plain digits as far as a double holds them exactly, an exponent beyond.
@@ -103,21 +61,6 @@ QString fieldValueText(const QVariant &v)
 
 QString printDateText() { return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat); }
 
-static QString pictureFailure(const PictureObject &p)
-{
-    return QStringLiteral("Das Bild \"%1\" konnte nicht gedruckt werden.").arg(p.FileName);
-}
-
-// Pictures (and the background): corner inside the area, else skipped.
-static void renderPicture(DrawingSurface &s, const PictureObject &p, const LabelRenderInput &in, QString &failure)
-{
-    const double x = in.X + p.Left, y = in.Y + p.Top;
-    if (x >= in.SW || y >= in.SH)
-        return;
-    if (!drawPictureElement(s, p, in.X, in.Y))
-        failure = pictureFailure(p);
-}
-
 QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInput &in, UserPrompts &prompts)
 {
     QString failure;
@@ -134,80 +77,42 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
         s.Box(X, Y, X + doc.sheet.LabelWidth, Y + doc.sheet.LabelHeight, ColorBlack);
     }
 
-    if (!doc.img_BPic.FileName.isEmpty())
-        renderPicture(s, doc.img_BPic, in, failure);
-
-    const double printerTpp = s.TwipsPerPixelX();
-    for (auto it = doc.lbl_Rahm.constBegin(); it != doc.lbl_Rahm.constEnd(); ++it) {
-        if (it.key() <= 0)
-            continue;
-        const FrameObject &f = it.value();
-        if (X + f.Left >= in.SW || Y + f.Top >= in.SH)
-            continue;
-        drawFrameElement(s, f, X, Y, frameDrawWidth(f, printerTpp));
-    }
-
-    for (auto it = doc.lbl_Text.begin(); it != doc.lbl_Text.end(); ++it) {
-        if (it.key() <= 0)
-            continue;
-        TextObject &t = it.value();
-        applyTextFont(s, t);
-        QString str;
+    WalkOptions o;
+    o.order = WalkOptions::Order::ByKind;
+    o.X = X;
+    o.Y = Y;
+    o.area = QSizeF(in.SW, in.SH);
+    o.placeTextsAtAnchor = true;
+    o.pictureFailed = [&failure](ElementRef, const PictureObject &p) {
+        failure = QStringLiteral("Das Bild \"%1\" konnte nicht gedruckt werden.").arg(p.FileName);
+    };
+    o.caption = [&](int index, const TextObject &t) -> QString {
         switch (t.textKind()) {
-        case TextPlain: str = t.Caption; break;
-        case TextNumber: str = runningNumberText(t.Caption, in.number); break;
-        case TextDate: str = printDateText(); break;
+        case TextPlain: return t.Caption;
+        case TextNumber: return runningNumberText(t.Caption, in.number);
+        case TextDate: return printDateText();
         case TextVariable: {
             const std::optional<QString> answer = prompts.input(
                 QStringLiteral("geben Sie einen neuen Text für\r\nden untenstehenden Begriff ein."),
                 QStringLiteral("Druck-Text eingeben"), t.Caption);
-            str = answer.value_or(QString());
-            t.Caption = str;
-            doc.notifyChanged(KindText, it.key());
-            break;
+            const QString str = answer.value_or(QString());
+            // The answer is the default at the next label and stays in the document.
+            doc.modifyText(index, [&str](TextObject &x) { x.Caption = str; });
+            return str;
         }
         case TextDatabase: {
             bool ok = false;
             QVariant v;
             if (in.record)
                 v = in.record->value(t.Caption, &ok);
-            if (ok) {
-                str = fieldValueText(v);
-            } else {
-                str = QStringLiteral(" ");
-                failure = QStringLiteral("Das Datenbankfeld \"%1\" konnte nicht gelesen werden.").arg(t.Caption);
-            }
-            break;
+            if (ok)
+                return fieldValueText(v);
+            failure = QStringLiteral("Das Datenbankfeld \"%1\" konnte nicht gelesen werden.").arg(t.Caption);
+            return QStringLiteral(" ");
         }
-        default: str = QStringLiteral(" "); break;
+        default: return QStringLiteral(" ");
         }
-
-        const double top = Y + t.Top;
-        if (top + s.TextHeight(str) > in.SH)
-            continue;
-        double x = X + t.Left;
-        if (t.Alignment == 1)
-            x = X + t.AnchorX - s.TextWidth(str);
-        else if (t.Alignment == 2)
-            x = X + t.AnchorX - s.TextWidth(str) / 2.0;
-        if (x >= in.SW)
-            continue;
-        s.CurrentX = x;
-        s.CurrentY = top;
-        s.Print(str, false);
-    }
-
-    for (auto it = doc.lbl_Bild.constBegin(); it != doc.lbl_Bild.constEnd(); ++it)
-        if (it.key() > 0)
-            renderPicture(s, it.value(), in, failure);
-
-    for (auto it = doc.lbl_Line.constBegin(); it != doc.lbl_Line.constEnd(); ++it) {
-        if (it.key() <= 0)
-            continue;
-        const LineObject &l = it.value();
-        if (X + l.X1 >= in.SW || Y + l.Y1 >= in.SH)
-            continue;
-        drawLineElement(s, l, X, Y);
-    }
+    };
+    drawLabelAsShown(doc, s, o);
     return failure;
 }

@@ -3,6 +3,7 @@
 #include "labeldocument.h"
 #include "numberfield.h"
 #include "userprompts.h"
+#include "units.h"
 #include "windowplacement.h"
 
 #include <QCheckBox>
@@ -35,12 +36,6 @@ QLabel *heading(const QString &text, QWidget *parent)
     f.setBold(true);
     l->setFont(f);
     return l;
-}
-
-// Nearest whole number, halves to the even neighbour (the default rounding mode).
-double roundHalfEven(double v)
-{
-    return std::nearbyint(v);
 }
 
 bool fitsFloat(double v)
@@ -336,25 +331,26 @@ void frmLBLSetup::UpdateLabelSize()
         if (!fitsFloat(v[i]))
             return;
 
-    SheetFormat &s = m_doc.sheet;
-    s.BTop = float(v[FBTop]);
-    s.BBottom = float(v[FBBottom]);
-    s.BLeft = float(v[FBLeft]);
-    s.BRight = float(v[FBRight]);
-    s.LabelsX = std::int16_t(labelsX);
-    s.LabelsY = std::int16_t(labelsY);
-    m_settings.BorderTop = v[FBorderTop];
-    m_settings.BorderLeft = v[FBorderLeft];
-    s.DifY = float(v[FDifY]);
-    s.DifX = float(v[FDifX]);
+    m_doc.modifySheet([&](SheetFormat &s) {
+        s.BTop = float(v[FBTop]);
+        s.BBottom = float(v[FBBottom]);
+        s.BLeft = float(v[FBLeft]);
+        s.BRight = float(v[FBRight]);
+        s.LabelsX = std::int16_t(labelsX);
+        s.LabelsY = std::int16_t(labelsY);
+        m_settings.BorderTop = v[FBorderTop];
+        m_settings.BorderLeft = v[FBorderLeft];
+        s.DifY = float(v[FDifY]);
+        s.DifX = float(v[FDifX]);
 
-    // Single precision throughout, the gap product formed before it is subtracted.
-    const float gapsX = float(s.LabelsX - 1) * s.DifX;
-    const float gapsY = float(s.LabelsY - 1) * s.DifY;
-    s.LabelWidth = (float(s.PaperWidth) - s.BLeft - s.BRight - gapsX) / float(s.LabelsX);
-    s.LabelHeight = (float(s.PaperHeight) - s.BTop - s.BBottom - gapsY) / float(s.LabelsY);
+        // Single precision throughout, the gap product formed before it is subtracted.
+        const float gapsX = float(s.LabelsX - 1) * s.DifX;
+        const float gapsY = float(s.LabelsY - 1) * s.DifY;
+        s.LabelWidth = (float(s.PaperWidth) - s.BLeft - s.BRight - gapsX) / float(s.LabelsX);
+        s.LabelHeight = (float(s.PaperHeight) - s.BTop - s.BBottom - gapsY) / float(s.LabelsY);
+    });
 
-    m_lblFormat->setText(formatLabelSize(s.LabelWidth, s.LabelHeight));
+    m_lblFormat->setText(formatLabelSize(m_doc.sheet.LabelWidth, m_doc.sheet.LabelHeight));
 }
 
 void frmLBLSetup::txtValue_left(int index)
@@ -376,7 +372,7 @@ void frmLBLSetup::txtValue_left(int index)
 
 void frmLBLSetup::chkLandscape_toggled()
 {
-    m_doc.sheet.setPaperMode(m_chkLandscape->isChecked() ? 1 : 0);
+    m_doc.modifySheet([mode = m_chkLandscape->isChecked() ? 1 : 0](SheetFormat &s) { s.setPaperMode(mode); });
     UpdateLabelSize();
 }
 
@@ -470,11 +466,12 @@ void frmLBLSetup::chooseDefaultFont()
     m_txtFont->setText(m_settings.Font);
 
     // New texts start with this font; existing ones keep theirs.
-    TextObject &proto = m_doc.lbl_Text[0];
-    proto.FontName = m_settings.Font;
-    proto.FontSize = float(m_settings.FontSize);
-    proto.FontBold = m_settings.FontBold;
-    proto.FontItalic = m_settings.FontItalic;
+    m_doc.modifyText(0, [this](TextObject &proto) {
+        proto.FontName = m_settings.Font;
+        proto.FontSize = float(m_settings.FontSize);
+        proto.FontBold = m_settings.FontBold;
+        proto.FontItalic = m_settings.FontItalic;
+    });
 
     // So that the dialog does not open again at once.
     m_cmdOK->setFocus(Qt::OtherFocusReason);
@@ -494,14 +491,13 @@ void frmLBLSetup::cmdOK_clicked()
     if (auto *f = qobject_cast<NumberField *>(focusWidget()); f && f->isModified())
         txtValue_left(f->property("index").toInt());
 
-    m_doc.sheet.setPaperMode(m_chkLandscape->isChecked() ? 1 : 0);
+    m_doc.modifySheet([mode = m_chkLandscape->isChecked() ? 1 : 0](SheetFormat &s) { s.setPaperMode(mode); });
     UpdateLabelSize();
     m_settings.Autosave = m_chkAutosave->isChecked() ? 1 : 0;
     m_settings.Statusbar = m_chkStatusbar->isChecked() ? 1 : 0;
     m_settings.Overwrite = m_chkOverwrite->isChecked() ? 1 : 0;
     m_settings.Delete = m_chkDelete->isChecked() ? 1 : 0;
     SettingsStore::saveAppSettings(m_settings);
-    m_doc.notifySheetChanged();
     accept();
 }
 
@@ -553,7 +549,7 @@ void frmLBLSetup::cmdLoadLBL_clicked()
 
     // Anything but 1 is portrait, as the box can only show the two.
     const int mode = f.PaperMode == 1 ? 1 : 0;
-    m_doc.sheet.setPaperMode(mode);
+    m_doc.modifySheet([mode](SheetFormat &s) { s.setPaperMode(mode); });
     m_chkLandscape->setChecked(mode == 1);
     UpdateLabelSize();
 }

@@ -14,7 +14,7 @@ class TestLabelDocument : public QObject {
 
     static void fill(LabelDocument &doc, int perKind)
     {
-        for (int kind = KindText; kind <= KindFrame; ++kind)
+        for (ElementKind kind : kTableKinds)
             for (int i = 0; i < perKind; ++i)
                 doc.NewElement(kind);
     }
@@ -29,7 +29,7 @@ private slots:
 
     void indices_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("kindCode");
         QTest::newRow("text") << int(KindText);
         QTest::newRow("picture") << int(KindPicture);
         QTest::newRow("line") << int(KindLine);
@@ -37,23 +37,26 @@ private slots:
     }
     void indices()
     {
-        QFETCH(int, kind);
+        QFETCH(int, kindCode);
+        const auto kind = ElementKind(kindCode);
         LabelDocument doc;
         fill(doc, 3);
         QCOMPARE(doc.indices(kind), (QList<int>{1, 2, 3}));
-        doc.removeElement(kind, 2); // a gap stays
+        doc.remove({kind, 2}); // a gap stays
         QCOMPARE(doc.NewElement(kind), 4);
         QCOMPARE(doc.indices(kind), (QList<int>{1, 3, 4}));
 
         LabelDocument other;
         fill(other, 3);
-        other.removeElement(kind, 3); // the highest goes: its index is free again
+        other.remove({kind, 3}); // the highest goes: its index is free again
         QCOMPARE(other.NewElement(kind), 3);
 
         doc.ClearLabel();
         QCOMPARE(doc.indices(kind), QList<int>{});
         QCOMPARE(doc.NewElement(kind), 1);
-        QVERIFY(doc.hasElement(kind, 0)); // the prototype survives everything
+        QVERIFY(!doc.contains({kind, 0})); // the prototype is no element, but survives everything
+        const DocumentState st = doc.state();
+        QVERIFY(st.texts.contains(0) && st.pictures.contains(0) && st.lines.contains(0) && st.frames.contains(0));
     }
 
     void newElementCopiesPrototype()
@@ -70,7 +73,7 @@ private slots:
         QCOMPARE(doc.lbl_Rahm[f].Width, 20.0f);
 
         QSignalSpy added(&doc, &LabelDocument::elementAdded);
-        QCOMPARE(doc.NewElement(4), 0);
+        QCOMPARE(doc.NewElement(KindBackground), 0);
         QCOMPARE(doc.NewElement(KindNone), 0);
         QCOMPARE(added.count(), 0);
         QCOMPARE(doc.stacking().size(), 2);
@@ -83,20 +86,34 @@ private slots:
         const int f = doc.NewElement(KindFrame);
         QVERIFY(doc.lbl_Invis.contains(l) && doc.lbl_InvisR.contains(f)); // created together
 
-        doc.lbl_Line[l] = LineObject{QStringLiteral("0"), 10, 5, 30, 5, 1, 0};
-        doc.layOverlay(KindLine, l);
+        // Every change through the mutators lays the overlay again and tells the views once.
+        QSignalSpy changed(&doc, &LabelDocument::elementChanged);
+        doc.modifyLine(l, [](LineObject &x) { x = LineObject{QStringLiteral("0"), 10, 5, 30, 5, 1, 0}; });
         QCOMPARE(doc.lbl_Invis[l], (HitOverlay{10, 5, 21, 1}));
-        doc.lbl_Line[l] = LineObject{QStringLiteral(" 1"), 4, 2, 4, 12, 1, 0};
-        doc.layOverlay(KindLine, l);
+        QCOMPARE(changed.count(), 1);
+        doc.modifyLine(l, [](LineObject &x) { x = LineObject{QStringLiteral(" 1"), 4, 2, 4, 12, 1, 0}; });
         QCOMPARE(doc.lbl_Invis[l], (HitOverlay{4, 2, 1, 11}));
         QCOMPARE(doc.lbl_Line[l].length(), 10.0f);
 
-        doc.lbl_Rahm[f] = FrameObject{3, 4, 25, 12, 1, 0, 0, ColorWhite};
-        doc.layOverlay(KindFrame, f);
+        doc.modifyFrame(f, [](FrameObject &x) { x = FrameObject{3, 4, 25, 12, 1, 0, 0, ColorWhite}; });
         QCOMPARE(doc.lbl_InvisR[f], (HitOverlay{3, 4, 25, 2}));
 
-        doc.removeElement(KindLine, l);
-        doc.removeElement(KindFrame, f);
+        // A stand-in overlay lasts until the next change.
+        doc.setProvisionalOverlay({KindLine, l}, HitOverlay{4, 2, 20, 1});
+        QCOMPARE(doc.lbl_Invis[l], (HitOverlay{4, 2, 20, 1}));
+        doc.moveTo({KindLine, l}, QPointF(6, 3));
+        QCOMPARE(doc.lbl_Invis[l], (HitOverlay{6, 3, 1, 11}));
+
+        // Prototypes have no overlay; unknown indices change nothing.
+        changed.clear();
+        doc.modifyLine(0, [](LineObject &x) { x.X2 = 50; });
+        QVERIFY(!doc.lbl_Invis.contains(0));
+        doc.modifyFrame(9, [](FrameObject &x) { x.Width = 1; });
+        QVERIFY(!doc.lbl_Rahm.contains(9) && !doc.lbl_InvisR.contains(9));
+        QCOMPARE(changed.count(), 1);
+
+        doc.remove({KindLine, l});
+        doc.remove({KindFrame, f});
         QVERIFY(doc.lbl_Invis.isEmpty() && doc.lbl_InvisR.isEmpty()); // and removed together
     }
 
@@ -188,7 +205,7 @@ private slots:
         QCOMPARE(cleared.count(), 1);
         QCOMPARE(doc.sheet, sheet);
         QCOMPARE(int(doc.ObjectCount), 0);
-        for (int kind = KindText; kind <= KindFrame; ++kind)
+        for (ElementKind kind : kTableKinds)
             QCOMPARE(doc.elementCount(kind), 0);
         QVERIFY(doc.lbl_Invis.isEmpty() && doc.lbl_InvisR.isEmpty() && doc.stacking().isEmpty());
         QCOMPARE(doc.lbl_Text[0].FontName, QStringLiteral("Courier")); // prototypes stay
@@ -238,14 +255,14 @@ private slots:
         const int t = doc.NewElement(KindText);
         const int p = doc.NewElement(KindPicture);
         const int f = doc.NewElement(KindFrame);
-        doc.sendToBack(KindFrame, f);
-        doc.bringToFront(KindText, t);
+        doc.sendToBack({KindFrame, f});
+        doc.bringToFront({KindText, t});
         const QList<ElementRef> order{{KindFrame, f}, {KindPicture, p}, {KindText, t}};
         QCOMPARE(doc.stacking(), order);
         QSignalSpy changed(&doc, &LabelDocument::stackingChanged);
-        doc.bringToFront(KindLine, 7); // not there: nothing moves
+        doc.bringToFront({KindLine, 7}); // not there: nothing moves
         QCOMPARE(changed.count(), 0);
-        doc.removeElement(KindPicture, p);
+        doc.remove({KindPicture, p});
         QCOMPARE(doc.stacking(), (QList<ElementRef>{{KindFrame, f}, {KindText, t}}));
     }
 
@@ -257,6 +274,8 @@ private slots:
         QTest::newRow("chosen") << " 4" << 4;
         QTest::newRow("as read") << "3abc" << 3;
         QTest::newRow("empty") << "" << 0;
+        QTest::newRow("fraction is no kind") << " 1.5" << -1;
+        QTest::newRow("sign and blanks") << "  +2" << 2;
     }
     void textKind()
     {

@@ -622,7 +622,7 @@ private slots:
                 t.AnchorX = t.Left;
             doc.ApplyAnchor(idx);
         }
-        doc.removeElement(KindText, 2); // a gap
+        doc.remove({KindText, 2}); // a gap
         const int p1 = doc.NewElement(KindPicture);
         doc.lbl_Bild[p1] = PictureObject{kPictures + "rgb24.bmp", 3, 4, true, 30, 15, {}};
         const int p2 = doc.NewElement(KindPicture);
@@ -632,14 +632,14 @@ private slots:
         doc.lbl_Bild[p2].Width = float(own.width());
         doc.lbl_Bild[p2].Height = float(own.height());
         const int l = doc.NewElement(KindLine);
-        doc.lbl_Line[l] = LineObject{QStringLiteral(" 1"), 5, 2, 5, 20, 4, 0x123456};
-        doc.layOverlay(KindLine, l);
+        doc.modifyLine(l, [](LineObject &x) { x = LineObject{QStringLiteral(" 1"), 5, 2, 5, 20, 4, 0x123456}; });
         for (int i = 0; i < 2; ++i) {
             const int f = doc.NewElement(KindFrame);
-            doc.lbl_Rahm[f] = FrameObject{1.0f + i, 2, 30, 12.5f, std::int16_t(3 + i), std::int16_t(2 * i), 0xFF, 0xFFFFFF - i};
-            doc.layOverlay(KindFrame, f);
+            doc.modifyFrame(f, [i](FrameObject &x) {
+                x = FrameObject{1.0f + i, 2, 30, 12.5f, std::int16_t(3 + i), std::int16_t(2 * i), 0xFF, 0xFFFFFF - i};
+            });
         }
-        doc.removeElement(KindFrame, 1);
+        doc.remove({KindFrame, 1});
         doc.img_BPic = PictureObject{kPictures + "pal4rle.bmp", -2, 3.5f, true, 70, 30, {}};
 
         const QString path = m_dir.filePath("rund.LBL");
@@ -654,7 +654,7 @@ private slots:
         QCOMPARE(r.doc.link, doc.link);
         QCOMPARE(r.doc.img_BPic, doc.img_BPic);
 
-        const auto compareKind = [&](int kind, auto table, auto readTable) {
+        const auto compareKind = [&](ElementKind kind, auto table, auto readTable) {
             const QList<int> before = doc.indices(kind);
             QList<int> renumbered;
             for (int i = 1; i <= before.size(); ++i)

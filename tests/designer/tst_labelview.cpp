@@ -333,18 +333,19 @@ private slots:
         LabelDocument &d = w.document();
         auto frame = [&](OleColor fill) {
             const int i = d.NewElement(KindFrame);
-            d.lbl_Rahm[i].Left = 10;
-            d.lbl_Rahm[i].Top = 10;
-            d.lbl_Rahm[i].FillColor = fill;
-            d.lbl_Rahm[i].BorderColor = fill;
-            d.layOverlay(KindFrame, i);
+            d.modifyFrame(i, [fill](FrameObject &f) {
+                f.Left = 10;
+                f.Top = 10;
+                f.FillColor = fill;
+                f.BorderColor = fill;
+            });
             return i;
         };
         const int red = frame(0x0000FF);
         const int blue = frame(0xFF0000);
         const QPoint inside(LabelView::px(15), LabelView::px(15));
         QCOMPARE(paintLabel(w.view()).pixel(inside), qRgb(0, 0, 255)); // the later one in front
-        d.sendToBack(KindFrame, blue);
+        d.sendToBack({KindFrame, blue});
         QCOMPARE(paintLabel(w.view()).pixel(inside), qRgb(255, 0, 0));
         // Only the frame's top strip (its overlay) is a target, the front one first.
         QCOMPARE(w.view().hitTest(QPointF(15, 11)), (ElementRef{KindFrame, red}));

@@ -144,7 +144,7 @@ void TestListing::everyKindInOrderWithNoEntriesLeftOut()
     db.FontBold = db.FontItalic = db.FontUnderline = db.FontStrikethru = true;
     doc.NewElement(KindText);
     t = doc.NewElement(KindText);
-    doc.removeElement(KindText, 3);
+    doc.remove({KindText, 3});
     doc.lbl_Text[t].Kind = QStringLiteral(" 1");
     doc.lbl_Text[t].Caption = QStringLiteral("100");
     doc.lbl_Text[t].Alignment = 1;
