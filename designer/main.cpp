@@ -1,6 +1,7 @@
 // vellora: the label designer.
 #include "mainwindow.h"
 #include "startwindow.h"
+#include "velloraversion.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -8,12 +9,22 @@
 #include <QThread>
 #include <QTranslator>
 
+static const char kHelp[] =
+    "Aufruf: vellora [LABELDATEI]\n"
+    "Etiketten entwerfen und auf A4-Etikettenbögen drucken.\n"
+    "\n"
+    "  LABELDATEI   Labeldatei (.LBL), die beim Start geöffnet wird\n"
+    "  --help       diese Hilfe anzeigen\n"
+    "  --version    die Versionsnummer anzeigen\n";
+
 int main(int argc, char **argv)
 {
+    if (const int status = answerInfoOption(argc, argv, "vellora", kHelp); status >= 0)
+        return status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vellora"));
     QApplication::setOrganizationName(QString());
-    QApplication::setApplicationVersion(QString::fromLatin1(MainWindow::Version));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVelloraVersion));
     QApplication::setDesktopFileName(QStringLiteral("vellora"));
 
     // Qt's own dialogs and buttons in German.
@@ -21,7 +32,7 @@ int main(int argc, char **argv)
     if (qtGerman.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtGerman);
 
-    StartWindow start(QString::fromLatin1(MainWindow::Version));
+    StartWindow start(QString::fromLatin1(kVelloraVersion));
     start.show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QElapsedTimer since;

@@ -3,6 +3,7 @@
 
 #include "bitmapexport.h"
 #include "databaselink.h"
+#include "datafiles.h"
 #include "frmdbsetup.h"
 #include "frmlblsetup.h"
 #include "frmprint.h"
@@ -67,8 +68,8 @@ const CommandDef kCommands[] = {
 
 QString helpIndex()
 {
-    const QString installed = QStringLiteral(VELLORA_DATADIR "/help/index.html");
-    if (QFileInfo::exists(installed))
+    const QString installed = installedDataFile(QStringLiteral("help/index.html"));
+    if (!installed.isEmpty())
         return installed;
     return QStringLiteral(VELLORA_SOURCE_DIR "/help/index.html");
 }
