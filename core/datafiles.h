@@ -4,7 +4,9 @@
 
 #include <QString>
 
-// The path of share/vellora/<relative>: beside the running program's bin folder first
-// (bin/../share/vellora), then in the system's data folders (XDG_DATA_DIRS). Empty when
-// neither holds it.
+// The path of share/vellora/<relative>: beside the program's bin folder first
+// (bin/../share/vellora), then in the user's and the system's data folders
+// (XDG_DATA_HOME, XDG_DATA_DIRS). Empty when none holds it.
+QString installedDataFile(const QString &relative, const QString &programFolder);
+// The same for the running program.
 QString installedDataFile(const QString &relative);
