@@ -42,7 +42,15 @@ grep -q "<release version=\"$version\"" data/io.github.vellora.Vellora.metainfo.
 build_paths_fatal=0
 extract=$(mktemp -d)
 home=$(mktemp -d)
-trap 'rm -rf "$extract" "$home"' EXIT
+installed_here=0
+# A failed check does not leave the package installed.
+cleanup() {
+  rm -rf "$extract" "$home"
+  if [ "$installed_here" = 1 ] && dpkg-query -W -f='${Status}' vellora 2>/dev/null | grep -q "ok installed"; then
+    apt-get purge -y -qq vellora >/dev/null 2>&1 || true
+  fi
+}
+trap cleanup EXIT
 dpkg-deb -x "$deb" "$extract"
 for f in "$extract"/usr/bin/*; do
   if grep -qaF "$src" "$f" || strings -el "$f" | grep -F "$src" >/dev/null; then
@@ -62,6 +70,7 @@ if dpkg-query -W -f='${Status}' vellora 2>/dev/null | grep -q "ok installed"; th
   apt-get purge -y -qq vellora >/dev/null
 fi
 export DEBIAN_FRONTEND=noninteractive
+installed_here=1
 apt-get install -y -qq --no-install-recommends "$deb" >/dev/null || fail "apt install $deb"
 installed=$(dpkg -L vellora)
 files=()
@@ -77,7 +86,8 @@ run() { (cd "$home" && env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 QT_QP
 for program in vellora tamrit pelmor lbltool; do
   out=$(run "/usr/bin/$program" --version) || fail "$program --version failed"
   [ "$out" = "$program $version" ] || fail "$program --version said '$out', want '$program $version'"
-  run "/usr/bin/$program" --help | grep -q "^Aufruf: $program" || fail "$program --help"
+  out=$(run "/usr/bin/$program" --help) || fail "$program --help failed"
+  grep -q "^Aufruf: $program" <<<"$out" || fail "$program --help said '$out'"
 done
 dump=$(run /usr/bin/lbltool dump /usr/share/vellora/examples/regal.LBL) || fail "lbltool dump regal.LBL"
 grep -q '"texts"' <<<"$dump" || fail "lbltool dump gave no document: $dump"
