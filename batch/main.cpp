@@ -4,21 +4,33 @@
 #include "loadprogress.h"
 #include "printerdocument.h"
 #include "startwindow.h"
-#include "version.h"
+#include "velloraversion.h"
 #include "windowplacement.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QTranslator>
 
+static const char kHelp[] =
+    "Aufruf: tamrit\n"
+    "Mehrere Labeldateien gleicher Etikettengröße nacheinander auf Etikettenbögen drucken.\n"
+    "Die Dateien werden im Programmfenster zusammengestellt.\n"
+    "\n"
+    "  --help       diese Hilfe anzeigen\n"
+    "  --version    die Versionsnummer anzeigen\n";
+
 int main(int argc, char **argv)
 {
+    if (const int status = answerInfoOption(argc, argv, "tamrit", kHelp); status >= 0)
+        return status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tamrit"));
     QApplication::setOrganizationName(QString());
     QApplication::setApplicationVersion(QString::fromLatin1(kVelloraVersion));
     QApplication::setDesktopFileName(QStringLiteral("tamrit"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tamrit"))); // the installed one
 
     // Qt's own dialogs and buttons in German.
     QTranslator qtGerman;

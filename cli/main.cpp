@@ -1,9 +1,11 @@
 #include "commands.h"
+#include "velloraversion.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -23,16 +25,32 @@ const Command kCommands[] = {
 
 } // namespace
 
+static void printUsage(FILE *to)
+{
+    std::fputs("Aufruf: lbltool BEFEHL [ARGUMENTE]\nBefehle:\n", to);
+    for (const Command &c : kCommands)
+        std::fprintf(to, "  %s\n", c.help);
+    std::fputs("Optionen:\n"
+               "  --help                    diese Hilfe anzeigen\n"
+               "  --version                 die Versionsnummer anzeigen\n",
+               to);
+}
+
 int usage()
 {
-    std::fputs("Aufruf: lbltool BEFEHL [ARGUMENTE]\nBefehle:\n", stderr);
-    for (const Command &c : kCommands)
-        std::fprintf(stderr, "  %s\n", c.help);
+    printUsage(stderr);
     return 1;
 }
 
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        printUsage(stdout);
+        return 0;
+    }
+    // --help is answered above, with the list of commands.
+    if (const int status = answerInfoOption(argc, argv, "lbltool", ""); status >= 0)
+        return status;
     // Fonts must measure as in the programs, without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

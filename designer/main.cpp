@@ -1,7 +1,7 @@
 // vellora: the label designer.
 #include "mainwindow.h"
 #include "startwindow.h"
-#include "version.h"
+#include "velloraversion.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,8 +9,18 @@
 #include <QThread>
 #include <QTranslator>
 
+static const char kHelp[] =
+    "Aufruf: vellora [LABELDATEI]\n"
+    "Etiketten entwerfen und auf A4-Etikettenbögen drucken.\n"
+    "\n"
+    "  LABELDATEI   Labeldatei (.LBL), die beim Start geöffnet wird\n"
+    "  --help       diese Hilfe anzeigen\n"
+    "  --version    die Versionsnummer anzeigen\n";
+
 int main(int argc, char **argv)
 {
+    if (const int status = answerInfoOption(argc, argv, "vellora", kHelp); status >= 0)
+        return status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vellora"));
     QApplication::setOrganizationName(QString());

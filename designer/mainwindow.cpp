@@ -3,6 +3,7 @@
 
 #include "bitmapexport.h"
 #include "databaselink.h"
+#include "datafiles.h"
 #include "frmdbsetup.h"
 #include "frmlblsetup.h"
 #include "frmprint.h"

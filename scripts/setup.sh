@@ -10,6 +10,7 @@ PACKAGES=(
   libcups2-dev cups-client cups-daemon
   poppler-utils fonts-liberation2 fonts-dejavu-core
   xvfb xauth clang libclang-rt-14-dev
+  file desktop-file-utils appstream xdg-utils hicolor-icon-theme
 )
 
 missing=()

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the Debian package from ${BUILD_DIR:-build} (configured and built first when
+# needed; extra arguments go to cmake) and prints the path of the .deb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+bash scripts/build.sh "$@" >&2
+out="$BUILD_DIR/package"
+rm -f "$out"/*.deb
+(cd "$BUILD_DIR" && cpack -G DEB -B "$PWD/package" >&2)
+deb=$(ls "$out"/vellora_*.deb)
+echo "$deb"
