@@ -42,6 +42,7 @@ constexpr qint64 kMaxBitmapPixels = 25'000'000;       // one embedded bitmap
 constexpr qint64 kMaxTotalBitmapPixels = 50'000'000;  // all bitmaps of one metafile
 constexpr qint64 kTimeLimitMs = 8000;                 // all attempts together
 constexpr int kMaxAttempts = 64;
+constexpr int kMaxSavedStates = 256;                  // the player's stack grows slowly
 constexpr qreal kRefPx = 100; // fonts are laid out at this pixel size, then scaled
 
 // Record functions (the low byte is the function, the high byte its parameter count).
@@ -51,7 +52,7 @@ enum : quint16 {
     kOffsetViewportOrg = 0x0211, kScaleWindowExt = 0x0410, kScaleViewportExt = 0x0412,
     kCreatePen = 0x02FA, kCreateFont = 0x02FB, kCreateBrush = 0x02FC,
     kCreatePatternBrush = 0x01F9, kDibCreatePatternBrush = 0x0142, kCreatePalette = 0x00F7,
-    kCreateRegion = 0x06FF, kDeleteObject = 0x01F0,
+    kCreateRegion = 0x06FF, kDeleteObject = 0x01F0, kSaveDC = 0x001E, kRestoreDC = 0x0127,
 };
 
 // Mapping modes; the last is the player's own for placeable files.
@@ -703,7 +704,8 @@ public:
         return path;
     }
 
-    // Arcs: the player gives start and end points relative to the centre.
+    // Arcs run counterclockwise from the record's first radial to its second. The
+    // player hands them over relative to the centre, the first as `end`.
     void arc(wmfDrawArc_t *a, int kind)
     {
         const QRectF r = box(a->TL, a->BR);
@@ -713,8 +715,8 @@ public:
         const auto angle = [&](const wmfD_Coord &p) {
             return qRadiansToDegrees(std::atan2(-p.y / ry, p.x / rx));
         };
-        const double a0 = angle(a->start);
-        double sweep = angle(a->end) - a0;
+        const double a0 = angle(a->end);
+        double sweep = angle(a->start) - a0;
         if (sweep <= 0)
             sweep += 360;
         QPainterPath path;
@@ -1015,9 +1017,28 @@ std::shared_ptr<const WmfDrawing> parseWindowsMetafile(const QByteArray &data, Q
     if (!ended)
         return fail(kDamaged);
     // Old pattern brushes are not in the player's object table; keep their slot.
-    for (int i = 0; i < int(mf.records.size()); ++i)
-        if (mf.records[size_t(i)].function == kCreatePatternBrush)
+    // Saved states beyond a sane depth are left out, with the restores that undo them.
+    int depth = 0, excess = 0;
+    for (int i = 0; i < int(mf.records.size()); ++i) {
+        const Record &r = mf.records[size_t(i)];
+        if (r.function == kCreatePatternBrush) {
             mf.replaced[i] = placeholderFor(kCreatePatternBrush);
+        } else if (r.function == kSaveDC) {
+            if (depth < kMaxSavedStates)
+                ++depth;
+            else {
+                ++excess;
+                mf.replaced[i] = QByteArray();
+            }
+        } else if (r.function == kRestoreDC && r.words >= 4 && s16(d + r.offset + 6) == -1) {
+            if (excess > 0) {
+                --excess;
+                mf.replaced[i] = QByteArray();
+            } else if (depth > 0) {
+                --depth;
+            }
+        }
+    }
 
     auto drawing = std::make_shared<WmfDrawing>();
     WmfRecorder recorder;
@@ -1152,7 +1173,7 @@ void WmfDrawing::paint(QPainter &p, const QRectF &target) const
         return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false); // bitmaps stretch as blocks, as on Windows
     p.setRenderHint(QPainter::TextAntialiasing, true);
     QTransform t;
     t.translate(target.left(), target.top());
