@@ -242,6 +242,72 @@ QByteArray Metafile::build(std::vector<qsizetype> *recordEnds, quint32 *maxWords
     return out;
 }
 
+// The player keeps the viewport outside the saved states and moves the picture
+// the wrong way for a viewport origin. Its viewport records are rewritten so
+// that it ends up where the metafile means: the origin given as the window
+// shift that has the same effect, set again after every restore.
+void correctViewports(Metafile &mf)
+{
+    struct State {
+        Mapping map;
+        double vpX = 0, vpY = 0; // the viewport origin as meant, in device units
+    };
+    State cur;
+    cur.map.setMode(mf.placeable ? MM_DPI : MM_TEXT, mf.placeable, mf.inch);
+    std::vector<State> saved;
+    const auto origin = [&] {
+        // The player takes the parameter times its current unit and subtracts it.
+        const double pw = cur.map.scaled() ? cur.map.pw() : cur.map.fixedW;
+        const double ph = cur.map.scaled() ? cur.map.ph() : cur.map.fixedH;
+        const auto v = [](double d) {
+            return std::isfinite(d) ? quint16(int(std::clamp(std::round(d), -32768.0, 32767.0))) : quint16(0);
+        };
+        return record(kSetViewportOrg, {v(ph != 0 ? -cur.vpY / ph : 0), v(pw != 0 ? -cur.vpX / pw : 0)});
+    };
+    for (int i = 0; i < int(mf.records.size()); ++i) {
+        const QByteArray r = mf.recordBytes(i);
+        if (r.size() < 6)
+            continue;
+        const quint16 f = u16(r.constData() + 4);
+        const int params = int(r.size() - 6) / 2;
+        const auto par = [&](int k) { return k < params ? double(s16(r.constData() + 6 + 2 * k)) : 0.0; };
+        switch (f) {
+        case kSetMapMode: cur.map.setMode(int(par(0)) & 0xFFFF, mf.placeable, mf.inch); break;
+        case kSetWindowOrg: cur.map.winOx = par(1); cur.map.winOy = par(0); break;
+        case kSetWindowExt: cur.map.winW = par(1); cur.map.winH = par(0); break;
+        case kOffsetWindowOrg: cur.map.winOx += par(1); cur.map.winOy += par(0); break;
+        case kSetViewportExt: cur.map.vpW = par(1); cur.map.vpH = par(0); break;
+        case kSetViewportOrg:
+        case kOffsetViewportOrg: {
+            const bool offset = f == kOffsetViewportOrg;
+            cur.vpX = (offset ? cur.vpX : 0) + par(1);
+            cur.vpY = (offset ? cur.vpY : 0) + par(0);
+            mf.replaced[i] = origin();
+            break;
+        }
+        case kSaveDC:
+            saved.push_back(cur);
+            break;
+        case kRestoreDC: {
+            const int n = int(par(0));
+            const size_t level = n < 0 ? (size_t(-n) <= saved.size() ? saved.size() - size_t(-n) : saved.size())
+                                       : (n > 0 && size_t(n) <= saved.size() ? size_t(n) - 1 : saved.size());
+            if (level < saved.size()) {
+                const State back = saved[level];
+                saved.resize(level);
+                const bool moved = back.vpX != cur.vpX || back.vpY != cur.vpY
+                    || back.map.vpW != cur.map.vpW || back.map.vpH != cur.map.vpH;
+                cur = back;
+                if (moved)
+                    mf.replaced[i] = r + record(kSetViewportExt, {quint16(qint16(cur.map.vpH)), quint16(qint16(cur.map.vpW))}) + origin();
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
 // Memory the player gets, counted against a fixed budget.
 struct Budget {
     size_t used = 0;
@@ -394,11 +460,15 @@ public:
 
     static WmfRecorder *of(wmfAPI *api) { return *static_cast<WmfRecorder **>(api->device_data); }
 
+    // A new run of the player: its objects, and so their fonts and bitmaps, are new.
     void restart()
     {
         out->m_steps.clear();
         clip.reset();
         nextFont = 0;
+        fontInfos.clear();
+        bitmaps.clear();
+        bitmapPixels = 0;
     }
 
     WmfStep &add(WmfStep::Kind kind)
@@ -421,7 +491,7 @@ public:
         else if (dc->ROPmode == R2_WHITE)
             c = Qt::white;
         QPen p(c);
-        p.setWidthF(std::isfinite(pen->width) ? std::max(0.0, pen->width) : 0.0);
+        p.setWidthF(std::isfinite(pen->width) ? std::clamp(pen->width, 0.0, 1e9) : 0.0);
         switch (WMF_PEN_STYLE(pen)) {
         case PS_DASH: p.setStyle(Qt::DashLine); break;
         case PS_DOT: p.setStyle(Qt::DotLine); break;
@@ -844,7 +914,8 @@ void cbRegionFrame(wmfAPI *api, wmfPolyRectangle_t *r)
     R->clip = std::make_shared<const QPainterPath>(saved ? saved->intersected(region) : region);
     WmfStep &s = R->add(WmfStep::Shape);
     s.path = region;
-    s.pen = QPen(brush, 2 * std::max(r->width, r->height), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    const double w = 2.0 * std::max(r->width, r->height);
+    s.pen = QPen(brush, std::isfinite(w) && w > 0 ? std::min(w, 1e9) : 0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     R->clip = saved;
 }
 void cbRegionPaint(wmfAPI *api, wmfPolyRectangle_t *r)
@@ -1040,6 +1111,8 @@ std::shared_ptr<const WmfDrawing> parseWindowsMetafile(const QByteArray &data, Q
         }
     }
 
+    correctViewports(mf);
+
     auto drawing = std::make_shared<WmfDrawing>();
     WmfRecorder recorder;
     recorder.out = drawing.get();
@@ -1104,7 +1177,7 @@ std::shared_ptr<const WmfDrawing> parseWindowsMetafile(const QByteArray &data, Q
         const int params = int(r.size() - 6) / 2;
         const auto par = [&](int k) { return k < params ? double(s16(r.constData() + 6 + 2 * k)) : 0.0; };
         switch (f) {
-        case kSetMapMode: map.setMode(int(quint16(par(0))), mf.placeable, mf.inch); break;
+        case kSetMapMode: map.setMode(int(par(0)) & 0xFFFF, mf.placeable, mf.inch); break;
         case kSetWindowOrg: map.winOx = par(1); map.winOy = par(0); break;
         case kSetWindowExt: map.winW = par(1); map.winH = par(0); map.winExtSet = true; break;
         case kSetViewportOrg: map.vpOx = par(1) * map.pw(); map.vpOy = par(0) * map.ph(); break;
@@ -1127,6 +1200,8 @@ std::shared_ptr<const WmfDrawing> parseWindowsMetafile(const QByteArray &data, Q
         }
     }
 
+    // The picture is the window; a viewport origin moves the drawing within it.
+    map.vpOx = map.vpOy = 0;
     const double ppm = screenPixelsPerMm();
     QRectF frame;
     QSizeF mm;
@@ -1156,7 +1231,7 @@ std::shared_ptr<const WmfDrawing> parseWindowsMetafile(const QByteArray &data, Q
     } else {
         mm = frame.size() * (25.4 / 72); // the player's fixed units are points
     }
-    if (!(frame.width() > 0 && frame.height() > 0 && mm.width() > 0 && mm.height() > 0)
+    if (!(frame.width() > 0 && frame.height() > 0 && mm.width() >= 0.05 && mm.height() >= 0.05)
         || !std::isfinite(frame.width()) || !std::isfinite(frame.height()))
         return fail(QStringLiteral("Die Metadatei hat keine Größe."));
     if (mm.width() * ppm > 20000 || mm.height() * ppm > 20000)
@@ -1199,19 +1274,35 @@ void WmfDrawing::paint(QPainter &p, const QRectF &target) const
             p.drawPath(s.path);
             break;
         }
-        case WmfStep::Text:
+        case WmfStep::Text: {
+            // Glyphs of absurd sizes are nothing to see; large ones on a raster go as
+            // outlines, which Qt's glyph cache does not take at any size.
             p.save();
             p.translate(s.origin);
             if (s.angle != 0)
                 p.rotate(s.angle);
             p.scale(s.scaleX, s.scaleY);
+            const QTransform t = p.combinedTransform();
+            const double sx = std::hypot(t.m11(), t.m12()), sy = std::hypot(t.m21(), t.m22());
+            const double px = kRefPx * std::max(sx, sy);
+            if (!std::isfinite(px) || px > 1e5 || kRefPx * std::min(sx, sy) < 0.05 || std::max(sx, sy) > 1000 * std::min(sx, sy)) {
+                p.restore();
+                break;
+            }
             if (s.backgroundColor.isValid())
                 p.fillRect(s.background, s.backgroundColor);
-            p.setFont(s.font);
-            p.setPen(s.color);
-            p.drawText(QPointF(0, 0), s.text);
+            if (px > 512 && p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster) {
+                QPainterPath outline;
+                outline.addText(QPointF(0, 0), s.font, s.text);
+                p.fillPath(outline, s.color);
+            } else {
+                p.setFont(s.font);
+                p.setPen(s.color);
+                p.drawText(QPointF(0, 0), s.text);
+            }
             p.restore();
             break;
+        }
         case WmfStep::Image:
             p.save();
             if (s.mode != QPainter::CompositionMode_SourceOver

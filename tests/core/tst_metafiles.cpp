@@ -134,6 +134,11 @@ private slots:
         QTest::newRow("window with y upwards") << square(Builder().rec(wmf::SetMapMode, {8}).rec(wmf::SetWindowOrg, {1000, 0}).rec(wmf::SetWindowExt, {-1000, 1000})
                                                             .nullPen().brush(0, Qt::red).rectangle(0, 0, 500, 500))
                                               << QList<QPoint>{{25, 75}, {25, 25}, {75, 75}} << QList<QColor>{Qt::red, w, w};
+        // A viewport origin moves the drawing within the picture, until the state is restored.
+        QTest::newRow("viewport origin, saved and restored") << square(Builder().rec(wmf::SetMapMode, {8}).rec(wmf::SetWindowExt, {1000, 1000}).rec(wmf::SetViewportExt, {100, 100})
+                                                                   .nullPen().brush(0, Qt::red).rec(wmf::SaveDC, {}).rec(0x0211, {0, 50}).rectangle(0, 0, 500, 500)
+                                                                   .rec(0x0127, {quint16(-1)}).brush(0, Qt::blue).rectangle(0, 500, 500, 1000))
+                                                            << QList<QPoint>{{75, 25}, {25, 25}, {25, 75}} << QList<QColor>{Qt::red, w, Qt::blue};
         QTest::newRow("drawing beyond the bounds is cut") << Builder().nullPen().brush(0, Qt::red).rectangle(-1000, -1000, 2000, 2000).placeable(0, 0, 1000, 1000, 1000)
                                                          << QList<QPoint>{{50, 50}} << QList<QColor>{Qt::red};
     }
