@@ -480,17 +480,22 @@ public:
         return s;
     }
 
+    // The colour a pen or brush paints in under the DC's mix mode.
+    static QColor mixed(const wmfDC *dc, const wmfRGB &c)
+    {
+        if (dc->ROPmode == R2_BLACK)
+            return Qt::black;
+        if (dc->ROPmode == R2_WHITE)
+            return Qt::white;
+        return colorOf(c);
+    }
+
     static QPen penOf(const wmfDC *dc)
     {
         const wmfPen *pen = dc->pen;
         if (!pen || WMF_PEN_STYLE(pen) == PS_NULL || dc->ROPmode == R2_NOP)
             return QPen(Qt::NoPen);
-        QColor c = colorOf(pen->lopnColor);
-        if (dc->ROPmode == R2_BLACK)
-            c = Qt::black;
-        else if (dc->ROPmode == R2_WHITE)
-            c = Qt::white;
-        QPen p(c);
+        QPen p(mixed(dc, pen->lopnColor));
         p.setWidthF(std::isfinite(pen->width) ? std::clamp(pen->width, 0.0, 1e9) : 0.0);
         switch (WMF_PEN_STYLE(pen)) {
         case PS_DASH: p.setStyle(Qt::DashLine); break;
@@ -516,11 +521,7 @@ public:
     {
         if (!b || dc->ROPmode == R2_NOP)
             return QBrush(Qt::NoBrush);
-        QColor c = colorOf(b->lbColor);
-        if (dc->ROPmode == R2_BLACK)
-            c = Qt::black;
-        else if (dc->ROPmode == R2_WHITE)
-            c = Qt::white;
+        const QColor c = mixed(dc, b->lbColor);
         switch (b->lbStyle) {
         case BS_SOLID:
             return QBrush(c);

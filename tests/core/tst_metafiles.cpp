@@ -37,6 +37,23 @@ QImage render(const LabelPicture &p, const QSize &size = QSize(100, 100))
     return img;
 }
 
+// StretchDIBits parameters and a 24-bit bitmap header of w x h, drawn at (at, at)
+// size x size; the bits are the caller's.
+QByteArray dibHead(int w, int h, int at, int size)
+{
+    const QList<int> par{0x0020, 0x00CC, 0, h, w, 0, 0, size, size, at, at};
+    QByteArray out(2 * par.size() + 40, '\0');
+    for (int i = 0; i < par.size(); ++i)
+        qToLittleEndian<quint16>(quint16(par[i]), out.data() + 2 * i);
+    char *dib = out.data() + 2 * par.size();
+    qToLittleEndian<quint32>(40, dib);
+    qToLittleEndian<qint32>(w, dib + 4);
+    qToLittleEndian<qint32>(h, dib + 8);
+    qToLittleEndian<quint16>(1, dib + 12);
+    qToLittleEndian<quint16>(24, dib + 14);
+    return out;
+}
+
 int inkIn(const QImage &img, const QRect &r)
 {
     int n = 0;
@@ -249,17 +266,7 @@ private slots:
         for (int i = 0; i < 70000; ++i)
             brushes += brush;
         QTest::newRow("seventy thousand objects") << square(Builder().append(brushes)) << "zu viele Objekte";
-        QByteArray dib(40, '\0');
-        qToLittleEndian<quint32>(40, dib.data());
-        qToLittleEndian<qint32>(30000, dib.data() + 4);
-        qToLittleEndian<qint32>(30000, dib.data() + 8);
-        qToLittleEndian<quint16>(1, dib.data() + 12);
-        qToLittleEndian<quint16>(24, dib.data() + 14);
-        QByteArray stretch(22, '\0');
-        const QList<int> par{0x0020, 0x00CC, 0, 30000, 30000, 0, 0, 1000, 1000, 0, 0};
-        for (int i = 0; i < par.size(); ++i)
-            qToLittleEndian<quint16>(quint16(par[i]), stretch.data() + 2 * i);
-        QTest::newRow("giant embedded bitmap") << square(Builder().raw(wmf::StretchDib, stretch + dib + QByteArray(64, '\x7f'))) << QString::fromUtf8("zu groß");
+        QTest::newRow("giant embedded bitmap") << square(Builder().raw(wmf::StretchDib, dibHead(30000, 30000, 0, 1000) + QByteArray(64, '\x7f'))) << QString::fromUtf8("zu groß");
     }
     void damaged()
     {
@@ -291,17 +298,7 @@ private slots:
         QTest::newRow("region cut short") << records(Builder().raw(0x06FF, QByteArray(8, '\0')).rec(0x012B, {2}))
                                           << records(Builder().rec(wmf::CreateBrush, {0, 0xFF00, 0, 0}).rec(wmf::SelectObject, {3}))
                                           << QColor(0, 255, 0);
-        QByteArray dib(40, '\0');
-        qToLittleEndian<quint32>(40, dib.data());
-        qToLittleEndian<qint32>(100, dib.data() + 4);
-        qToLittleEndian<qint32>(100, dib.data() + 8);
-        qToLittleEndian<quint16>(1, dib.data() + 12);
-        qToLittleEndian<quint16>(24, dib.data() + 14);
-        QByteArray stretch(22, '\0');
-        const QList<int> par{0x0020, 0x00CC, 0, 100, 100, 0, 0, 500, 500, 500, 500};
-        for (int i = 0; i < par.size(); ++i)
-            qToLittleEndian<quint16>(quint16(par[i]), stretch.data() + 2 * i);
-        QTest::newRow("bitmap without its bits") << records(Builder().raw(wmf::StretchDib, stretch + dib + QByteArray(12, '\x11'))) << QByteArray() << QColor(Qt::red);
+        QTest::newRow("bitmap without its bits") << records(Builder().raw(wmf::StretchDib, dibHead(100, 100, 500, 500) + QByteArray(12, '\x11'))) << QByteArray() << QColor(Qt::red);
         QByteArray saves;
         for (int i = 0; i < 100000; ++i)
             saves += QByteArray::fromHex("03000000" "1e00");

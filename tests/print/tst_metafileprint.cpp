@@ -49,6 +49,14 @@ class tst_MetafilePrint : public QObject {
         return path;
     }
 
+    // The label as the programs read it, with its pictures loaded.
+    bool readBack(LabelDocument &doc, RecordingPrompts &prompts)
+    {
+        LabelReadContext ctx;
+        ctx.prompts = &prompts;
+        return readLabelFile(m_label, doc, ctx) == ReadResult::Read;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -87,9 +95,7 @@ private slots:
     {
         LabelDocument doc;
         RecordingPrompts prompts;
-        LabelReadContext ctx;
-        ctx.prompts = &prompts;
-        QCOMPARE(readLabelFile(m_label, doc, ctx), ReadResult::Read);
+        QVERIFY(readBack(doc, prompts));
         QVERIFY(prompts.messages.isEmpty());
         QCOMPARE(int(doc.ObjectCount), 2);
         QVERIFY(doc.img_BPic.picture.metafile());
@@ -103,9 +109,7 @@ private slots:
     {
         LabelDocument doc;
         RecordingPrompts prompts;
-        LabelReadContext ctx;
-        ctx.prompts = &prompts;
-        QCOMPARE(readLabelFile(m_label, doc, ctx), ReadResult::Read);
+        QVERIFY(readBack(doc, prompts));
         const QImage img = labelBitmap(doc);
         const double ppm = screenPixelsPerMm();
         const auto at = [&](double x, double y) { return img.pixelColor(qRound(x * ppm), qRound(y * ppm)); };
@@ -126,9 +130,7 @@ private slots:
     {
         LabelDocument doc;
         RecordingPrompts prompts;
-        LabelReadContext ctx;
-        ctx.prompts = &prompts;
-        QCOMPARE(readLabelFile(m_label, doc, ctx), ReadResult::Read);
+        QVERIFY(readBack(doc, prompts));
         RecordingSurface s;
         s.scaleHeight = 1e6;
         QVERIFY(printListing(doc, s, QString()).ended);
