@@ -26,6 +26,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <set>
 
 #include <libwmf/api.h>
 #include <libwmf/defs.h>
@@ -197,7 +198,9 @@ QByteArray Metafile::build(std::vector<qsizetype> *recordEnds, quint32 *maxWords
     body.reserve(data.size() + 64);
     recordEnds->clear();
     quint32 largest = 3;
+    // The object table as the player fills it: each new object takes the lowest free slot.
     std::vector<bool> used;
+    std::set<int> freed;
     const qsizetype start = (placeable ? 22 : 0) + 18;
     for (int i = 0; i < int(records.size()); ++i) {
         const QByteArray r = recordBytes(i);
@@ -205,15 +208,20 @@ QByteArray Metafile::build(std::vector<qsizetype> *recordEnds, quint32 *maxWords
             largest = std::max(largest, quint32(r.size() / 2));
             const quint16 f = u16(r.constData() + 4);
             if (createsObject(f)) {
-                const auto freeSlot = std::find(used.begin(), used.end(), false);
-                if (freeSlot == used.end())
+                if (freed.empty()) {
                     used.push_back(true);
-                else
-                    *freeSlot = true;
+                    if (used.size() > 65535)
+                        break; // the caller refuses the file
+                } else {
+                    used[size_t(*freed.begin())] = true;
+                    freed.erase(freed.begin());
+                }
             } else if (f == kDeleteObject && r.size() >= 8) {
                 const quint16 idx = u16(r.constData() + 6);
-                if (idx < used.size())
+                if (idx < used.size() && used[idx]) {
                     used[idx] = false;
+                    freed.insert(idx);
+                }
             }
             body += r;
         }
