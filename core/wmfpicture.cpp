@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <libwmf/api.h>
@@ -447,10 +449,12 @@ int WmfDrawing::stepCount() const { return int(m_steps.size()); }
 // The device layer: libwmf calls these while it plays the records.
 class WmfRecorder {
 public:
+    // Without a font system (no GUI application) text has no size and is left out.
     struct FontInfo {
-        QFont font;
+        std::optional<QFont> font;
+        std::optional<QFontMetricsF> metrics;
         qreal emPerHeight = 1; // em size for one unit of the record's height
-        QFontMetricsF metrics{QFont()};
+        qreal advance(const QString &s) const { return metrics ? metrics->horizontalAdvance(s) : 0; }
     };
     struct Bitmap {
         QImage image;
@@ -597,6 +601,11 @@ public:
             ++nextFont;
         }
         FontInfo info;
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            fontInfos.push_back(info);
+            f->user_data = &fontInfos.back();
+            return;
+        }
         QFont font(face.isEmpty() ? QStringLiteral("Arial") : fromCp1252(face));
         font.setPixelSize(int(kRefPx));
         const int weight = f->lfWeight == 0 ? 400 : std::clamp(int(f->lfWeight), 100, 900);
@@ -608,7 +617,7 @@ public:
         font.setHintingPreference(QFont::PreferNoHinting);
         info.font = font;
         info.metrics = QFontMetricsF(font);
-        const qreal cellPx = info.metrics.ascent() + info.metrics.descent();
+        const qreal cellPx = info.metrics->ascent() + info.metrics->descent();
         info.emPerHeight = cell && cellPx > 0 ? kRefPx / cellPx : 1.0;
         fontInfos.push_back(info);
         f->user_data = &fontInfos.back();
@@ -618,7 +627,7 @@ public:
     {
         FontInfo &fi = fontInfo(f);
         // Width at a height of one unit.
-        return float(fi.metrics.horizontalAdvance(fromCp1252(QByteArray(str))) / kRefPx * fi.emPerHeight);
+        return float(fi.advance(fromCp1252(QByteArray(str))) / kRefPx * fi.emPerHeight);
     }
 
     void text(wmfDrawText_t *t)
@@ -627,6 +636,8 @@ public:
             return;
         wmfFont *f = t->dc->font;
         FontInfo &fi = fontInfo(f);
+        if (!fi.metrics)
+            return;
         const QString s = fromCp1252(QByteArray(t->str));
         if (s.isEmpty())
             return;
@@ -644,9 +655,9 @@ public:
         if ((align & TA_BASELINE) == TA_BASELINE)
             down = 0;
         else if (align & TA_BOTTOM)
-            down = -fi.metrics.descent() * scale;
+            down = -fi.metrics->descent() * scale;
         else
-            down = fi.metrics.ascent() * scale;
+            down = fi.metrics->ascent() * scale;
         at += QPointF(-down * sn, down * c);
 
         if ((t->flags & ETO_OPAQUE) && t->BR.x > t->TL.x && t->BR.y > t->TL.y) {
@@ -663,7 +674,7 @@ public:
 
         WmfStep &st = add(WmfStep::Text);
         st.text = s;
-        st.font = fi.font;
+        st.font = *fi.font;
         st.color = colorOf(t->dc->textcolor);
         st.origin = at;
         st.angle = qRadiansToDegrees(theta);
@@ -674,8 +685,8 @@ public:
         st.scaleX = scale * std::clamp(squeeze, 0.01, 1.0);
         st.scaleY = scale;
         if (t->dc->bgmode == OPAQUE) {
-            st.background = QRectF(0, -fi.metrics.ascent(), fi.metrics.horizontalAdvance(s),
-                                   fi.metrics.ascent() + fi.metrics.descent());
+            st.background = QRectF(0, -fi.metrics->ascent(), fi.advance(s),
+                                   fi.metrics->ascent() + fi.metrics->descent());
             st.backgroundColor = colorOf(t->dc->bgcolor);
         }
         clip = saved;
