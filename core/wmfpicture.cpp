@@ -46,6 +46,8 @@ constexpr qint64 kMaxTotalBitmapPixels = 50'000'000;  // all bitmaps of one meta
 constexpr qint64 kTimeLimitMs = 8000;                 // all attempts together
 constexpr int kMaxAttempts = 64;
 constexpr int kMaxSavedStates = 256;                  // the player's stack grows slowly
+constexpr size_t kMaxSteps = 250'000;                 // drawing steps kept for replay
+constexpr unsigned kMaxClipRects = 4096;              // beyond this a clip becomes its bounds
 constexpr qreal kRefPx = 100; // fonts are laid out at this pixel size, then scaled
 
 // Record functions (the low byte is the function, the high byte its parameter count).
@@ -374,6 +376,7 @@ struct Stream {
     const QByteArray *bytes = nullptr;
     long pos = 0;
     const QElapsedTimer *clock = nullptr;
+    const QString *fatal = nullptr; // the device layer's reason to stop
     int sinceCheck = 0;
     bool timedOut = false;
 
@@ -412,7 +415,7 @@ int statusCheck(void *ctx, float)
     auto *s = static_cast<Stream *>(ctx);
     if (s->clock->elapsed() > kTimeLimitMs)
         s->timedOut = true;
-    return s->timedOut ? 1 : 0;
+    return s->timedOut || !s->fatal->isEmpty() ? 1 : 0;
 }
 
 QColor colorOf(const wmfRGB &c) { return QColor(c.r, c.g, c.b); }
@@ -485,6 +488,8 @@ public:
 
     WmfStep &add(WmfStep::Kind kind)
     {
+        if (out->m_steps.size() >= kMaxSteps && fatal.isEmpty())
+            fatal = QStringLiteral("Die Metadatei enthält zu viele Zeichenbefehle.");
         out->m_steps.emplace_back();
         WmfStep &s = out->m_steps.back();
         s.kind = kind;
@@ -947,10 +952,18 @@ void cbRegionPaint(wmfAPI *api, wmfPolyRectangle_t *r)
 void cbRegionClip(wmfAPI *api, wmfPolyRectangle_t *r)
 {
     WmfRecorder *R = rec(api);
-    if (r->count == 0)
+    if (r->count == 0) {
         R->clip.reset();
-    else
+    } else if (r->count > kMaxClipRects) {
+        QRectF bounds;
+        for (unsigned i = 0; i < r->count; ++i)
+            bounds |= WmfRecorder::box(r->TL[i], r->BR[i]);
+        QPainterPath path;
+        path.addRect(bounds);
+        R->clip = std::make_shared<const QPainterPath>(path);
+    } else {
         R->clip = std::make_shared<const QPainterPath>(WmfRecorder::rects(r));
+    }
 }
 void fontMap(wmfAPI *api, wmfFont *f) { rec(api)->map(f); }
 float fontWidth(wmfAPI *api, wmfFont *f, char *s) { return rec(api)->stringWidth(f, s); }
@@ -1023,6 +1036,7 @@ Attempt play(const QByteArray &bytes, WmfRecorder &recorder, const QElapsedTimer
     Stream stream;
     stream.bytes = &bytes;
     stream.clock = &clock;
+    stream.fatal = &recorder.fatal;
     wmf_bbuf_input(api, streamRead, streamSeek, streamTell, &stream);
     wmf_status_function(api, &stream, statusCheck);
 

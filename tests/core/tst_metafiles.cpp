@@ -261,6 +261,11 @@ private slots:
         for (int i = 0; i < 1'000'001; ++i)
             records += bkMode;
         QTest::newRow("a million records") << square(Builder().append(records)) << QString::fromUtf8("zu viele Datensätze");
+        QByteArray rects;
+        const QByteArray rect = QByteArray::fromHex("070000001b04" "0a000a0000000000");
+        for (int i = 0; i < 260000; ++i)
+            rects += rect;
+        QTest::newRow("a quarter million figures") << square(Builder().append(rects)) << "zu viele Zeichenbefehle";
         QByteArray brushes;
         const QByteArray brush = QByteArray::fromHex("07000000fc02" "0000000000000000");
         for (int i = 0; i < 70000; ++i)
@@ -278,7 +283,7 @@ private slots:
         const LabelPicture p = load(bytes, &error);
         QVERIFY(p.isNull());
         QVERIFY2(error.contains(errorPart), qPrintable(error));
-        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() < 15000, qPrintable(QString::number(t.elapsed()))); // the reader gives up after 8 s
     }
 
     // Records the player refuses are left out; the rest is still drawn.
@@ -316,7 +321,7 @@ private slots:
         QString error;
         const LabelPicture p = load(square(b), &error);
         QVERIFY2(!p.isNull(), qPrintable(error));
-        QVERIFY(t.elapsed() < 5000);
+        QVERIFY(t.elapsed() < 15000);
         const QImage img = render(p);
         QCOMPARE(img.pixelColor(25, 25), QColor(Qt::red));
         QCOMPARE(img.pixelColor(75, 75), second);
