@@ -88,6 +88,7 @@ struct Sheet {
     qint64 offset = 0; // BIFF5/8: where its BOF lies in the stream
     QList<QVariantList> grid;
     bool complete = true; // its records reach their EOF record
+    bool tooLarge = false; // its grid would be more than a table may hold
 };
 
 // Character data of a BIFF8 string: 8-bit (high bytes zero) or UTF-16LE.
@@ -402,10 +403,20 @@ bool readSubstream(const uchar *d, qint64 size, qint64 pos, BookState &book, QLi
     return false;
 }
 
-QList<QVariantList> gridOf(const QMap<int, QMap<int, QVariant>> &cells)
+// The rows of the cells, each as long as its last cell (never the width of
+// the sheet); false when that is more than a table may hold.
+bool gridOf(const QMap<int, QMap<int, QVariant>> &cells, const QString &sheet, QList<QVariantList> *out)
 {
-    QList<QVariantList> grid;
+    QList<QVariantList> &grid = *out;
+    grid.clear();
+    TableBudget budget(sheet);
+    QString ignored;
+    for (const QMap<int, QVariant> &r : cells)
+        if (!r.isEmpty() && !budget.takeCells(r.lastKey() + 1, &ignored))
+            return false;
     const int rows = cells.isEmpty() ? 0 : cells.lastKey() + 1;
+    if (!budget.takeCells(rows, &ignored)) // each row, also an empty one
+        return false;
     grid.reserve(rows);
     for (int rr = 0; rr < rows; ++rr) {
         QVariantList row;
@@ -417,7 +428,7 @@ QList<QVariantList> gridOf(const QMap<int, QMap<int, QVariant>> &cells)
         }
         grid.append(row);
     }
-    return grid;
+    return true;
 }
 
 // The named stream of an OLE2 compound file; empty when absent or damaged.
@@ -558,7 +569,7 @@ bool readBook(const QString &file, QList<Sheet> *out, QString *error)
         }
         Sheet s;
         s.name = QFileInfo(file).completeBaseName();
-        s.grid = gridOf(cells);
+        s.tooLarge = !gridOf(cells, s.name, &s.grid);
         out->append(s);
         return true;
     }
@@ -571,7 +582,7 @@ bool readBook(const QString &file, QList<Sheet> *out, QString *error)
         QMap<int, QMap<int, QVariant>> cells;
         s.complete = s.offset >= 0 && s.offset + 4 <= size && (le16(d + s.offset) & 0xFF) == 0x09
             && readSubstream(d, size, s.offset, book, nullptr, &cells);
-        s.grid = gridOf(cells);
+        s.tooLarge = !gridOf(cells, s.name, &s.grid);
     }
     *out = sheets;
     return true;
@@ -604,6 +615,10 @@ public:
         for (Sheet &s : sheets)
             if ((s.name + QLatin1Char('$')).compare(source, Qt::CaseInsensitive) == 0
                 || s.name.compare(source, Qt::CaseInsensitive) == 0) {
+                if (s.tooLarge) {
+                    *error = TableBudget(s.name).tooLarge();
+                    return nullptr;
+                }
                 if (!s.complete) {
                     *error = QStringLiteral("Das Tabellenblatt \"%1\" der Datei \"%2\" ist beschädigt oder unvollständig.")
                                  .arg(s.name, QFileInfo(m_file).fileName());

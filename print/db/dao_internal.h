@@ -85,7 +85,29 @@ bool planSavedQuery(const QString &name, const SystemRows &objects, const System
 // The query's rows from its table's rows (names = the table's columns).
 QList<QVariantList> applyQueryPlan(const QueryPlan &plan, const QStringList &names, QList<QVariantList> tableRows);
 
-// A grid of cells whose first row names the fields, as a snapshot.
+// What one table may bring into memory, for every backend alike: a small
+// damaged or crafted file must not make a snapshot of gigabytes.
+constexpr qint64 kMaxTableCells = 10'000'000;
+constexpr qint64 kMaxTableBytes = qint64(384) << 20;
+class TableBudget {
+public:
+    explicit TableBudget(QString table) : m_table(std::move(table)) {}
+    // Before reading: false with the message when rows × fields alone are over it.
+    bool fits(qint64 rows, qint64 fields, QString *error) const;
+    // Counts one row as it is taken; false with the message once over the budget.
+    bool take(const QVariantList &row, QString *error);
+    // Counts cells without their text (a grid still to be built).
+    bool takeCells(qint64 cells, QString *error);
+    QString tooLarge() const;
+
+private:
+    QString m_table;
+    qint64 m_cells = 0;
+    qint64 m_bytes = 0;
+};
+
+// A grid of cells whose first row names the fields, as a snapshot. Rows keep
+// the cells they have: none is padded to the width of the widest.
 std::unique_ptr<Recordset> sheetRecordset(QList<QVariantList> grid);
 
 

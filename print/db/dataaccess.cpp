@@ -35,6 +35,49 @@ QVariant Recordset::value(int column) const
     return m_rows.at(m_pos).value(column);
 }
 
+namespace detail {
+
+QString TableBudget::tooLarge() const
+{
+    return QStringLiteral("Die Tabelle \"%1\" ist zu groß: mehr als %2 Millionen Felder oder %3 MB Daten.")
+        .arg(m_table)
+        .arg(kMaxTableCells / 1'000'000)
+        .arg(kMaxTableBytes >> 20);
+}
+
+bool TableBudget::fits(qint64 rows, qint64 fields, QString *error) const
+{
+    if (rows <= 0 || fields <= 0 || rows <= (kMaxTableCells - m_cells) / fields)
+        return true;
+    *error = tooLarge();
+    return false;
+}
+
+bool TableBudget::takeCells(qint64 cells, QString *error)
+{
+    m_cells += cells;
+    m_bytes += cells * qint64(sizeof(QVariant));
+    if (m_cells <= kMaxTableCells && m_bytes <= kMaxTableBytes)
+        return true;
+    *error = tooLarge();
+    return false;
+}
+
+bool TableBudget::take(const QVariantList &row, QString *error)
+{
+    qint64 text = 0;
+    for (const QVariant &v : row) {
+        if (v.typeId() == QMetaType::QString)
+            text += qint64(v.toString().size()) * 2;
+        else if (v.typeId() == QMetaType::QByteArray)
+            text += v.toByteArray().size();
+    }
+    m_bytes += text;
+    return takeCells(row.size(), error);
+}
+
+} // namespace detail
+
 bool Database::Fields(const QString &source, QStringList *names, QString *error)
 {
     auto rs = OpenRecordset(source, error);

@@ -59,6 +59,7 @@ public:
         for (int i = 0; i < rec.count(); ++i)
             names.append(rec.fieldName(i));
         QList<QVariantList> rows;
+        TableBudget budget(source);
         while (q.next()) {
             QVariantList row;
             row.reserve(names.size());
@@ -66,6 +67,8 @@ public:
                 const QVariant v = q.value(i);
                 row.append(v.isNull() ? QVariant() : v);
             }
+            if (!budget.take(row, error))
+                return nullptr;
             rows.append(std::move(row));
         }
         if (q.lastError().isValid()) {

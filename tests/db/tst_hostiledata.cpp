@@ -1,0 +1,175 @@
+// Crafted database files, made small by generators: each table ends in its
+// message (or opens) within bounded memory and processor time.
+#include "dao_internal.h"
+#include "dataaccess.h"
+#include "settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+namespace {
+
+qint64 peakMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+qint64 cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+// A dBASE III table of fields character fields of width bytes each and records empty records.
+QByteArray dbf(int fields, int width, int records)
+{
+    const int headerLength = 32 + 32 * fields + 1;
+    const int recordLength = 1 + fields * width;
+    QByteArray b(headerLength, '\0');
+    uchar *d = reinterpret_cast<uchar *>(b.data());
+    d[0] = 0x03;
+    qToLittleEndian<quint32>(quint32(records), d + 4);
+    qToLittleEndian<quint16>(quint16(headerLength), d + 8);
+    qToLittleEndian<quint16>(quint16(recordLength), d + 10);
+    for (int i = 0; i < fields; ++i) {
+        uchar *f = d + 32 + 32 * i;
+        const QByteArray name = "F" + QByteArray::number(i);
+        memcpy(f, name.constData(), size_t(name.size()));
+        f[11] = 'C';
+        f[16] = uchar(width);
+    }
+    d[headerLength - 1] = 0x0D;
+    b += QByteArray(qsizetype(recordLength) * records, ' ');
+    return b;
+}
+
+// An Excel 2.1 worksheet with a number in column 0 of each of rows rows,
+// and one more in the column far of the first row (or of every row: all).
+QByteArray biff2(int rows, int far, bool all)
+{
+    QByteArray b;
+    auto record = [&b](quint16 id, const QByteArray &body) {
+        char h[4];
+        qToLittleEndian<quint16>(id, h);
+        qToLittleEndian<quint16>(quint16(body.size()), h + 2);
+        b += QByteArray(h, 4) + body;
+    };
+    auto number = [&](int row, int col, double v) {
+        QByteArray n(15, '\0');
+        qToLittleEndian<quint16>(quint16(row), n.data());
+        qToLittleEndian<quint16>(quint16(col), n.data() + 2);
+        qToLittleEndian<double>(v, n.data() + 7);
+        record(0x0003, n);
+    };
+    record(0x0009, QByteArray("\x02\x00\x10\x00", 4));
+    for (int r = 0; r < rows; ++r) {
+        number(r, 0, r);
+        if (r == 0 || all)
+            number(r, far, 7);
+    }
+    record(0x000A, {});
+    return b;
+}
+
+} // namespace
+
+class TestHostileData : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_store;
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        SettingsStore::setFolder(m_store.path());
+#if !defined(__SANITIZE_ADDRESS__)
+        // A fault here must end in an allocation failure, not in the machine swapping.
+        rlimit mem{rlim_t(3) << 30, rlim_t(3) << 30};
+        setrlimit(RLIMIT_AS, &mem);
+#endif
+    }
+
+    void tables_data()
+    {
+        QTest::addColumn<QString>("connect");
+        QTest::addColumn<QString>("file"); // in the case's own folder
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("expected"); // part of the message; empty: the table opens
+        QTest::addColumn<qint64>("records");
+
+        // 164 KB that made 6 GB: fields of no bytes, many records.
+        QTest::newRow("dBASE, 2000 fields of no bytes") << "dBASE III;" << "leer.dbf" << dbf(2000, 0, 100'000)
+                                                        << "leer" << "beschädigt" << qint64(0);
+        QTest::newRow("dBASE, more cells than a table holds") << "dBASE III;" << "breit.dbf" << dbf(2000, 1, 6'000)
+                                                              << "breit" << "zu groß" << qint64(0);
+        QTest::newRow("dBASE within the budget") << "dBASE III;" << "klein.dbf" << dbf(20, 1, 1'000) << "klein"
+                                                 << "" << qint64(1'000);
+        // One far cell once made every row as wide as the sheet.
+        QTest::newRow("Excel, one far cell") << "Excel 3.0;" << "weit.xls" << biff2(30'000, 16'000, false)
+                                             << "weit$" << "" << qint64(29'999);
+        QTest::newRow("Excel, a far cell in every row") << "Excel 3.0;" << "voll.xls" << biff2(65'000, 16'383, true)
+                                                        << "voll$" << "zu groß" << qint64(0);
+        QTest::newRow("CSV of separators only") << "Text;" << "komma.csv"
+                                                << QByteArray("a,b\r\n") + QByteArray(11'000'000, ',') << "komma"
+                                                << "zu groß" << qint64(0);
+    }
+
+    void tables()
+    {
+        QFETCH(QString, connect);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, table);
+        QFETCH(QString, expected);
+        QFETCH(qint64, records);
+
+        const QString folder = m_dir.filePath(QString::number(m_case++));
+        QVERIFY(QDir().mkpath(folder));
+        {
+            QFile f(folder + "/" + file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        content.clear();
+        const bool inFolder = dao::isFolderKind(dao::kindGroup(connect));
+
+        const qint64 cpuBefore = cpuMs();
+        QString error;
+        auto db = dao::OpenDatabase(inFolder ? folder : folder + "/" + file, connect, &error);
+        std::unique_ptr<dao::Recordset> rs;
+        if (db)
+            rs = db->OpenRecordset(table, &error);
+        if (expected.isEmpty()) {
+            QVERIFY2(rs, qPrintable(error));
+            QCOMPARE(rs->RecordCount(), records);
+            if (file == u"weit.xls") { // the far cell is there, in the first record
+                rs->MoveFirst();
+                QCOMPARE(rs->fieldNames().size(), 16'001);
+                QVERIFY(rs->value(15'999).isNull());
+                rs->MoveLast();
+                QCOMPARE(rs->value(0).toInt(), 29'999);
+            }
+        } else {
+            QVERIFY(!rs);
+            QVERIFY2(error.contains(expected), qPrintable(error));
+        }
+        QVERIFY2(cpuMs() - cpuBefore < 5000, qPrintable(QString::number(cpuMs() - cpuBefore)));
+        QVERIFY2(peakMb() < 800, qPrintable(QString::number(peakMb())));
+    }
+
+private:
+    int m_case = 0;
+};
+
+QTEST_GUILESS_MAIN(TestHostileData)
+#include "tst_hostiledata.moc"
