@@ -62,6 +62,11 @@ bool runIsolated(const std::function<QByteArray()> &work, QByteArray *result, QS
 // How long such a child may run (seconds); tests make it short.
 void setIsolationTimeLimit(int seconds);
 
+// How long a database server may keep silent (seconds): while connecting,
+// unless the connection text has its own connect_timeout, and while a
+// statement runs or its rows come. Tests make them short.
+void setServerTimeouts(int connectSeconds, int silenceSeconds);
+
 // A saved select query of an Access database that we can run ourselves: one
 // table, plain columns (with aliases), DISTINCT and ORDER BY of columns.
 struct QueryPlan {

@@ -190,6 +190,11 @@ std::unique_ptr<Database> OpenDatabase(const QString &name, const QString &conne
         err = QStringLiteral("Es ist keine Datenbank angegeben.");
         return nullptr;
     }
+    // No message of any backend repeats a password it was given.
+    struct Masked {
+        QString &e;
+        ~Masked() { e = maskSecrets(e); }
+    } masked{err};
     switch (kindGroup(connect)) {
     case KindGroup::Access: return detail::openAccess(name, &err);
     case KindGroup::Dbase:

@@ -2,16 +2,26 @@
 // message (or opens) within bounded memory and processor time.
 #include "dao_internal.h"
 #include "dataaccess.h"
+#include "labeldocument.h"
+#include "labelfile.h"
 #include "settings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -165,6 +175,100 @@ private slots:
         }
         QVERIFY2(cpuMs() - cpuBefore < 5000, qPrintable(QString::number(cpuMs() - cpuBefore)));
         QVERIFY2(peakMb() < 800, qPrintable(QString::number(peakMb())));
+    }
+
+    // A password in a connection text, in any of its forms: refused, and not
+    // in any message, not in the tool's output, not in its listing or dump.
+    void passwordNeverShown_data()
+    {
+        QTest::addColumn<QString>("conn");
+        QTest::newRow("key=value") << "host=127.0.0.1 port=1 password=geheim123 user=kasse";
+        QTest::newRow("semicolons") << "host=127.0.0.1;port=1;password=geheim123;user=kasse";
+        QTest::newRow("spaces and semicolons") << "host = 127.0.0.1 ; password = geheim123 ; user = kasse";
+        QTest::newRow("quoted with a blank") << "host=127.0.0.1 password='geheim123 und mehr' user=kasse";
+        QTest::newRow("double quotes") << "password=\"geheim123\" host=127.0.0.1";
+        QTest::newRow("capitals") << "host=127.0.0.1 PASSWORD=geheim123";
+        QTest::newRow("URI") << "postgresql://kasse:geheim123@127.0.0.1:1/adressen";
+        QTest::newRow("URI parameter") << "postgres://kasse@127.0.0.1:1/adressen?sslmode=disable&password=geheim123";
+        QTest::newRow("after a folder") << "/etiketten/host=127.0.0.1 password=geheim123";
+        QTest::newRow("unclosed quote") << "host=127.0.0.1 password='geheim123";
+    }
+
+    void passwordNeverShown()
+    {
+        QFETCH(QString, conn);
+        QVERIFY(!dao::maskSecrets(conn).contains("geheim"));
+        QString error;
+        QVERIFY(!dao::OpenDatabase(conn, "PostgreSQL;", &error));
+        QVERIFY2(!error.isEmpty() && !error.contains("geheim"), qPrintable(error));
+
+        // The tools, run as a user would: everything they say, on either channel.
+        const QString lbltool = QStringLiteral(BIN_DIR "/cli/lbltool");
+        if (!QFile::exists(lbltool))
+            QSKIP("lbltool is not built");
+        LabelDocument doc;
+        doc.link.DbType = "PostgreSQL;";
+        doc.link.DbName = conn;
+        doc.link.DbTable = "kunden";
+        const QString folder = m_dir.filePath(QString::number(m_case++));
+        QVERIFY(QDir().mkpath(folder + "/tmp"));
+        const QString label = folder + "/kasse.LBL";
+        QVERIFY(writeLabelFile(doc, label, &error));
+        QByteArray all;
+        for (const QStringList &args : {QStringList{"print", "--pdf", folder + "/aus.pdf", label + ":3"},
+                                         QStringList{"dump", label},
+                                         QStringList{"listing", "--pdf", folder + "/liste.pdf", label}}) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("HOME", folder);
+            env.insert("XDG_CONFIG_HOME", folder + "/.config");
+            env.insert("TMPDIR", folder + "/tmp");
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            env.insert("CUPS_SERVER", folder + "/kein-cups.sock");
+            p.setProcessEnvironment(env);
+            p.start(lbltool, args);
+            QVERIFY(p.waitForFinished(60000));
+            all += p.readAllStandardOutput() + p.readAllStandardError();
+        }
+        QVERIFY2(!all.isEmpty(), "the tools said nothing");
+        QVERIFY2(!all.contains("geheim"), all.constData());
+        for (const QString &pdf : {folder + "/liste.pdf", folder + "/aus.pdf"}) {
+            QFile f(pdf);
+            if (f.open(QIODevice::ReadOnly))
+                QVERIFY(!f.readAll().contains("geheim"));
+        }
+    }
+
+    // A server that takes the connection and never answers ends the wait
+    // within the connect limit; one the user gave wins.
+    void silentServerEndsTheWait()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0);
+        QVERIFY(::listen(fd, 8) == 0); // the kernel completes the handshake; nobody ever reads
+        socklen_t len = sizeof a;
+        QVERIFY(::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0);
+        const QString conn = QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=y sslmode=disable").arg(ntohs(a.sin_port));
+        if (!QSqlDatabase::isDriverAvailable("QPSQL")) {
+            ::close(fd);
+            QSKIP("no PostgreSQL driver");
+        }
+        // Without a limit of its own the wait would never end (and the test with it).
+        dao::detail::setServerTimeouts(1, 1);
+        QString error;
+        QVERIFY(!dao::OpenDatabase(conn, "PostgreSQL;", &error));
+        QVERIFY2(error.contains("127.0.0.1"), qPrintable(error));
+        // The user's longer limit is waited for in full: a lower bound only.
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!dao::OpenDatabase(conn + " connect_timeout=4", "PostgreSQL;", &error));
+        QVERIFY2(clock.elapsed() >= 3500, qPrintable(QString::number(clock.elapsed())));
+        dao::detail::setServerTimeouts(10, 30);
+        ::close(fd);
     }
 
 private:
