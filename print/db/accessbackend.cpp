@@ -325,7 +325,7 @@ bool isolated(const QString &file, const std::function<void(MdbReader &, QDataSt
         }
         work(*reader, s);
         return out;
-    }, &raw, error);
+    }, &raw, error, QFileInfo(file).size());
     if (!ran) {
         *error = QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), *error);
         return false;

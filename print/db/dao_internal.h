@@ -56,10 +56,18 @@ std::unique_ptr<Database> openPostgres(const QString &conninfo, QString *error);
 
 // Our own reader of Excel files: 2.1 to 4.0 worksheets and 5.0 to 2003 workbooks.
 std::unique_ptr<Database> openBiffWorksheet(const QString &file, QString *error);
+// Whether a workbook's compound file is whole: its directory names the
+// workbook stream and every stream lies in the file as its entry says.
+// FreeXL trusts these entries and overruns its buffers on damaged ones.
+bool soundWorkbookContainer(const QString &file);
 // Runs work in a child process and returns what it returned; false with a
-// German description when the child crashed, ran too long or failed.
-bool runIsolated(const std::function<QByteArray()> &work, QByteArray *result, QString *error);
-// How long such a child may run (seconds); tests make it short.
+// German description when the child crashed, ran too long or failed. The
+// time allowed follows inputBytes (the size of the file it reads); of the
+// child's error output the first few KB are kept for the description.
+bool runIsolated(const std::function<QByteArray()> &work, QByteArray *result, QString *error, qint64 inputBytes = 0);
+// How long such a child may run for an input of that size (seconds).
+int isolationTimeLimit(qint64 inputBytes);
+// A fixed limit instead (seconds); tests make it short.
 void setIsolationTimeLimit(int seconds);
 
 // How long a database server may keep silent (seconds): while connecting,

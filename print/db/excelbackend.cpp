@@ -146,7 +146,7 @@ bool withFreexl(const QString &file, const std::function<void(const void *, QDat
         work(h, s);
         freexl_close(h);
         return out;
-    }, &raw, error);
+    }, &raw, error, QFileInfo(file).size());
     if (!ran)
         return false;
     QDataStream s(raw);
@@ -236,6 +236,9 @@ std::unique_ptr<Database> openExcel(const QString &file, QString *error)
     if (!magic.startsWith("\xD0\xCF\x11\xE0"))
         return openBiffWorksheet(file, error);
 #ifdef HAVE_FREEXL
+    // A damaged container is for our own reader only, which checks each step.
+    if (!soundWorkbookContainer(file))
+        return openBiffWorksheet(file, error);
     QByteArray answer;
     QString childError;
     if (withFreexl(file, [](const void *h, QDataStream &s) {

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtEndian>
 #include <QtTest>
 
@@ -175,6 +176,90 @@ private slots:
         }
         QVERIFY2(cpuMs() - cpuBefore < 5000, qPrintable(QString::number(cpuMs() - cpuBefore)));
         QVERIFY2(peakMb() < 800, qPrintable(QString::number(peakMb())));
+    }
+
+    // The children that isolate foreign readers: a limit fitting the file,
+    // their error output kept short and out of ours, a short reason.
+    void isolationChild_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("warns 64 MB, then answers") << "warns" << true << "";
+        QTest::newRow("warns, then crashes") << "crashes" << false << "Meldung der Bibliothek: Warnung 0";
+        QTest::newRow("loops") << "loops" << false << "nach 1 Sekunden abgebrochen";
+    }
+
+    void isolationChild()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, ok);
+        QFETCH(QString, reason);
+        QVERIFY(dao::detail::isolationTimeLimit(0) <= 10);
+        QVERIFY(dao::detail::isolationTimeLimit(qint64(20) << 20) <= 10);
+        QVERIFY(dao::detail::isolationTimeLimit(qint64(10) << 30) <= 60);
+
+        // Our own error output goes to a file while the child runs.
+        QTemporaryFile log;
+        QVERIFY(log.open());
+        const int saved = ::dup(STDERR_FILENO);
+        ::dup2(log.handle(), STDERR_FILENO);
+        if (kind == u"loops")
+            dao::detail::setIsolationTimeLimit(1);
+        QByteArray result;
+        QString error;
+        const bool ran = dao::detail::runIsolated([&kind]() -> QByteArray {
+            const QByteArray line = QByteArray(1023, 'x') + '\n';
+            for (int i = 0; i < (64 << 10); ++i) {
+                if (i == 0)
+                    ::write(STDERR_FILENO, "Warnung 0\n", 10);
+                ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+            }
+            if (kind == u"crashes")
+                ::abort();
+            if (kind == u"loops")
+                for (volatile bool spin = true; spin;) {
+                }
+            return QByteArray("fertig");
+        }, &result, &error);
+        dao::detail::setIsolationTimeLimit(5);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        QCOMPARE(ran, ok);
+        if (ok)
+            QCOMPARE(result, QByteArray("fertig"));
+        else
+            QVERIFY2(error.contains(reason) && error.size() < 400, qPrintable(error));
+        QCOMPARE(log.size(), qint64(0));
+    }
+
+    // FreeXL trusts the compound file's directory: a stream entry whose start
+    // or length lies outside the file made it overrun a stack buffer in its
+    // text conversion. Such containers never reach it.
+    void workbookContainer_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("sound");
+        const QString x = QStringLiteral(FIXTURES_DIR "/db/excel/");
+        QTest::newRow("Excel 97") << x + "Formate.xls" << true;
+        QTest::newRow("Excel 95") << x + "as3xls_BIFF5.xls" << true;
+        QTest::newRow("Excel 95 labels") << x + "biff5-label-records.xls" << true;
+        QTest::newRow("directory shifted by one byte") << QStringLiteral(FIXTURES_DIR "/../db/damaged/freexl_iconv.xls")
+                                                       << false;
+        QTest::newRow("FAT in a circle") << QStringLiteral(FIXTURES_DIR "/../db/damaged/ole_fat_loop.xls") << false;
+    }
+
+    void workbookContainer()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, sound);
+        QCOMPARE(dao::detail::soundWorkbookContainer(file), sound);
+        // Either way the workbook opens or says what is wrong.
+        QString error;
+        auto db = dao::OpenDatabase(file, "Excel 5.0;", &error);
+        QVERIFY2(db || !error.isEmpty(), qPrintable(file));
+        if (sound)
+            QVERIFY2(db, qPrintable(error));
     }
 
     // A password in a connection text, in any of its forms: refused, and not
