@@ -36,7 +36,8 @@ int socketOf(const QSqlDatabase &db)
 {
 #ifdef HAVE_LIBPQ
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (h.isValid() && qstrcmp(h.typeName(), "PGconn*") == 0)
+    // PGconn is libpq's name for struct pg_conn; the type name is either.
+    if (h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
         if (PGconn *c = *static_cast<PGconn *const *>(h.constData()))
             return PQsocket(c);
 #else
