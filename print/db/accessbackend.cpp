@@ -431,7 +431,7 @@ std::unique_ptr<Database> openAccess(const QString &file, QString *error)
 {
 #ifdef HAVE_LIBMDB
     if (!QFileInfo(file).isFile()) {
-        *error = QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.").arg(file);
+        *error = fileFailure(file);
         return nullptr;
     }
     QByteArray answer;

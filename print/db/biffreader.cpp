@@ -558,7 +558,7 @@ bool readBook(const QString &file, QList<Sheet> *out, QString *error)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(file, f.errorString());
+        *error = fileFailure(file, f.errorString());
         return false;
     }
     QByteArray all = f.readAll();

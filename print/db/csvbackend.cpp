@@ -118,7 +118,7 @@ public:
             return nullptr;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, f.errorString());
+            *error = fileFailure(path, f.errorString());
             return nullptr;
         }
         // Each byte of text becomes at least two of a value; cells cost more.

@@ -45,6 +45,9 @@ private:
 };
 // false with a German description when folder is not a folder.
 bool folderExists(const QString &folder, QString *error);
+// Why a database file cannot be read, as a message: missing, a folder, not a
+// regular file, no permission; systemError when nothing else explains it.
+QString fileFailure(const QString &file, const QString &systemError = QString());
 
 std::unique_ptr<Database> openAccess(const QString &file, QString *error);
 std::unique_ptr<Database> openDbfFolder(const QString &folder, QString *error);

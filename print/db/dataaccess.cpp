@@ -1,6 +1,8 @@
 // The engine front: snapshots, the kind list and choosing a backend by the connect text.
 #include "dao_internal.h"
 
+#include "fileproblem.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
@@ -394,10 +396,25 @@ QString FolderDatabase::tableFile(const QString &table, QString *error) const
 
 bool folderExists(const QString &folder, QString *error)
 {
-    if (QFileInfo(folder).isDir())
+    const QFileInfo fi(folder);
+    if (fi.isDir())
         return true;
-    *error = QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden.").arg(folder);
+    *error = fi.exists() ? QStringLiteral("\"%1\" ist kein Ordner, sondern eine Datei; verknüpft wird der Ordner der Tabellen.")
+                               .arg(folder)
+                         : QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden.").arg(folder);
     return false;
+}
+
+QString fileFailure(const QString &file, const QString &systemError)
+{
+    const QFileInfo fi(file);
+    if (!fi.exists() && !fi.isSymLink())
+        return QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.").arg(file);
+    if (fi.isDir())
+        return QStringLiteral("\"%1\" ist ein Ordner, keine Datenbankdatei.").arg(file);
+    const QString why = openFailureReason(file, systemError);
+    return why.isEmpty() ? QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.").arg(file)
+                         : QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2.").arg(file, why);
 }
 
 } // namespace detail

@@ -355,7 +355,7 @@ private:
             return false;
         f.setFileName(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, f.errorString());
+            *error = fileFailure(path, f.errorString());
             return false;
         }
         *size = f.size();

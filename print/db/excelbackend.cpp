@@ -228,7 +228,7 @@ std::unique_ptr<Database> openExcel(const QString &file, QString *error)
 {
     QFile f(file);
     if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.").arg(file);
+        *error = fileFailure(file, f.errorString());
         return nullptr;
     }
     const QByteArray magic = f.read(8);

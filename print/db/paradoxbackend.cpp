@@ -37,7 +37,7 @@ bool headerSane(const QString &path, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, f.errorString());
+        *error = fileFailure(path, f.errorString());
         return false;
     }
     const qint64 size = f.size();

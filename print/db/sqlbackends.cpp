@@ -364,7 +364,7 @@ std::unique_ptr<Database> openSqlite(const QString &file, QString *error)
     }
     const QFileInfo fi(file);
     if (!fi.isFile()) {
-        *error = QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.").arg(file);
+        *error = fileFailure(file);
         return nullptr;
     }
     const QString conn = newConnectionName();

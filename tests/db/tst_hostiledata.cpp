@@ -178,6 +178,38 @@ private slots:
         QVERIFY2(peakMb() < 800, qPrintable(QString::number(peakMb())));
     }
 
+    // A linked database that cannot be opened says why.
+    void cannotOpenSaysWhy_data()
+    {
+        QTest::addColumn<QString>("connect");
+        QTest::addColumn<QString>("name"); // "@" stands for the case's folder
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("Excel: a folder") << "Excel 5.0;" << "@" << "ist ein Ordner";
+        QTest::newRow("SQLite: a folder") << "SQLite;" << "@" << "ist ein Ordner";
+        QTest::newRow("Access: a folder") << ";" << "@" << "ist ein Ordner";
+        QTest::newRow("Excel: missing") << "Excel 5.0;" << "@/fehlt.xls" << "ist nicht vorhanden";
+        QTest::newRow("Excel: a device") << "Excel 5.0;" << "/dev/null" << "keine gewöhnliche Datei";
+        QTest::newRow("dBASE: a file, not its folder") << "dBASE III;" << "@/tabelle.dbf" << "kein Ordner";
+        QTest::newRow("dBASE: missing folder") << "dBASE III;" << "@/fehlt" << "nicht vorhanden";
+    }
+
+    void cannotOpenSaysWhy()
+    {
+        QFETCH(QString, connect);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const QString folder = m_dir.filePath(QString::number(m_case++));
+        QVERIFY(QDir().mkpath(folder));
+        QFile table(folder + "/tabelle.dbf");
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write(dbf(2, 1, 1));
+        table.close();
+        name.replace("@", folder);
+        QString error;
+        QVERIFY(!dao::OpenDatabase(name, connect, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+
     // The children that isolate foreign readers: a limit fitting the file,
     // their error output kept short and out of ours, a short reason.
     void isolationChild_data()
