@@ -125,7 +125,8 @@ public:
     QList<TableDef> TableDefs() override
     {
         QList<TableDef> out;
-        for (const CatalogEntry &e : catalog()) {
+        SilenceGuard guard(QSqlDatabase::database(m_conn, false), m_pg);
+        for (const CatalogEntry &e : catalog(nullptr)) {
             TableDef td;
             td.Name = e.name;
             td.Attributes = e.system ? dbSystemObject : 0;
@@ -196,15 +197,16 @@ public:
     }
 
 private:
-    QList<CatalogEntry> catalog()
+    // The tables and views; with error, false when the catalogue could not be read.
+    QList<CatalogEntry> catalog(QString *error)
     {
         QList<CatalogEntry> out;
         QSqlQuery q(QSqlDatabase::database(m_conn, false));
-        SilenceGuard guard(QSqlDatabase::database(m_conn, false), m_pg);
+        bool ok = false;
         if (m_pg) {
-            q.exec(QStringLiteral("SELECT table_schema, table_name FROM information_schema.tables "
-                                  "WHERE table_schema NOT IN ('pg_catalog', 'information_schema') "
-                                  "ORDER BY table_schema <> 'public', table_schema, table_name"));
+            ok = q.exec(QStringLiteral("SELECT table_schema, table_name FROM information_schema.tables "
+                                       "WHERE table_schema NOT IN ('pg_catalog', 'information_schema') "
+                                       "ORDER BY table_schema <> 'public', table_schema, table_name"));
             while (q.next()) {
                 CatalogEntry e;
                 e.schema = q.value(0).toString();
@@ -213,7 +215,7 @@ private:
                 out.append(e);
             }
         } else {
-            q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY rowid"));
+            ok = q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY rowid"));
             while (q.next()) {
                 CatalogEntry e;
                 e.table = e.name = q.value(0).toString();
@@ -221,12 +223,21 @@ private:
                 out.append(e);
             }
         }
+        if (error && (!ok || q.lastError().isValid()))
+            *error = q.lastError().text().trimmed().isEmpty()
+                ? QStringLiteral("Die Liste der Tabellen ist nicht lesbar.")
+                : q.lastError().text();
         return out;
     }
 
     bool run(QSqlQuery &q, const QString &source, const QString &tail, QString *error)
     {
-        const QList<CatalogEntry> cat = catalog();
+        QString catalogError;
+        const QList<CatalogEntry> cat = catalog(&catalogError);
+        if (!catalogError.isEmpty()) {
+            *error = catalogError;
+            return false;
+        }
         const CatalogEntry *found = nullptr;
         for (const CatalogEntry &e : cat)
             if (e.name == source)
