@@ -127,8 +127,13 @@ public:
             return nullptr;
         }
         const QString text = textOf(f.readAll());
-        bool tooLarge = false;
-        QList<QVariantList> rows = parse(text, separatorOf(text), &tooLarge);
+        // Each separator and line end starts a cell: too many are refused before any is made.
+        const QChar sep = separatorOf(text);
+        qint64 starts = 0;
+        for (const QChar c : text)
+            starts += c == sep || c == QLatin1Char('\n');
+        bool tooLarge = starts > kMaxTableCells;
+        QList<QVariantList> rows = tooLarge ? QList<QVariantList>() : parse(text, sep, &tooLarge);
         if (tooLarge) {
             *error = TableBudget(source).tooLarge();
             return nullptr;

@@ -4,30 +4,19 @@
 #include "labelfile.h"
 #include "userprompts.h"
 
+#include "common/resourceuse.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
-#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 // Peak memory (MB) and processor time (ms) of this process so far.
-qint64 peakMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
-qint64 cpuMs()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
-}
-
 QByteArray crlf(const QStringList &lines)
 {
     QByteArray out;
@@ -77,11 +66,7 @@ class TestHostileFiles : public QObject {
 private slots:
     void initTestCase()
     {
-        // A fault here must end in an allocation failure, not in the machine swapping.
-#if !defined(__SANITIZE_ADDRESS__)
-        rlimit mem{rlim_t(3) << 30, rlim_t(3) << 30};
-        setrlimit(RLIMIT_AS, &mem);
-#endif
+        limitAddressSpaceGb(3);
         QVERIFY(m_dir.isValid());
     }
 
@@ -142,7 +127,7 @@ private slots:
         }
         content.clear();
 
-        const qint64 cpuBefore = cpuMs();
+        const qint64 cpuBefore = processorMs();
         LabelDocument doc;
         RecordingPrompts prompts;
         LabelReadContext ctx;
@@ -156,8 +141,8 @@ private slots:
         for (int kind = KindText; kind <= KindFrame; ++kind)
             QCOMPARE(doc.elementCount(kind), 0);
         QVERIFY(doc.img_BPic.picture.isNull());
-        QVERIFY2(cpuMs() - cpuBefore < 5000, qPrintable(QString::number(cpuMs() - cpuBefore)));
-        QVERIFY2(peakMb() < 1200, qPrintable(QString::number(peakMb())));
+        QVERIFY2(processorMs() - cpuBefore < 5000, qPrintable(QString::number(processorMs() - cpuBefore)));
+        QVERIFY2(peakMemoryMb() < 1200, qPrintable(QString::number(peakMemoryMb())));
     }
 
     // Within the budget, a picture used by several records is one decoding.

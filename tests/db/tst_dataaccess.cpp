@@ -595,9 +595,9 @@ void TestDataAccess::postgresServerFrozenMidRead()
 {
     if (!m_pgUp)
         QSKIP("no PostgreSQL server could be started here");
-    const QString conn = QStringLiteral("host='%1' dbname=postgres user=etiketten").arg(m_pgDir + "/sock");
     QString error;
-    auto db = OpenDatabase(conn, "PostgreSQL;", &error);
+    auto db = OpenDatabase(QStringLiteral("host='%1' dbname=postgres user=etiketten").arg(m_pgDir + "/sock"),
+                           "PostgreSQL;", &error);
     QVERIFY2(db, qPrintable(error));
     qint64 backend = 0;
     for (const QString &name : QSqlDatabase::connectionNames())

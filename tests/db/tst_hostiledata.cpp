@@ -6,6 +6,8 @@
 #include "labelfile.h"
 #include "settings.h"
 
+#include "common/resourceuse.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,30 +16,15 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <QtTest>
-
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-
-qint64 peakMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
-qint64 cpuMs()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
-}
 
 // A dBASE III table of fields character fields of width bytes each and records empty records.
 QByteArray dbf(int fields, int width, int records)
@@ -102,11 +89,7 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         SettingsStore::setFolder(m_store.path());
-#if !defined(__SANITIZE_ADDRESS__)
-        // A fault here must end in an allocation failure, not in the machine swapping.
-        rlimit mem{rlim_t(3) << 30, rlim_t(3) << 30};
-        setrlimit(RLIMIT_AS, &mem);
-#endif
+        limitAddressSpaceGb(3);
     }
 
     void tables_data()
@@ -154,7 +137,7 @@ private slots:
         content.clear();
         const bool inFolder = dao::isFolderKind(dao::kindGroup(connect));
 
-        const qint64 cpuBefore = cpuMs();
+        const qint64 cpuBefore = processorMs();
         QString error;
         auto db = dao::OpenDatabase(inFolder ? folder : folder + "/" + file, connect, &error);
         std::unique_ptr<dao::Recordset> rs;
@@ -174,8 +157,8 @@ private slots:
             QVERIFY(!rs);
             QVERIFY2(error.contains(expected), qPrintable(error));
         }
-        QVERIFY2(cpuMs() - cpuBefore < 5000, qPrintable(QString::number(cpuMs() - cpuBefore)));
-        QVERIFY2(peakMb() < 800, qPrintable(QString::number(peakMb())));
+        QVERIFY2(processorMs() - cpuBefore < 5000, qPrintable(QString::number(processorMs() - cpuBefore)));
+        QVERIFY2(peakMemoryMb() < 800, qPrintable(QString::number(peakMemoryMb())));
     }
 
     // A linked database that cannot be opened says why.
