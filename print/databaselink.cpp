@@ -46,7 +46,8 @@ void listTables(LabelDocument &doc, UserPrompts &prompts)
     auto db = dao::OpenDatabase(linkedDatabaseName(doc), link.DbType, &error);
     prompts.setWaitCursor(false);
     if (!db) {
-        prompts.message(kTitle, QStringLiteral("Fehler beim Öffnen der Datenbank\r\n") + error, MsgIcon::Stop);
+        prompts.message(kTitle, QStringLiteral("Fehler beim Öffnen der Datenbank\r\n") + dao::maskSecrets(error),
+                        MsgIcon::Stop);
         link.DbType.clear();
         doc.CheckDbLink();
         emit doc.linkChanged();
@@ -83,7 +84,8 @@ void readFieldNames(LabelDocument &doc, UserPrompts &prompts)
         link.DbTable.clear();
         doc.CheckDbLink();
         emit doc.linkChanged();
-        prompts.message(kTitle, QStringLiteral("Fehler beim Lesen der Feldnamen\r\n") + error, MsgIcon::Stop);
+        prompts.message(kTitle, QStringLiteral("Fehler beim Lesen der Feldnamen\r\n") + dao::maskSecrets(error),
+                        MsgIcon::Stop);
         return;
     }
     doc.FieldNames = names;
