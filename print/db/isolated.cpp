@@ -169,8 +169,8 @@ bool runIsolated(const std::function<QByteArray()> &work, QByteArray *result, QS
     }
     QString why;
     if (timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU))
-        why = QStringLiteral("Das Lesen der Datei wurde nach %1 Sekunden abgebrochen; sie ist vermutlich beschädigt.")
-                  .arg(limit);
+        why = QStringLiteral("Das Lesen der Datei wurde nach %1 abgebrochen; sie ist vermutlich beschädigt.")
+                  .arg(limit == 1 ? QStringLiteral("einer Sekunde") : QStringLiteral("%1 Sekunden").arg(limit));
     else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGBUS))
         why = QStringLiteral("Die Datei ist beschädigt und kann nicht gelesen werden (Speicherzugriffsfehler beim Lesen).");
     else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT)

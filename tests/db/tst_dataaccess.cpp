@@ -555,6 +555,14 @@ void TestDataAccess::postgres()
     QVERIFY2(OpenDatabase(conn + " application_name='Etiketten Druck' connect_timeout=5", "PostgreSQL;", &error),
              qPrintable(error));
 
+    // The URI form, the socket folder as a parameter; ";" between pairs as other programs write them.
+    QVERIFY2(OpenDatabase(QStringLiteral("postgresql://etiketten@/postgres?host=%1").arg(m_pgDir + "/sock"),
+                          "PostgreSQL;", &error),
+             qPrintable(error));
+    QVERIFY2(OpenDatabase(QStringLiteral("host='%1'; dbname=postgres; user=etiketten").arg(m_pgDir + "/sock"),
+                          "PostgreSQL;", &error),
+             qPrintable(error));
+
     // A password in the connection text is refused and never repeated.
     QVERIFY(!OpenDatabase(conn + " password=geheim123", "PostgreSQL;", &error));
     QVERIFY(!error.contains("geheim123"));

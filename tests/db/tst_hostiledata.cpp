@@ -202,7 +202,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("warns 64 MB, then answers") << "warns" << true << "";
         QTest::newRow("warns, then crashes") << "crashes" << false << "Meldung der Bibliothek: Warnung 0";
-        QTest::newRow("loops") << "loops" << false << "nach 1 Sekunden abgebrochen";
+        QTest::newRow("loops") << "loops" << false << "nach einer Sekunde abgebrochen";
     }
 
     void isolationChild()
