@@ -217,6 +217,7 @@ struct BookState {
     QList<int> xfFormat;        // format index of each XF
     QStringList sst;
     int formatsSeen = 0;        // BIFF2-4 number formats by their order
+    qint64 cellsTaken = 0;      // of the sheet being read; beyond a table's budget none is kept
 };
 
 QString byteString(const BookState &b, const uchar *p, int n) { return decode(reinterpret_cast<const char *>(p), n, b.codepage); }
@@ -268,7 +269,8 @@ bool readSubstream(const uchar *d, qint64 size, qint64 pos, BookState &book, QLi
     SstReader sst;
     bool inSst = false;
     auto put = [&](int row, int col, const QVariant &v) {
-        if (cells && row >= 0 && row < 1048576 && col >= 0 && col < 16384)
+        // Many cells come from few bytes (MULRK): the count is kept as they come.
+        if (cells && row >= 0 && row < 1048576 && col >= 0 && col < 16384 && ++book.cellsTaken <= kMaxTableCells)
             (*cells)[row][col] = v;
     };
     auto text = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
@@ -593,13 +595,14 @@ bool readBook(const QString &file, QList<Sheet> *out, QString *error)
         }
         // A worksheet cut short would print fewer labels than it has rows.
         QMap<int, QMap<int, QVariant>> cells;
+        book.cellsTaken = 0;
         if (!readSubstream(d, size, 0, book, nullptr, &cells)) {
             *error = corrupt(file);
             return false;
         }
         Sheet s;
         s.name = QFileInfo(file).completeBaseName();
-        s.tooLarge = !gridOf(cells, s.name, &s.grid);
+        s.tooLarge = book.cellsTaken > kMaxTableCells || !gridOf(cells, s.name, &s.grid);
         out->append(s);
         return true;
     }
@@ -610,9 +613,10 @@ bool readBook(const QString &file, QList<Sheet> *out, QString *error)
     }
     for (Sheet &s : sheets) {
         QMap<int, QMap<int, QVariant>> cells;
+        book.cellsTaken = 0;
         s.complete = s.offset >= 0 && s.offset + 4 <= size && (le16(d + s.offset) & 0xFF) == 0x09
             && readSubstream(d, size, s.offset, book, nullptr, &cells);
-        s.tooLarge = !gridOf(cells, s.name, &s.grid);
+        s.tooLarge = book.cellsTaken > kMaxTableCells || !gridOf(cells, s.name, &s.grid);
     }
     *out = sheets;
     return true;

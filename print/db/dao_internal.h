@@ -103,8 +103,8 @@ QList<QVariantList> applyQueryPlan(const QueryPlan &plan, const QStringList &nam
 
 // What one table may bring into memory, for every backend alike: a small
 // damaged or crafted file must not make a snapshot of gigabytes.
-constexpr qint64 kMaxTableCells = 10'000'000;
-constexpr qint64 kMaxTableBytes = qint64(384) << 20;
+constexpr qint64 kMaxTableCells = 4'000'000;
+constexpr qint64 kMaxTableBytes = qint64(256) << 20;
 class TableBudget {
 public:
     explicit TableBudget(QString table) : m_table(std::move(table)) {}
