@@ -324,7 +324,7 @@ bool PrinterDocument::moveSpoolTo(const QString &dest)
         return false;
     }
     // Copy beside the destination first, so a failed copy leaves no half-written file.
-    const QString part = dest + QStringLiteral(".part");
+    const QString part = partFileFor(dest);
     QFile::remove(part);
     if (!copyFile(m_spoolPath, part)) {
         QFile::remove(part);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
 
@@ -28,6 +29,11 @@ bool ownFolder(const QString &path)
     if ((st.st_mode & 0077) != 0 && ::chmod(p.constData(), 0700) != 0)
         return false;
     return true;
+}
+
+bool processGone(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 } // namespace
@@ -68,11 +74,24 @@ void removeStaleSpools()
         const qint64 pid = m.captured(1).toLongLong();
         if (pid <= 0 || pid == QCoreApplication::applicationPid())
             continue;
-        // Only a process that is gone; one of another user's would be EPERM,
-        // but the folder is ours alone.
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        // Only a process that is gone (the folder is ours alone).
+        if (processGone(pid))
             QFile::remove(folder + QLatin1Char('/') + f);
     }
+}
+
+QString partFileFor(const QString &dest)
+{
+    const QFileInfo fi(dest);
+    QDir dir = fi.absoluteDir();
+    const QString prefix = QLatin1Char('.') + fi.fileName() + QLatin1Char('.');
+    static const QRegularExpression pidOf(QStringLiteral("\\.(\\d+)\\.part$"));
+    for (const QString &f : dir.entryList({prefix + QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = pidOf.match(f);
+        if (m.hasMatch() && processGone(m.captured(1).toLongLong()))
+            dir.remove(f);
+    }
+    return dir.filePath(prefix + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".part"));
 }
 
 qint64 spoolRoom(const QString &spoolPath)

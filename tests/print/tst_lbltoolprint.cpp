@@ -452,6 +452,13 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("alt");
         }
+        // A copy that a killed job left beside the target.
+        const QString leftPart = m_dir.filePath(QStringLiteral(".ersatz.pdf.%1.part").arg(deadPid));
+        {
+            QFile part(leftPart);
+            QVERIFY(part.open(QIODevice::WriteOnly));
+            part.write("%PDF-1.4 halb");
+        }
         QString err;
         QCOMPARE(run({"--pdf", out, label + ":2"}, &err), 0);
         QVERIFY(!QFile::exists(dead));
@@ -459,7 +466,8 @@ private slots:
         QFile::remove(alive);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
         QCOMPARE(pages(out), 1);
-        QVERIFY(!QFile::exists(out + ".part"));
+        QVERIFY(!QFile::exists(leftPart));
+        QCOMPARE(QDir(m_dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void failures()
