@@ -329,7 +329,10 @@ bool parseUri(const QString &rest, QList<QPair<QString, QString>> *out)
     const QUrl url(QStringLiteral("postgresql://") + rest, QUrl::StrictMode);
     if (!url.isValid())
         return false;
-    if (!url.password().isEmpty() || rest.section(QLatin1Char('@'), 0, 0).contains(QLatin1Char(':')))
+    // user:password@ (also with an empty password) before the host.
+    const QString authority = rest.section(QLatin1Char('/'), 0, 0).section(QLatin1Char('?'), 0, 0);
+    const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
+    if (!url.password().isEmpty() || (at >= 0 && authority.left(at).contains(QLatin1Char(':'))))
         out->append({QStringLiteral("password"), QString()});
     if (!url.userName().isEmpty())
         out->append({QStringLiteral("user"), url.userName()});
@@ -355,8 +358,9 @@ bool parseConninfo(const QString &text, QList<QPair<QString, QString>> *out)
 
 bool isPasswordKey(const QString &key)
 {
+    // libpq's own key, and the spellings of other programs' connection texts.
     return key == QLatin1String("password") || key == QLatin1String("passwd") || key == QLatin1String("pwd")
-        || key == QLatin1String("pass") || key == QLatin1String("passfile_password");
+        || key == QLatin1String("pass");
 }
 
 } // namespace

@@ -559,6 +559,10 @@ void TestDataAccess::postgres()
     QVERIFY2(OpenDatabase(QStringLiteral("postgresql://etiketten@/postgres?host=%1").arg(m_pgDir + "/sock"),
                           "PostgreSQL;", &error),
              qPrintable(error));
+    // A port is no password.
+    QVERIFY2(OpenDatabase(QStringLiteral("postgresql://:5432/postgres?host=%1&user=etiketten").arg(m_pgDir + "/sock"),
+                          "PostgreSQL;", &error),
+             qPrintable(error));
     QVERIFY2(OpenDatabase(QStringLiteral("host='%1'; dbname=postgres; user=etiketten").arg(m_pgDir + "/sock"),
                           "PostgreSQL;", &error),
              qPrintable(error));
