@@ -64,8 +64,9 @@ public:
             while (!m_stop) {
                 const qint64 left = m_last.load() + limit - nowMs();
                 if (left <= 0) {
-                    ::shutdown(fd, SHUT_RDWR);
+                    // Marked first: the waiting call returns as soon as the socket is shut.
                     m_fired = true;
+                    ::shutdown(fd, SHUT_RDWR);
                     return;
                 }
                 m_wake.wait_for(lock, std::chrono::milliseconds(left));
