@@ -1,7 +1,8 @@
 #include "settings.h"
 
 #include <QLocale>
-#include <QSettings>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,6 +12,18 @@ class TestSettings : public QObject {
     QTemporaryDir m_dir;
 
     static void clearStore() { QFile::remove(SettingsStore::filePath()); }
+    static QString fileText()
+    {
+        QFile f(SettingsStore::filePath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    static void writeFile(const QByteArray &text)
+    {
+        QDir().mkpath(QFileInfo(SettingsStore::filePath()).absolutePath());
+        QFile f(SettingsStore::filePath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
 
 private slots:
     void initTestCase()
@@ -80,6 +93,88 @@ private slots:
         QCOMPARE(a.BorderTop, 6.0);
     }
 
+    void newFileIsPlainIniInOrder()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        AppSettings a;
+        a.BorderTop = 6.5;
+        SettingsStore::saveAppSettings(a);
+        SavedFormat f;
+        f.BTop = 1.5;
+        SettingsStore::saveFormat(QStringLiteral("A4, 3 x 8"), f);
+        SettingsStore::write("Windows", "frmMainLeft", "1440");
+        QCOMPARE(fileText(), QStringLiteral(
+            "[Printer]\nBorderTop=6,5\nBorderLeft=6\nFont=Arial\nFontSize=10\nFontBold=False\nFontItalic=False\n\n"
+            "[General]\nAutosave=0\nStatusbar=1\nOverwrite=1\nDelete=1\n\n"
+            "[Fmt_A4, 3 x 8]\nBTop=1,5\nBBottom=0\nBLeft=0\nBRight=0\nLabelsX=1\nLabelsY=1\nDifY=0\nDifX=0\nPaperMode=0\n\n"
+            "[Formate]\nA4, 3 x 8=True\n\n"
+            "[Windows]\nfrmMainLeft=1440\n"));
+    }
+
+    void handWrittenFileIsReadAndKept()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QByteArray text =
+            "; Vorgabe der IT\r\n"
+            "[printer]\r\n"
+            "BorderTop = 6,5\r\n"
+            "Font=Liberation Sans\r\n"
+            "Drucker=Halle 2 ; bleibt\r\n"
+            "\r\n"
+            "[General]\r\n"
+            "# Statuszeile aus\r\n"
+            "Statusbar=0\r\n";
+        writeFile(text);
+        AppSettings a = SettingsStore::loadAppSettings();
+        QCOMPARE(a.BorderTop, 6.5);
+        QCOMPARE(a.Font, QStringLiteral("Liberation Sans"));
+        QCOMPARE(a.Statusbar, 0);
+        QCOMPARE(a.Delete, 1);
+
+        a.BorderTop = 7.25;
+        SettingsStore::saveAppSettings(a);
+        QCOMPARE(fileText(), QStringLiteral(
+            "; Vorgabe der IT\n"
+            "[printer]\n"
+            "BorderTop=7,25\n"
+            "Font=Liberation Sans\n"
+            "Drucker=Halle 2 ; bleibt\n"
+            "BorderLeft=6\nFontSize=10\nFontBold=False\nFontItalic=False\n"
+            "\n"
+            "[General]\n"
+            "# Statuszeile aus\n"
+            "Statusbar=0\n"
+            "Autosave=0\nOverwrite=1\nDelete=1\n"));
+        QCOMPARE(SettingsStore::keys("Printer").at(2), (QPair<QString, QString>("Drucker", "Halle 2 ; bleibt")));
+        SettingsStore::removeKey("Printer", "Drucker");
+        QVERIFY(!fileText().contains("Drucker"));
+        QVERIFY(fileText().contains("; Vorgabe der IT"));
+    }
+
+    // A file as earlier versions wrote it through QSettings.
+    void oldFileIsTakenOverOnce()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        writeFile("[%General]\nAutosave=1\nStatusbar=0\n\n"
+                  "[Printer]\nBorderTop=\"6,5\"\nFont=Liberation Serif\nFontBold=True\n\n"
+                  "[Formate]\nZweckform%203%252F8%20=True\n\n"
+                  "[Fmt_Zweckform%203%252F8%20]\nLabelsY=8\nBTop=\"10,5\"\n");
+        const AppSettings a = SettingsStore::loadAppSettings();
+        QCOMPARE(a.Autosave, 1);
+        QCOMPARE(a.Statusbar, 0);
+        QCOMPARE(a.BorderTop, 6.5);
+        QCOMPARE(a.Font, QStringLiteral("Liberation Serif"));
+        QVERIFY(a.FontBold);
+        QCOMPARE(SettingsStore::formatNames(), QStringList{"Zweckform 3/8 "});
+        QCOMPARE(SettingsStore::loadFormat("Zweckform 3/8 ").LabelsY, 8.0);
+        QCOMPARE(SettingsStore::loadFormat("Zweckform 3/8 ").BTop, 10.5);
+        const QString now = fileText();
+        QVERIFY(now.startsWith("[General]\nAutosave=1\n"));
+        QVERIFY(now.contains("BorderTop=6,5\n"));
+        QVERIFY(now.contains("[Fmt_Zweckform 3/8 ]\n"));
+        QVERIFY(!now.contains(u'"') && !now.contains(u'%'));
+    }
+
     void formatNamesKeepBlanksAndSlashes()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -100,9 +195,9 @@ private slots:
         QCOMPARE(back.PaperMode, 1);
         QCOMPARE(SettingsStore::read("Fmt_" + names[0], "BTop"), QStringLiteral("10,5"));
         QCOMPARE(SettingsStore::read("Formate", names[0]), QStringLiteral("True"));
-        // A "/" must not have made a subgroup.
-        QSettings raw(SettingsStore::filePath(), QSettings::IniFormat);
-        QVERIFY(!raw.childGroups().contains(QStringLiteral("Fmt_Zweckform 3")));
+        // Names stand in the file as typed.
+        QVERIFY(fileText().contains(QStringLiteral("[Fmt_Zweckform 3/8 ]\nBTop=10,5\n")));
+        QVERIFY(fileText().contains(QStringLiteral("\nZweckform 3/8 =True\n")));
 
         SettingsStore::deleteFormat(names[0]);
         QCOMPARE(SettingsStore::formatNames(), QStringList{names[1]});
