@@ -351,7 +351,7 @@ private:
                 count(); // also when the picture failed to load
             } else {
                 b.picture = LabelPicture{};
-                notFound(path);
+                notFound(b.FileName);
             }
         }
         doc.modifyBackground([&b](BackgroundPicture &bg) { bg = b; }); // always behind everything
@@ -418,7 +418,7 @@ private:
             r.forget();
         const QString path = doc.resolvePath(p.FileName);
         if (!QFileInfo::exists(path)) {
-            notFound(path);
+            notFound(p.FileName);
             return;
         }
         if (!load(p, path))
@@ -469,19 +469,9 @@ private:
         count();
     }
 
-    bool readShape(std::int16_t &shape)
-    {
-        std::int16_t v = shape;
-        if (!r.int16(v, "Shape"))
-            return false;
-        if (v == 0 || v == 2)
-            shape = v;
-        else
-            r.remember(QStringLiteral("Zeile %1: Die Form %2 ist nicht zulässig (0 Rechteck, 2 Kreis).")
-                           .arg(r.lineNo())
-                           .arg(v));
-        return true;
-    }
+    // Shapes other than 0 and 2 draw nothing but are kept, so the file is written
+    // back as it came.
+    bool readShape(std::int16_t &shape) { return r.int16(shape, "Shape"); }
 
     Reader &r;
     LabelDocument &doc;

@@ -288,9 +288,6 @@ private slots:
         QStringList f = frameRecord(" 1", " 1");
         f[5] = " 0";
         QTest::newRow("border width 0") << f << "BorderWidth" << 1.0;
-        f = frameRecord(" 1", " 1");
-        f[6] = " 1";
-        QTest::newRow("shape 1") << f << "Shape" << 0.0;
         QStringList p = pictureRecord(kPictures + "pal1.bmp", " 1", " 1", "-1");
         p[5] = "-20";
         QTest::newRow("negative picture width") << p << "PictureWidth" << 0.0;
@@ -313,6 +310,33 @@ private slots:
         };
         QCOMPARE(values.value(field, -1), kept);
         QCOMPARE(int(r.doc.ObjectCount), 1); // the element itself stays
+    }
+
+    // A shape other than 0 and 2 draws nothing, but the file keeps it.
+    void otherShapeKept_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("value");
+        QTest::newRow("1") << " 1" << 1;
+        QTest::newRow("7") << " 7" << 7;
+        QTest::newRow("negative") << "-3" << -3;
+        QTest::newRow("fraction") << " 2.5" << 2;
+    }
+    void otherShapeKept()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, value);
+        QStringList f = frameRecord(" 1", " 1");
+        f[6] = shape;
+        ReadRun r;
+        r.read(write(header() + f));
+        QCOMPARE(r.titles(), QStringList{});
+        QCOMPARE(r.doc.elementCount(KindFrame), 1);
+        QCOMPARE(int(r.doc.lbl_Rahm.value(1).Shape), value);
+        const QString again = m_dir.filePath("form.LBL");
+        QVERIFY(writeLabelFile(r.doc, again, nullptr));
+        const QString written = QString::number(value);
+        QVERIFY(readAll(again).contains("\r\n 2\r\n" + (value < 0 ? written : " " + written) + "\r\n 0 \r\n"));
     }
 
     void missingPictureMessage()
