@@ -826,6 +826,47 @@ private slots:
         QVERIFY(readAll(inPlace).contains("\r\ndaten\r\n"));
     }
 
+    // Names written on Windows: backslashes, a drive, other letter case. Found below
+    // the label's folder, then by file name alone there; the file keeps them as written.
+    void windowsPictureNames_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("found"); // below the label's folder; empty: missing
+        QTest::newRow("relative, backslashes") << "bilder\\pal1.bmp" << "Bilder/Pal1.BMP";
+        QTest::newRow("drive and capitals") << "C:\\BILDER\\PAL1.BMP" << "Bilder/Pal1.BMP";
+        QTest::newRow("other folder: name alone") << "D:\\Firma\\Logos\\pal1.bmp" << "Pal1.BMP";
+        QTest::newRow("forward slashes, capitals") << "BILDER/PAL1.BMP" << "Bilder/Pal1.BMP";
+        QTest::newRow("missing") << "C:\\BILDER\\FEHLT.BMP" << "";
+    }
+    void windowsPictureNames()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, found);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("Bilder");
+        if (!found.isEmpty())
+            QVERIFY(QFile::copy(kPictures + "pal1.bmp", dir.filePath(found)));
+        QStringList lines = header() + pictureRecord(stored) + pictureRecord(stored, " 1", " 1", "0", "img_BPic");
+        QFile f(dir.filePath("win.LBL"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(crlf(lines));
+        f.close();
+        ReadRun r;
+        r.read(f.fileName());
+        if (found.isEmpty()) {
+            QCOMPARE(r.prompts.messages.size(), 2);
+            QCOMPARE(r.prompts.messages[0].text, QStringLiteral("Grafikdatei nicht gefunden:\r\n") + stored);
+            return;
+        }
+        QCOMPARE(r.titles(), QStringList{});
+        QCOMPARE(r.doc.elementCount(KindPicture), 1);
+        QCOMPARE(r.doc.lbl_Bild[1].FileName, stored);
+        QCOMPARE(r.doc.img_BPic.FileName, stored);
+        QVERIFY(!r.doc.img_BPic.picture.isNull());
+        QVERIFY(writeLabelFile(r.doc, f.fileName(), nullptr));
+        QCOMPARE(readAll(f.fileName()).count("\r\n" + stored + "\r\n"), 2);
+    }
+
     // A write that fails midway (here: the file size limit) keeps the old file whole.
     void failedWriteKeepsOldFile()
     {
