@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -468,6 +469,21 @@ void SettingsStore::loadOffsets(double *borderTop, double *borderLeft)
         *borderTop = readLocaleNumber(QStringLiteral("Printer"), QStringLiteral("BorderTop"), 6);
     if (borderLeft)
         *borderLeft = readLocaleNumber(QStringLiteral("Printer"), QStringLiteral("BorderLeft"), 6);
+}
+
+void SettingsStore::loadWholeOffsets(int *borderTop, int *borderLeft)
+{
+    double top = 6, left = 6;
+    loadOffsets(&top, &left);
+    const auto whole = [](double v) {
+        if (!std::isfinite(v) || std::abs(v) > 2e9)
+            return 0;
+        return std::clamp(roundHalfEvenInt(v), -999, 999);
+    };
+    if (borderTop)
+        *borderTop = whole(top);
+    if (borderLeft)
+        *borderLeft = whole(left);
 }
 
 QStringList SettingsStore::formatNames()

@@ -175,6 +175,29 @@ private slots:
         QVERIFY(!now.contains(u'"') && !now.contains(u'%'));
     }
 
+    // The batch printer and lbltool print take the stored offsets in whole mm.
+    void wholeOffsets_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("half to even, down") << "6,5" << 6;
+        QTest::newRow("half to even, up") << "7,5" << 8;
+        QTest::newRow("fraction") << "-2,6" << -3;
+        QTest::newRow("beyond the field") << "5000" << 999;
+        QTest::newRow("no number: default") << "abc" << 6;
+    }
+    void wholeOffsets()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, expected);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        SettingsStore::write("Printer", "BorderTop", stored);
+        int top = 0, left = 0;
+        SettingsStore::loadWholeOffsets(&top, &left);
+        QCOMPARE(top, expected);
+        QCOMPARE(left, 6);
+    }
+
     void formatNamesKeepBlanksAndSlashes()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
