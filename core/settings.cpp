@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -299,12 +300,14 @@ private:
     // section General, escaped names and quoted values. Taken over once.
     void migrate()
     {
+        // Qt escapes every blank and every character beyond Latin-1 in names.
+        static const QRegularExpression qtEscaped(QStringLiteral("%20|%U[0-9A-F]{4}"));
         bool old = false;
         for (const IniSection &s : m_sections) {
-            if (hasHeader(s) && (s.name == QLatin1String("%General") || s.name.contains(QLatin1String("%20"))))
+            if (hasHeader(s) && (s.name == QLatin1String("%General") || qtEscaped.match(s.name).hasMatch()))
                 old = true;
             for (const QString &line : s.lines)
-                if (const auto e = parseEntry(line); e && (e->value.startsWith(u'"') || e->key.contains(QLatin1String("%20"))))
+                if (const auto e = parseEntry(line); e && (e->value.startsWith(u'"') || qtEscaped.match(e->key).hasMatch()))
                     old = true;
         }
         if (!old)
@@ -398,6 +401,8 @@ double SettingsStore::readLocaleNumber(const QString &section, const QString &ke
     double v = numberLocale().toDouble(text, &ok);
     if (!ok)
         v = QLocale::c().toDouble(text, &ok);
+    if (!ok) // "6,5" typed by hand under another locale; no group separators are written
+        v = QLocale::c().toDouble(QString(text).replace(u',', u'.'), &ok);
     return ok && std::isfinite(v) ? v : def;
 }
 

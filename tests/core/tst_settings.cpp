@@ -130,6 +130,10 @@ private slots:
         QCOMPARE(a.Font, QStringLiteral("Liberation Sans"));
         QCOMPARE(a.Statusbar, 0);
         QCOMPARE(a.Delete, 1);
+        // A decimal comma is read whatever the locale: the store never writes group separators.
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(SettingsStore::loadAppSettings().BorderTop, 6.5);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
         a.BorderTop = 7.25;
         SettingsStore::saveAppSettings(a);
@@ -156,8 +160,8 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         writeFile("[%General]\nAutosave=1\nStatusbar=0\n\n"
-                  "[Printer]\nBorderTop=\"6,5\"\nFont=Liberation Serif\nFontBold=True\n\n"
-                  "[Formate]\nZweckform%203%252F8%20=True\n\n"
+                  "[Printer]\nBorderTop=\"6,5\"\nFont=Liberation Serif\nFontBold=True\nZ=a\\\\b\\\"q\n\n"
+                  "[Formate]\nStra%DFe=True\nZweckform%203%252F8%20=True\n\n"
                   "[Fmt_Zweckform%203%252F8%20]\nLabelsY=8\nBTop=\"10,5\"\n");
         const AppSettings a = SettingsStore::loadAppSettings();
         QCOMPARE(a.Autosave, 1);
@@ -165,14 +169,15 @@ private slots:
         QCOMPARE(a.BorderTop, 6.5);
         QCOMPARE(a.Font, QStringLiteral("Liberation Serif"));
         QVERIFY(a.FontBold);
-        QCOMPARE(SettingsStore::formatNames(), QStringList{"Zweckform 3/8 "});
+        QCOMPARE(SettingsStore::formatNames(), (QStringList{QString::fromUtf8("Straße"), "Zweckform 3/8 "}));
+        QCOMPARE(SettingsStore::read("Printer", "Z"), QStringLiteral("a\\b\"q"));
         QCOMPARE(SettingsStore::loadFormat("Zweckform 3/8 ").LabelsY, 8.0);
         QCOMPARE(SettingsStore::loadFormat("Zweckform 3/8 ").BTop, 10.5);
         const QString now = fileText();
         QVERIFY(now.startsWith("[General]\nAutosave=1\n"));
         QVERIFY(now.contains("BorderTop=6,5\n"));
         QVERIFY(now.contains("[Fmt_Zweckform 3/8 ]\n"));
-        QVERIFY(!now.contains(u'"') && !now.contains(u'%'));
+        QVERIFY(!now.contains(QLatin1String("\"6,5\"")) && !now.contains(u'%'));
     }
 
     // The batch printer and lbltool print take the stored offsets in whole mm.
