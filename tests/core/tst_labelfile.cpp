@@ -115,6 +115,11 @@ class TestLabelFile : public QObject {
         return path;
     }
     QString write(const QStringList &lines) { return write(crlf(lines)); }
+    static bool writeLines(const QString &path, const QStringList &lines)
+    {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(crlf(lines)) > 0;
+    }
 
     static QString readAll(const QString &path)
     {
@@ -800,12 +805,10 @@ private slots:
         lines[14] = "ADR";
         lines += pictureRecord("bilder/pal1.bmp");
         lines += pictureRecord("bilder/fehlt.bmp", " 1", " 1", "0", "img_BPic"); // missing for now
-        QFile f(m_dir.filePath("quelle/rel.LBL"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(crlf(lines));
-        f.close();
+        const QString path = m_dir.filePath("quelle/rel.LBL");
+        QVERIFY(writeLines(path, lines));
         ReadRun r;
-        r.read(f.fileName());
+        r.read(path);
         QCOMPARE(r.doc.elementCount(KindPicture), 1);
 
         const QString elsewhere = m_dir.filePath("ziel/kopie.LBL");
@@ -847,12 +850,10 @@ private slots:
         if (!found.isEmpty())
             QVERIFY(QFile::copy(kPictures + "pal1.bmp", dir.filePath(found)));
         QStringList lines = header() + pictureRecord(stored) + pictureRecord(stored, " 1", " 1", "0", "img_BPic");
-        QFile f(dir.filePath("win.LBL"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(crlf(lines));
-        f.close();
+        const QString path = dir.filePath("win.LBL");
+        QVERIFY(writeLines(path, lines));
         ReadRun r;
-        r.read(f.fileName());
+        r.read(path);
         if (found.isEmpty()) {
             QCOMPARE(r.prompts.messages.size(), 2);
             QCOMPARE(r.prompts.messages[0].text, QStringLiteral("Grafikdatei nicht gefunden:\r\n") + stored);
@@ -863,8 +864,8 @@ private slots:
         QCOMPARE(r.doc.lbl_Bild[1].FileName, stored);
         QCOMPARE(r.doc.img_BPic.FileName, stored);
         QVERIFY(!r.doc.img_BPic.picture.isNull());
-        QVERIFY(writeLabelFile(r.doc, f.fileName(), nullptr));
-        QCOMPARE(readAll(f.fileName()).count("\r\n" + stored + "\r\n"), 2);
+        QVERIFY(writeLabelFile(r.doc, path, nullptr));
+        QCOMPARE(readAll(path).count("\r\n" + stored + "\r\n"), 2);
     }
 
     // A write that fails midway (here: the file size limit) keeps the old file whole.
