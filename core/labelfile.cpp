@@ -544,7 +544,11 @@ public:
     {
         if (!m_rebase || stored.isEmpty() || QDir::isAbsolutePath(stored))
             return stored;
-        return m_doc.resolvePath(stored);
+        const QString full = m_doc.resolvePath(stored);
+        // A Windows drive path not found here is no name below the old folder.
+        const bool drive = stored.size() >= 3 && stored[0].isLetter() && stored[1] == u':'
+            && (stored[2] == u'\\' || stored[2] == u'/');
+        return drive && !QFileInfo::exists(full) ? stored : full;
     }
     // The database name may be a server's connection text rather than a path: only
     // a name that is there as a file or folder is taken as one.

@@ -857,6 +857,9 @@ private slots:
         if (found.isEmpty()) {
             QCOMPARE(r.prompts.messages.size(), 2);
             QCOMPARE(r.prompts.messages[0].text, QStringLiteral("Grafikdatei nicht gefunden:\r\n") + stored);
+            // Saved elsewhere, the background still names the file as written.
+            QVERIFY(writeLabelFile(r.doc, m_dir.filePath("woanders.LBL"), nullptr));
+            QVERIFY(readAll(m_dir.filePath("woanders.LBL")).contains("\r\n" + stored + "\r\n"));
             return;
         }
         QCOMPARE(r.titles(), QStringList{});
