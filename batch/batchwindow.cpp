@@ -200,10 +200,10 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     };
     txtXStart = spin("txtXStart", 1, 999, 1);
     txtYStart = spin("txtYStart", 1, 999, 1);
-    double top = 6, left = 6;
-    SettingsStore::loadOffsets(&top, &left);
-    txtPbLeft = spin("txtPbLeft", -999, 999, qBound(-999, toInt32(left).value_or(0), 999));
-    txtPbTop = spin("txtPbTop", -999, 999, qBound(-999, toInt32(top).value_or(0), 999));
+    int top = 6, left = 6;
+    SettingsStore::loadWholeOffsets(&top, &left);
+    txtPbLeft = spin("txtPbLeft", -999, 999, left);
+    txtPbTop = spin("txtPbTop", -999, 999, top);
     m_settings.BorderLeft = txtPbLeft->value();
     m_settings.BorderTop = txtPbTop->value();
     chkPrintBorder = new QCheckBox(BorPrint);

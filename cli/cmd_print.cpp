@@ -77,8 +77,10 @@ int cmdPrint(const QStringList &args)
     PrintTarget target;
     bool border = false;
     double startCol = 1, startRow = 1;
-    double borderTop = 6, borderLeft = 6;
-    SettingsStore::loadOffsets(&borderTop, &borderLeft);
+    // The stored offsets as the batch printer takes them, in whole mm.
+    int wholeTop = 6, wholeLeft = 6;
+    SettingsStore::loadWholeOffsets(&wholeTop, &wholeLeft);
+    double borderTop = wholeTop, borderLeft = wholeLeft;
     std::optional<QString> answer;
     QList<BatchEntry> runs;
 

@@ -20,12 +20,11 @@ void SheetFormat::setPaperMode(int mode)
     }
 }
 
-// The numeric value of Kind ("0", " 1", "4abc"); a value that is no whole kind
-// number (" 1.5") is no kind at all.
+// The numeric value of Kind ("0", " 1", "4abc"), read as a 16-bit field of the
+// file is read: " 1.5" is 2, " 2.5" is 2. Beyond 16 bits: no kind at all.
 int TextObject::textKind() const
 {
-    const double v = numberform::leadingNumber(Kind);
-    return v == std::floor(v) && std::abs(v) < 100000 ? int(v) : -1;
+    return numberform::toInt16(numberform::leadingNumber(Kind)).value_or(-1);
 }
 // Any value other than 0 is vertical, fractions too (" .5").
 bool LineObject::isVertical() const { return numberform::leadingNumber(Vertical) != 0; }
@@ -50,11 +49,56 @@ LabelDocument::LabelDocument(QObject *parent) : QObject(parent)
     img_BPic.Top = 1;
 }
 
+namespace {
+
+// The entry of dir named name in any letter case, as Windows finds it; exact first.
+QString entryIgnoringCase(const QString &dir, const QString &name)
+{
+    if (name == u"." || name == u"..")
+        return QDir(dir).filePath(name);
+    if (QFileInfo::exists(QDir(dir).filePath(name)))
+        return QDir(dir).filePath(name);
+    const QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return QDir(dir).filePath(e);
+    return {};
+}
+
+// A path as a Windows machine wrote it ("C:\BILDER\LOGO.BMP", "bilder\logo.bmp"),
+// looked up in the label's folder: the path below it, then the file name alone.
+QString findWindowsPath(const QString &stored, const QString &folder)
+{
+    QString p = stored;
+    p.replace(u'\\', u'/');
+    if (p.size() >= 2 && p[1] == u':' && p[0].isLetter())
+        p.remove(0, 2);
+    const QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return {};
+    QString at = folder;
+    for (const QString &part : parts) {
+        at = entryIgnoringCase(at, part);
+        if (at.isEmpty())
+            break;
+    }
+    if (!at.isEmpty())
+        return QDir::cleanPath(at);
+    const QString alone = entryIgnoringCase(folder, parts.back());
+    return alone.isEmpty() ? QString() : QDir::cleanPath(alone);
+}
+
+} // namespace
+
 QString LabelDocument::resolvePath(const QString &stored) const
 {
-    if (stored.isEmpty() || QDir::isAbsolutePath(stored) || baseFolder.isEmpty())
+    if (stored.isEmpty() || baseFolder.isEmpty())
         return stored;
-    return QDir::cleanPath(QDir(baseFolder).filePath(stored));
+    const QString plain = QDir::isAbsolutePath(stored) ? stored : QDir::cleanPath(QDir(baseFolder).filePath(stored));
+    if (QFileInfo::exists(plain))
+        return plain;
+    const QString found = findWindowsPath(stored, baseFolder);
+    return found.isEmpty() ? plain : found;
 }
 
 void LabelDocument::ClearLabel()

@@ -163,7 +163,9 @@ public:
     std::int16_t ObjectCount = 0;
 
     // Folder of the label file last read or written; relative paths in the file
-    // (picture names, database names) are taken against it.
+    // (picture names, database names) are taken against it. A name that is not
+    // there as written is looked for as Windows would: backslashes as separators,
+    // below this folder, then by its file name alone here, in any letter case.
     QString baseFolder;
     QString resolvePath(const QString &stored) const;
 

@@ -386,7 +386,7 @@ private:
                 count(); // also when the picture failed to load
             } else {
                 b.picture = LabelPicture{};
-                notFound(path);
+                notFound(b.FileName);
             }
         }
         doc.modifyBackground([&b](BackgroundPicture &bg) { bg = b; }); // always behind everything
@@ -453,7 +453,7 @@ private:
             r.forget();
         const QString path = doc.resolvePath(p.FileName);
         if (!QFileInfo::exists(path)) {
-            notFound(path);
+            notFound(p.FileName);
             return;
         }
         if (!load(p, path))
@@ -504,19 +504,9 @@ private:
         count();
     }
 
-    bool readShape(std::int16_t &shape)
-    {
-        std::int16_t v = shape;
-        if (!r.int16(v, "Shape"))
-            return false;
-        if (v == 0 || v == 2)
-            shape = v;
-        else
-            r.remember(QStringLiteral("Zeile %1: Die Form %2 ist nicht zulässig (0 Rechteck, 2 Kreis).")
-                           .arg(r.lineNo())
-                           .arg(v));
-        return true;
-    }
+    // Shapes other than 0 and 2 draw nothing but are kept, so the file is written
+    // back as it came.
+    bool readShape(std::int16_t &shape) { return r.int16(shape, "Shape"); }
 
     Reader &r;
     LabelDocument &doc;
@@ -615,7 +605,11 @@ public:
     {
         if (!m_rebase || stored.isEmpty() || QDir::isAbsolutePath(stored))
             return stored;
-        return m_doc.resolvePath(stored);
+        const QString full = m_doc.resolvePath(stored);
+        // A Windows drive path not found here is no name below the old folder.
+        const bool drive = stored.size() >= 3 && stored[0].isLetter() && stored[1] == u':'
+            && (stored[2] == u'\\' || stored[2] == u'/');
+        return drive && !QFileInfo::exists(full) ? stored : full;
     }
     // The database name may be a server's connection text rather than a path: only
     // a name that is there as a file or folder is taken as one.

@@ -1,53 +1,338 @@
 #include "settings.h"
 
-#include <QGuiApplication>
-#include <QLocale>
-#include <QScreen>
-#include <QSettings>
+#include "codepage1252.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
 const QString kApp = QStringLiteral("VELLORA");
+QString g_folder; // empty: the user's configuration folder
 
-QSettings store()
+// The store is a plain INI file that people and administrators write by hand as
+// well: "[Section]" lines, "Key=Value" lines, ";" or "#" comments. Every line is
+// kept as read, so comments, blank lines, unknown keys and their order survive a
+// write; only the lines of the keys written change.
+struct IniSection {
+    QString name;        // as between the brackets
+    bool header = true;  // false for the lines before the first header
+    QStringList lines;   // the lines after the header, as read
+};
+
+struct IniEntry {
+    QString key, value;
+};
+
+std::optional<IniEntry> parseEntry(const QString &line)
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, kApp, kApp);
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(u';') || t.startsWith(u'#'))
+        return std::nullopt;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        return std::nullopt;
+    QString key = line.left(eq);
+    const QString rest = line.mid(eq + 1);
+    // "Key = Value" as people write it; a key written by us keeps its own
+    // trailing blanks ("Zweckform =True"), since names are kept as typed.
+    if (!rest.isEmpty() && rest.front().isSpace())
+        while (!key.isEmpty() && key.back().isSpace())
+            key.chop(1);
+    return IniEntry{key, rest.trimmed()};
 }
 
-// QSettings reads "/" and "\" as group separators; names are kept as typed.
-QString encodeName(const QString &name)
+std::optional<QString> parseHeader(const QString &line)
 {
-    QString out;
-    out.reserve(name.size());
-    for (QChar c : name) {
-        if (c == u'%')
-            out += QStringLiteral("%25");
-        else if (c == u'/')
-            out += QStringLiteral("%2F");
-        else if (c == u'\\')
-            out += QStringLiteral("%5C");
-        else
+    const QString t = line.trimmed();
+    if (!t.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype open = line.indexOf(u'[');
+    const qsizetype close = line.lastIndexOf(u']');
+    if (close <= open)
+        return std::nullopt;
+    return line.mid(open + 1, close - open - 1);
+}
+
+bool sameName(const QString &stored, const QString &wanted)
+{
+    return stored.trimmed().compare(wanted.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// Undoes the escapes of the INI files earlier versions wrote through QSettings:
+// "%20", "%U00DF" and "\" for "/" in names; their own "%2F", "%5C", "%25" on top.
+QString unescapeOldName(const QString &s)
+{
+    const auto hex = [](QStringView v, bool *ok) { return v.toUInt(ok, 16); };
+    const auto pass = [&](const QString &in, bool qtPass) {
+        QString out;
+        for (qsizetype i = 0; i < in.size(); ++i) {
+            const QChar c = in[i];
+            bool ok = false;
+            if (qtPass && c == u'\\') {
+                out += u'/';
+                continue;
+            }
+            if (c == u'%') {
+                if (qtPass && i + 5 < in.size() && in[i + 1] == u'U') {
+                    const uint u = hex(QStringView(in).mid(i + 2, 4), &ok);
+                    if (ok) {
+                        out += QChar(char16_t(u));
+                        i += 5;
+                        continue;
+                    }
+                }
+                if (i + 2 < in.size()) {
+                    const QStringView code = QStringView(in).mid(i + 1, 2);
+                    const uint u = hex(code, &ok);
+                    if (ok && (qtPass || code == u"25" || code == u"2F" || code == u"5C")) {
+                        out += QChar(char16_t(u));
+                        i += 2;
+                        continue;
+                    }
+                }
+            }
             out += c;
+        }
+        return out;
+    };
+    return pass(pass(s, true), false);
+}
+
+// A value as QSettings wrote it: quotes around text with commas or blanks at its
+// ends, backslash escapes, "@@" for a leading "@".
+QString unescapeOldValue(const QString &v)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const QChar c = v[i];
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u'\\' && i + 1 < v.size()) {
+            const QChar e = v[++i];
+            switch (e.unicode()) {
+            case 'n': out += u'\n'; break;
+            case 'r': out += u'\r'; break;
+            case 't': out += u'\t'; break;
+            case 'x': {
+                qsizetype j = i + 1;
+                uint u = 0;
+                while (j < v.size() && j < i + 5 && isxdigit(v[j].toLatin1())) {
+                    u = u * 16 + QStringView(v).mid(j, 1).toUInt(nullptr, 16);
+                    ++j;
+                }
+                out += QChar(char16_t(u));
+                i = j - 1;
+                break;
+            }
+            default: out += e; break;
+            }
+        } else {
+            out += c;
+        }
     }
+    if (out.startsWith(QLatin1String("@@")))
+        out.remove(0, 1);
     return out;
 }
 
-QString decodeName(const QString &enc)
-{
-    QString out;
-    for (int i = 0; i < enc.size(); ++i) {
-        if (enc[i] == u'%' && i + 2 < enc.size()) {
-            const QStringView code = QStringView(enc).mid(i + 1, 2);
-            if (code == u"25") { out += u'%'; i += 2; continue; }
-            if (code == u"2F") { out += u'/'; i += 2; continue; }
-            if (code == u"5C") { out += u'\\'; i += 2; continue; }
+class IniFile {
+public:
+    explicit IniFile(const QString &path) : m_path(path) { load(); }
+
+    std::optional<QString> value(const QString &section, const QString &key) const
+    {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const IniSection &s : m_sections) {
+                if (!matches(s.name, section, pass) || !hasHeader(s))
+                    continue;
+                for (const QString &line : s.lines)
+                    if (const auto e = parseEntry(line); e && matches(e->key, key, pass))
+                        return e->value;
+            }
         }
-        out += enc[i];
+        return std::nullopt;
     }
-    return out;
+
+    QList<QPair<QString, QString>> entries(const QString &section) const
+    {
+        QList<QPair<QString, QString>> out;
+        if (const IniSection *s = find(section))
+            for (const QString &line : s->lines)
+                if (const auto e = parseEntry(line))
+                    out.append({e->key, e->value});
+        return out;
+    }
+
+    void set(const QString &section, const QString &key, QString value)
+    {
+        value.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        value.replace(u'\n', u' ').replace(u'\r', u' ');
+        IniSection *s = find(section);
+        if (!s) {
+            if (!m_sections.isEmpty() && !m_sections.back().lines.isEmpty()
+                && !m_sections.back().lines.back().trimmed().isEmpty())
+                m_sections.back().lines.append(QString());
+            m_sections.append({section, true, {}});
+            s = &m_sections.back();
+        }
+        const qsizetype at = keyLine(*s, key);
+        if (at >= 0) {
+            s->lines[at] = parseEntry(s->lines[at])->key + u'=' + value;
+            return;
+        }
+        // After the section's last line that is not blank, so a blank line
+        // before the next section stays where it is.
+        qsizetype pos = s->lines.size();
+        while (pos > 0 && s->lines[pos - 1].trimmed().isEmpty())
+            --pos;
+        s->lines.insert(pos, key + u'=' + value);
+    }
+
+    void removeKey(const QString &section, const QString &key)
+    {
+        for (IniSection &s : m_sections)
+            if (hasHeader(s) && matches(s.name, section, 1))
+                for (qsizetype at; (at = keyLine(s, key)) >= 0;)
+                    s.lines.removeAt(at);
+    }
+
+    void removeSection(const QString &section)
+    {
+        m_sections.removeIf([&](const IniSection &s) { return hasHeader(s) && matches(s.name, section, 1); });
+    }
+
+    bool save() const
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        QSaveFile f(m_path);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        QString text;
+        for (const IniSection &s : m_sections) {
+            if (hasHeader(s))
+                text += u'[' + s.name + QLatin1String("]\n");
+            else if (s.lines.isEmpty())
+                continue;
+            for (const QString &line : s.lines)
+                text += line + u'\n';
+        }
+        f.write(text.toUtf8());
+        return f.commit();
+    }
+
+    bool migrated() const { return m_migrated; }
+
+private:
+    static bool hasHeader(const IniSection &s) { return s.header; }
+
+    // pass 0: the name as written; pass 1: as Windows takes INI names, without
+    // blanks at the ends and in any letter case.
+    static bool matches(const QString &stored, const QString &wanted, int pass)
+    {
+        return pass == 0 ? stored == wanted : sameName(stored, wanted);
+    }
+
+    IniSection *find(const QString &section)
+    {
+        return const_cast<IniSection *>(std::as_const(*this).find(section));
+    }
+    const IniSection *find(const QString &section) const
+    {
+        for (int pass = 0; pass < 2; ++pass)
+            for (const IniSection &s : m_sections)
+                if (hasHeader(s) && matches(s.name, section, pass))
+                    return &s;
+        return nullptr;
+    }
+
+    static qsizetype keyLine(const IniSection &s, const QString &key)
+    {
+        for (int pass = 0; pass < 2; ++pass)
+            for (qsizetype i = 0; i < s.lines.size(); ++i)
+                if (const auto e = parseEntry(s.lines[i]); e && matches(e->key, key, pass))
+                    return i;
+        return -1;
+    }
+
+    void load()
+    {
+        m_sections = {IniSection{QString(), false, {}}};
+        QFile f(m_path);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        QByteArray bytes = f.readAll();
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString text = utf8.decode(bytes);
+        if (utf8.hasError()) // written on Windows in its 8-bit code page
+            text = fromCp1252(bytes);
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QString line = lines[i];
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            if (i == lines.size() - 1 && line.isEmpty())
+                break; // the final line end
+            if (const auto name = parseHeader(line)) {
+                m_sections.append({*name, true, {}});
+            } else {
+                m_sections.back().lines.append(line);
+            }
+        }
+        migrate();
+    }
+
+    // Files of earlier versions went through QSettings: "[%General]" for the
+    // section General, escaped names and quoted values. Taken over once.
+    void migrate()
+    {
+        // Qt escapes every blank and every character beyond Latin-1 in names.
+        static const QRegularExpression qtEscaped(QStringLiteral("%20|%U[0-9A-F]{4}"));
+        bool old = false;
+        for (const IniSection &s : m_sections) {
+            if (hasHeader(s) && (s.name == QLatin1String("%General") || qtEscaped.match(s.name).hasMatch()))
+                old = true;
+            for (const QString &line : s.lines)
+                if (const auto e = parseEntry(line); e && (e->value.startsWith(u'"') || qtEscaped.match(e->key).hasMatch()))
+                    old = true;
+        }
+        if (!old)
+            return;
+        for (IniSection &s : m_sections) {
+            if (hasHeader(s))
+                s.name = s.name == QLatin1String("%General") ? QStringLiteral("General") : unescapeOldName(s.name);
+            for (QString &line : s.lines)
+                if (const auto e = parseEntry(line))
+                    line = unescapeOldName(e->key) + u'=' + unescapeOldValue(e->value);
+        }
+        m_migrated = true;
+    }
+
+    QString m_path;
+    QList<IniSection> m_sections;
+    bool m_migrated = false;
+};
+
+IniFile openStore()
+{
+    IniFile ini(SettingsStore::filePath());
+    if (ini.migrated())
+        ini.save();
+    return ini;
 }
 
 QLocale numberLocale()
@@ -61,50 +346,45 @@ QLocale numberLocale()
 
 void SettingsStore::setFolder(const QString &folder)
 {
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    g_folder = folder;
 }
 
 QString SettingsStore::filePath()
 {
-    return store().fileName();
+    const QString base = g_folder.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) : g_folder;
+    return base + u'/' + kApp + u'/' + kApp + QLatin1String(".ini");
 }
 
 QString SettingsStore::read(const QString &section, const QString &key, const QString &def)
 {
-    QSettings s = store();
-    s.beginGroup(encodeName(section));
-    const QVariant v = s.value(encodeName(key));
-    return v.isValid() ? v.toString() : def;
+    return openStore().value(section, key).value_or(def);
 }
 
 void SettingsStore::write(const QString &section, const QString &key, const QString &value)
 {
-    QSettings s = store();
-    s.beginGroup(encodeName(section));
-    s.setValue(encodeName(key), value);
+    IniFile ini = openStore();
+    ini.set(section, key, value);
+    ini.save();
 }
 
 void SettingsStore::removeKey(const QString &section, const QString &key)
 {
-    QSettings s = store();
-    s.beginGroup(encodeName(section));
-    s.remove(encodeName(key));
+    IniFile ini = openStore();
+    ini.removeKey(section, key);
+    ini.save();
 }
 
 void SettingsStore::removeSection(const QString &section)
 {
-    QSettings s = store();
-    s.remove(encodeName(section));
+    IniFile ini = openStore();
+    ini.removeSection(section);
+    ini.save();
 }
 
 QList<QPair<QString, QString>> SettingsStore::keys(const QString &section)
 {
-    QSettings s = store();
-    s.beginGroup(encodeName(section));
-    QList<QPair<QString, QString>> out;
-    for (const QString &k : s.childKeys())
-        out.append({decodeName(k), s.value(k).toString()});
-    return out;
+    return openStore().entries(section);
 }
 
 QString SettingsStore::localeNumber(double v)
@@ -121,6 +401,8 @@ double SettingsStore::readLocaleNumber(const QString &section, const QString &ke
     double v = numberLocale().toDouble(text, &ok);
     if (!ok)
         v = QLocale::c().toDouble(text, &ok);
+    if (!ok) // "6,5" typed by hand under another locale; no group separators are written
+        v = QLocale::c().toDouble(QString(text).replace(u',', u'.'), &ok);
     return ok && std::isfinite(v) ? v : def;
 }
 
@@ -192,6 +474,21 @@ void SettingsStore::loadOffsets(double *borderTop, double *borderLeft)
         *borderTop = readLocaleNumber(QStringLiteral("Printer"), QStringLiteral("BorderTop"), 6);
     if (borderLeft)
         *borderLeft = readLocaleNumber(QStringLiteral("Printer"), QStringLiteral("BorderLeft"), 6);
+}
+
+void SettingsStore::loadWholeOffsets(int *borderTop, int *borderLeft)
+{
+    double top = 6, left = 6;
+    loadOffsets(&top, &left);
+    const auto whole = [](double v) {
+        if (!std::isfinite(v) || std::abs(v) > 2e9)
+            return 0;
+        return std::clamp(roundHalfEvenInt(v), -999, 999);
+    };
+    if (borderTop)
+        *borderTop = whole(top);
+    if (borderLeft)
+        *borderLeft = whole(left);
 }
 
 QStringList SettingsStore::formatNames()

@@ -52,6 +52,9 @@ public:
     static void saveAppSettings(const AppSettings &s);
     // Only the printer offsets (the batch printer).
     static void loadOffsets(double *borderTop, double *borderLeft);
+    // The offsets as the batch printer's fields take them: whole mm, halves to
+    // even, within -999 to 999 (a value beyond every integer: 0).
+    static void loadWholeOffsets(int *borderTop, int *borderLeft);
 
     static QStringList formatNames(); // sorted
     static SavedFormat loadFormat(const QString &name);

@@ -89,7 +89,23 @@ struct Sheet {
     QList<QVariantList> grid;
     bool complete = true; // its records reach their EOF record
     bool tooLarge = false; // its grid would be more than a table may hold
+    QMap<int, QMap<int, QString>> errors; // cells holding an error value, by row and column
 };
+
+// The text Excel shows for an error value.
+QString errorText(uchar code)
+{
+    switch (code) {
+    case 0x00: return QStringLiteral("#NULL!");
+    case 0x07: return QStringLiteral("#DIV/0!");
+    case 0x0F: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    case 0x2A: return QStringLiteral("#N/A");
+    default: return QStringLiteral("#N/A");
+    }
+}
 
 // Character data of a BIFF8 string: 8-bit (high bytes zero) or UTF-16LE.
 QString unicodeChars(const uchar *p, qint64 avail, int count, bool wide, qint64 *used)
@@ -263,7 +279,7 @@ QVariant numberCell(const BookState &b, int xfOrFormat, bool isXf, double v)
 // Book-wide records go into book; cells into cells (when given).
 // Returns false when no EOF record was reached.
 bool readSubstream(const uchar *d, qint64 size, qint64 pos, BookState &book, QList<Sheet> *sheets,
-                   QMap<int, QMap<int, QVariant>> *cells)
+                   QMap<int, QMap<int, QVariant>> *cells, QMap<int, QMap<int, QString>> *errors = nullptr)
 {
     struct { int row = -1, col = -1; } pendingString;
     SstReader sst;
@@ -274,6 +290,12 @@ bool readSubstream(const uchar *d, qint64 size, qint64 pos, BookState &book, QLi
             (*cells)[row][col] = v;
     };
     auto text = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+    // An error value is shown as Excel shows it, so a header cell still names its field.
+    auto putError = [&](int row, int col, uchar code) {
+        put(row, col, errorText(code));
+        if (errors && cells && row >= 0 && row < 1048576 && col >= 0 && col < 16384)
+            (*errors)[row][col] = errorText(code);
+    };
     bool first = true;
     while (pos + 4 <= size) {
         const quint16 id = le16(d + pos), len = le16(d + pos + 2);
@@ -365,6 +387,8 @@ bool readSubstream(const uchar *d, qint64 size, qint64 pos, BookState &book, QLi
             const int at = id == 0x0005 ? 7 : 6;
             if (len >= at + 2 && r[at + 1] == 0)
                 put(le16(r), le16(r + 2), bool(r[at]));
+            else if (len >= at + 2 && r[at + 1] == 1)
+                putError(le16(r), le16(r + 2), r[at]);
             break;
         }
         case 0x0006: case 0x0206: case 0x0406: { // FORMULA: its stored result
@@ -378,6 +402,8 @@ bool readSubstream(const uchar *d, qint64 size, qint64 pos, BookState &book, QLi
                     pendingString = {row, col};
                 else if (res[0] == 1)
                     put(row, col, bool(res[2]));
+                else if (res[0] == 2)
+                    putError(row, col, res[2]);
             } else {
                 put(row, col, book.biff == 2 ? numberCell(book, r[5] & 0x3F, false, leDouble(res))
                                              : numberCell(book, le16(r + 4), true, leDouble(res)));
@@ -596,11 +622,11 @@ bool readBook(const QString &file, QList<Sheet> *out, QString *error)
         // A worksheet cut short would print fewer labels than it has rows.
         QMap<int, QMap<int, QVariant>> cells;
         book.cellsTaken = 0;
-        if (!readSubstream(d, size, 0, book, nullptr, &cells)) {
+        Sheet s;
+        if (!readSubstream(d, size, 0, book, nullptr, &cells, &s.errors)) {
             *error = corrupt(file);
             return false;
         }
-        Sheet s;
         s.name = QFileInfo(file).completeBaseName();
         s.tooLarge = book.cellsTaken > kMaxTableCells || !gridOf(cells, s.name, &s.grid);
         out->append(s);
@@ -615,7 +641,7 @@ bool readBook(const QString &file, QList<Sheet> *out, QString *error)
         QMap<int, QMap<int, QVariant>> cells;
         book.cellsTaken = 0;
         s.complete = s.offset >= 0 && s.offset + 4 <= size && (le16(d + s.offset) & 0xFF) == 0x09
-            && readSubstream(d, size, s.offset, book, nullptr, &cells);
+            && readSubstream(d, size, s.offset, book, nullptr, &cells, &s.errors);
         s.tooLarge = book.cellsTaken > kMaxTableCells || !gridOf(cells, s.name, &s.grid);
     }
     *out = sheets;
@@ -679,6 +705,19 @@ bool soundWorkbookContainer(const QString &file)
     bool sound = false;
     oleStream(f.readAll(), {QStringLiteral("Workbook"), QStringLiteral("Book")}, &sound);
     return sound;
+}
+
+QMap<int, QMap<int, QString>> biffErrorCells(const QString &file, const QString &source)
+{
+    QList<Sheet> sheets;
+    QString error;
+    if (!readBook(file, &sheets, &error))
+        return {};
+    for (const Sheet &s : std::as_const(sheets))
+        if ((s.name + QLatin1Char('$')).compare(source, Qt::CaseInsensitive) == 0
+            || s.name.compare(source, Qt::CaseInsensitive) == 0)
+            return s.errors;
+    return {};
 }
 
 std::unique_ptr<Database> openBiffWorksheet(const QString &file, QString *error)

@@ -213,6 +213,18 @@ public:
             return nullptr;
         }
         answer.clear();
+        // FreeXL passes error values over (or as a number); our reader has them.
+        const auto errors = biffErrorCells(m_file, source);
+        for (auto row = errors.constBegin(); row != errors.constEnd(); ++row) {
+            if (row.key() >= grid.size())
+                continue;
+            QVariantList &cells = grid[row.key()];
+            for (auto c = row->constBegin(); c != row->constEnd(); ++c) {
+                if (c.key() >= cells.size())
+                    cells.resize(c.key() + 1);
+                cells[c.key()] = c.value();
+            }
+        }
         return sheetRecordset(std::move(grid));
     }
 

@@ -24,6 +24,46 @@ QString runningNumberText(const QString &caption, qint64 k)
     return QString::number(n, form, QLocale::FloatingPointShortest);
 }
 
+QString withFourDigitYear(QString format)
+{
+    // A run of one or two "y" outside quoted text becomes "yyyy".
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (!quoted && c == u'y') {
+            qsizetype n = 0;
+            while (i + n < format.size() && format[i + n] == u'y')
+                ++n;
+            out += n <= 2 ? QStringLiteral("yyyy") : QString(n, u'y');
+            i += n;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+QString shortDateText(const QDate &d, const QLocale &loc)
+{
+    return loc.toString(d, withFourDigitYear(loc.dateFormat(QLocale::ShortFormat)));
+}
+
+QString numberText(double v, int significantDigits, const QLocale &loc)
+{
+    // 0.1 + 0.2 is 0.30000000000000004 in binary; a double holds 15 digits for sure.
+    QLocale l = loc;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(v, 'G', significantDigits);
+}
+
 QString fieldValueText(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -31,8 +71,9 @@ QString fieldValueText(const QVariant &v)
     const QLocale loc;
     switch (v.typeId()) {
     case QMetaType::Double:
+        return numberText(v.toDouble(), 15, loc);
     case QMetaType::Float:
-        return loc.toString(v.toDouble(), 'g', QLocale::FloatingPointShortest).remove(loc.groupSeparator());
+        return numberText(v.toDouble(), 7, loc);
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
@@ -45,12 +86,12 @@ QString fieldValueText(const QVariant &v)
             return v.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate:
-        return loc.toString(v.toDate(), QLocale::ShortFormat);
+        return shortDateText(v.toDate(), loc);
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         if (dt.time() == QTime(0, 0))
-            return loc.toString(dt.date(), QLocale::ShortFormat);
-        return loc.toString(dt, QLocale::ShortFormat);
+            return shortDateText(dt.date(), loc);
+        return loc.toString(dt, withFourDigitYear(loc.dateTimeFormat(QLocale::ShortFormat)));
     }
     case QMetaType::QTime:
         return loc.toString(v.toTime(), QLocale::ShortFormat);
@@ -59,7 +100,7 @@ QString fieldValueText(const QVariant &v)
     }
 }
 
-QString printDateText() { return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat); }
+QString printDateText() { return shortDateText(QDate::currentDate(), QLocale()); }
 
 QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInput &in, UserPrompts &prompts)
 {

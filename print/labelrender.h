@@ -2,6 +2,8 @@
 // Draws one label of the document at an origin, filling in what changes from
 // label to label: running number, print date, asked texts, database fields.
 
+#include <QDate>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -27,5 +29,13 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
 QString runningNumberText(const QString &caption, qint64 k);
 // A field value as text in the locale's usual form; Null gives " ".
 QString fieldValueText(const QVariant &v);
-// Today in the locale's short date form.
+// Today in the locale's short date form, with a four-digit year.
 QString printDateText();
+// The locale's short date with a four-digit year ("20.12.2026"), as the desktop
+// shows dates; Qt's own short form has two digits for German.
+QString shortDateText(const QDate &d, const QLocale &loc);
+// A date or time format with every one- or two-digit year made four digits.
+QString withFourDigitYear(QString format);
+// v with at most the given significant digits, the locale's decimal point, no
+// group separators, an exponent as "E+20".
+QString numberText(double v, int significantDigits, const QLocale &loc);

@@ -274,7 +274,12 @@ private slots:
         QTest::newRow("chosen") << " 4" << 4;
         QTest::newRow("as read") << "3abc" << 3;
         QTest::newRow("empty") << "" << 0;
-        QTest::newRow("fraction is no kind") << " 1.5" << -1;
+        // Rounded as a 16-bit field of the file, halves to even.
+        QTest::newRow("fraction rounds") << " 1.6" << 2;
+        QTest::newRow("half to even, down") << " 2.5" << 2;
+        QTest::newRow("half to even, up") << " 1.5" << 2;
+        QTest::newRow("just below a half") << " 3.49" << 3;
+        QTest::newRow("beyond 16 bits is no kind") << " 40000" << -1;
         QTest::newRow("sign and blanks") << "  +2" << 2;
     }
     void textKind()

@@ -115,6 +115,11 @@ class TestLabelFile : public QObject {
         return path;
     }
     QString write(const QStringList &lines) { return write(crlf(lines)); }
+    static bool writeLines(const QString &path, const QStringList &lines)
+    {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(crlf(lines)) > 0;
+    }
 
     static QString readAll(const QString &path)
     {
@@ -296,9 +301,6 @@ private slots:
         QStringList f = frameRecord(" 1", " 1");
         f[5] = " 0";
         QTest::newRow("border width 0") << f << "BorderWidth" << 1.0;
-        f = frameRecord(" 1", " 1");
-        f[6] = " 1";
-        QTest::newRow("shape 1") << f << "Shape" << 0.0;
         QStringList p = pictureRecord(kPictures + "pal1.bmp", " 1", " 1", "-1");
         p[5] = "-20";
         QTest::newRow("negative picture width") << p << "PictureWidth" << 0.0;
@@ -321,6 +323,33 @@ private slots:
         };
         QCOMPARE(values.value(field, -1), kept);
         QCOMPARE(int(r.doc.ObjectCount), 1); // the element itself stays
+    }
+
+    // A shape other than 0 and 2 draws nothing, but the file keeps it.
+    void otherShapeKept_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("value");
+        QTest::newRow("1") << " 1" << 1;
+        QTest::newRow("7") << " 7" << 7;
+        QTest::newRow("negative") << "-3" << -3;
+        QTest::newRow("fraction") << " 2.5" << 2;
+    }
+    void otherShapeKept()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, value);
+        QStringList f = frameRecord(" 1", " 1");
+        f[6] = shape;
+        ReadRun r;
+        r.read(write(header() + f));
+        QCOMPARE(r.titles(), QStringList{});
+        QCOMPARE(r.doc.elementCount(KindFrame), 1);
+        QCOMPARE(int(r.doc.lbl_Rahm.value(1).Shape), value);
+        const QString again = m_dir.filePath("form.LBL");
+        QVERIFY(writeLabelFile(r.doc, again, nullptr));
+        const QString written = QString::number(value);
+        QVERIFY(readAll(again).contains("\r\n 2\r\n" + (value < 0 ? written : " " + written) + "\r\n 0 \r\n"));
     }
 
     void missingPictureMessage()
@@ -784,12 +813,10 @@ private slots:
         lines[14] = "ADR";
         lines += pictureRecord("bilder/pal1.bmp");
         lines += pictureRecord("bilder/fehlt.bmp", " 1", " 1", "0", "img_BPic"); // missing for now
-        QFile f(m_dir.filePath("quelle/rel.LBL"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(crlf(lines));
-        f.close();
+        const QString path = m_dir.filePath("quelle/rel.LBL");
+        QVERIFY(writeLines(path, lines));
         ReadRun r;
-        r.read(f.fileName());
+        r.read(path);
         QCOMPARE(r.doc.elementCount(KindPicture), 1);
 
         const QString elsewhere = m_dir.filePath("ziel/kopie.LBL");
@@ -808,6 +835,48 @@ private slots:
         QVERIFY(readAll(inPlace).contains("\r\nbilder/pal1.bmp\r\n"));
         QVERIFY(readAll(inPlace).contains("\r\nbilder/fehlt.bmp\r\n"));
         QVERIFY(readAll(inPlace).contains("\r\ndaten\r\n"));
+    }
+
+    // Names written on Windows: backslashes, a drive, other letter case. Found below
+    // the label's folder, then by file name alone there; the file keeps them as written.
+    void windowsPictureNames_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("found"); // below the label's folder; empty: missing
+        QTest::newRow("relative, backslashes") << "bilder\\pal1.bmp" << "Bilder/Pal1.BMP";
+        QTest::newRow("drive and capitals") << "C:\\BILDER\\PAL1.BMP" << "Bilder/Pal1.BMP";
+        QTest::newRow("other folder: name alone") << "D:\\Firma\\Logos\\pal1.bmp" << "Pal1.BMP";
+        QTest::newRow("forward slashes, capitals") << "BILDER/PAL1.BMP" << "Bilder/Pal1.BMP";
+        QTest::newRow("missing") << "C:\\BILDER\\FEHLT.BMP" << "";
+    }
+    void windowsPictureNames()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, found);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("Bilder");
+        if (!found.isEmpty())
+            QVERIFY(QFile::copy(kPictures + "pal1.bmp", dir.filePath(found)));
+        QStringList lines = header() + pictureRecord(stored) + pictureRecord(stored, " 1", " 1", "0", "img_BPic");
+        const QString path = dir.filePath("win.LBL");
+        QVERIFY(writeLines(path, lines));
+        ReadRun r;
+        r.read(path);
+        if (found.isEmpty()) {
+            QCOMPARE(r.prompts.messages.size(), 2);
+            QCOMPARE(r.prompts.messages[0].text, QStringLiteral("Grafikdatei nicht gefunden:\r\n") + stored);
+            // Saved elsewhere, the background still names the file as written.
+            QVERIFY(writeLabelFile(r.doc, m_dir.filePath("woanders.LBL"), nullptr));
+            QVERIFY(readAll(m_dir.filePath("woanders.LBL")).contains("\r\n" + stored + "\r\n"));
+            return;
+        }
+        QCOMPARE(r.titles(), QStringList{});
+        QCOMPARE(r.doc.elementCount(KindPicture), 1);
+        QCOMPARE(r.doc.lbl_Bild[1].FileName, stored);
+        QCOMPARE(r.doc.img_BPic.FileName, stored);
+        QVERIFY(!r.doc.img_BPic.picture.isNull());
+        QVERIFY(writeLabelFile(r.doc, path, nullptr));
+        QCOMPARE(readAll(path).count("\r\n" + stored + "\r\n"), 2);
     }
 
     // A write that fails midway (here: the file size limit) keeps the old file whole.

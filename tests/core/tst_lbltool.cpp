@@ -97,8 +97,7 @@ private slots:
         const QJsonObject m = messages[0].toObject();
         QCOMPARE(m["title"].toString(), QStringLiteral("Label-Fehler"));
         QCOMPARE(m["icon"].toString(), QStringLiteral("stop"));
-        QVERIFY(m["text"].toString().startsWith(QStringLiteral("Grafikdatei nicht gefunden:\r\n")));
-        QVERIFY(m["text"].toString().endsWith(QStringLiteral("/labels/fehlt.bmp")));
+        QCOMPARE(m["text"].toString(), QStringLiteral("Grafikdatei nicht gefunden:\r\nfehlt.bmp")); // as stored
     }
 
     void dumpRefusedAndMissing_data()

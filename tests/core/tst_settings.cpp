@@ -1,7 +1,8 @@
 #include "settings.h"
 
 #include <QLocale>
-#include <QSettings>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,6 +12,18 @@ class TestSettings : public QObject {
     QTemporaryDir m_dir;
 
     static void clearStore() { QFile::remove(SettingsStore::filePath()); }
+    static QString fileText()
+    {
+        QFile f(SettingsStore::filePath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    static void writeFile(const QByteArray &text)
+    {
+        QDir().mkpath(QFileInfo(SettingsStore::filePath()).absolutePath());
+        QFile f(SettingsStore::filePath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
 
 private slots:
     void initTestCase()
@@ -80,6 +93,116 @@ private slots:
         QCOMPARE(a.BorderTop, 6.0);
     }
 
+    void newFileIsPlainIniInOrder()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        AppSettings a;
+        a.BorderTop = 6.5;
+        SettingsStore::saveAppSettings(a);
+        SavedFormat f;
+        f.BTop = 1.5;
+        SettingsStore::saveFormat(QStringLiteral("A4, 3 x 8"), f);
+        SettingsStore::write("Windows", "frmMainLeft", "1440");
+        QCOMPARE(fileText(), QStringLiteral(
+            "[Printer]\nBorderTop=6,5\nBorderLeft=6\nFont=Arial\nFontSize=10\nFontBold=False\nFontItalic=False\n\n"
+            "[General]\nAutosave=0\nStatusbar=1\nOverwrite=1\nDelete=1\n\n"
+            "[Fmt_A4, 3 x 8]\nBTop=1,5\nBBottom=0\nBLeft=0\nBRight=0\nLabelsX=1\nLabelsY=1\nDifY=0\nDifX=0\nPaperMode=0\n\n"
+            "[Formate]\nA4, 3 x 8=True\n\n"
+            "[Windows]\nfrmMainLeft=1440\n"));
+    }
+
+    void handWrittenFileIsReadAndKept()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QByteArray text =
+            "; Vorgabe der IT\r\n"
+            "[printer]\r\n"
+            "BorderTop = 6,5\r\n"
+            "Font=Liberation Sans\r\n"
+            "Drucker=Halle 2 ; bleibt\r\n"
+            "\r\n"
+            "[General]\r\n"
+            "# Statuszeile aus\r\n"
+            "Statusbar=0\r\n";
+        writeFile(text);
+        AppSettings a = SettingsStore::loadAppSettings();
+        QCOMPARE(a.BorderTop, 6.5);
+        QCOMPARE(a.Font, QStringLiteral("Liberation Sans"));
+        QCOMPARE(a.Statusbar, 0);
+        QCOMPARE(a.Delete, 1);
+        // A decimal comma is read whatever the locale: the store never writes group separators.
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(SettingsStore::loadAppSettings().BorderTop, 6.5);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+        a.BorderTop = 7.25;
+        SettingsStore::saveAppSettings(a);
+        QCOMPARE(fileText(), QStringLiteral(
+            "; Vorgabe der IT\n"
+            "[printer]\n"
+            "BorderTop=7,25\n"
+            "Font=Liberation Sans\n"
+            "Drucker=Halle 2 ; bleibt\n"
+            "BorderLeft=6\nFontSize=10\nFontBold=False\nFontItalic=False\n"
+            "\n"
+            "[General]\n"
+            "# Statuszeile aus\n"
+            "Statusbar=0\n"
+            "Autosave=0\nOverwrite=1\nDelete=1\n"));
+        QCOMPARE(SettingsStore::keys("Printer").at(2), (QPair<QString, QString>("Drucker", "Halle 2 ; bleibt")));
+        SettingsStore::removeKey("Printer", "Drucker");
+        QVERIFY(!fileText().contains("Drucker"));
+        QVERIFY(fileText().contains("; Vorgabe der IT"));
+    }
+
+    // A file as earlier versions wrote it through QSettings.
+    void oldFileIsTakenOverOnce()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        writeFile("[%General]\nAutosave=1\nStatusbar=0\n\n"
+                  "[Printer]\nBorderTop=\"6,5\"\nFont=Liberation Serif\nFontBold=True\nZ=a\\\\b\\\"q\n\n"
+                  "[Formate]\nStra%DFe=True\nZweckform%203%252F8%20=True\n\n"
+                  "[Fmt_Zweckform%203%252F8%20]\nLabelsY=8\nBTop=\"10,5\"\n");
+        const AppSettings a = SettingsStore::loadAppSettings();
+        QCOMPARE(a.Autosave, 1);
+        QCOMPARE(a.Statusbar, 0);
+        QCOMPARE(a.BorderTop, 6.5);
+        QCOMPARE(a.Font, QStringLiteral("Liberation Serif"));
+        QVERIFY(a.FontBold);
+        QCOMPARE(SettingsStore::formatNames(), (QStringList{QString::fromUtf8("Straße"), "Zweckform 3/8 "}));
+        QCOMPARE(SettingsStore::read("Printer", "Z"), QStringLiteral("a\\b\"q"));
+        QCOMPARE(SettingsStore::loadFormat("Zweckform 3/8 ").LabelsY, 8.0);
+        QCOMPARE(SettingsStore::loadFormat("Zweckform 3/8 ").BTop, 10.5);
+        const QString now = fileText();
+        QVERIFY(now.startsWith("[General]\nAutosave=1\n"));
+        QVERIFY(now.contains("BorderTop=6,5\n"));
+        QVERIFY(now.contains("[Fmt_Zweckform 3/8 ]\n"));
+        QVERIFY(!now.contains(QLatin1String("\"6,5\"")) && !now.contains(u'%'));
+    }
+
+    // The batch printer and lbltool print take the stored offsets in whole mm.
+    void wholeOffsets_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("half to even, down") << "6,5" << 6;
+        QTest::newRow("half to even, up") << "7,5" << 8;
+        QTest::newRow("fraction") << "-2,6" << -3;
+        QTest::newRow("beyond the field") << "5000" << 999;
+        QTest::newRow("no number: default") << "abc" << 6;
+    }
+    void wholeOffsets()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, expected);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        SettingsStore::write("Printer", "BorderTop", stored);
+        int top = 0, left = 0;
+        SettingsStore::loadWholeOffsets(&top, &left);
+        QCOMPARE(top, expected);
+        QCOMPARE(left, 6);
+    }
+
     void formatNamesKeepBlanksAndSlashes()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -100,9 +223,9 @@ private slots:
         QCOMPARE(back.PaperMode, 1);
         QCOMPARE(SettingsStore::read("Fmt_" + names[0], "BTop"), QStringLiteral("10,5"));
         QCOMPARE(SettingsStore::read("Formate", names[0]), QStringLiteral("True"));
-        // A "/" must not have made a subgroup.
-        QSettings raw(SettingsStore::filePath(), QSettings::IniFormat);
-        QVERIFY(!raw.childGroups().contains(QStringLiteral("Fmt_Zweckform 3")));
+        // Names stand in the file as typed.
+        QVERIFY(fileText().contains(QStringLiteral("[Fmt_Zweckform 3/8 ]\nBTop=10,5\n")));
+        QVERIFY(fileText().contains(QStringLiteral("\nZweckform 3/8 =True\n")));
 
         SettingsStore::deleteFormat(names[0]);
         QCOMPARE(SettingsStore::formatNames(), QStringList{names[1]});

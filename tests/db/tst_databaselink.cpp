@@ -83,6 +83,42 @@ private slots:
         QCOMPARE(doc.link.DbName, QStringLiteral("../excel/Formate.xls")); // kept as written
     }
 
+    // A link written on Windows: found below the label's folder or by its name
+    // alone there, in any letter case; the link keeps the name as written.
+    void windowsNameFoundInTheLabelFolder_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("tables");
+        QTest::newRow("Excel, drive and capitals") << "Excel 5.0;" << "C:\\DATEN\\KUNDEN.XLS" << "Sheet1$" << 3;
+        QTest::newRow("Excel, name alone") << "Excel 5.0;" << "E:\\Ablage\\kunden.xls" << "Sheet1$" << 3;
+        QTest::newRow("dBASE folder, relative") << "dBASE III;" << "daten\\" << "dbase4_cars" << 1;
+        QTest::newRow("dBASE folder, drive") << "dBASE III;" << "C:\\DATEN" << "dbase4_cars" << 1;
+    }
+    void windowsNameFoundInTheLabelFolder()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, stored);
+        QFETCH(QString, table);
+        QFETCH(int, tables);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("Daten"));
+        QVERIFY(QFile::copy(kDb + "/excel/as3xls_BIFF5.xls", dir.filePath("Kunden.xls")));
+        QVERIFY(QFile::copy(kDb + "/excel/as3xls_BIFF5.xls", dir.filePath("Daten/Kunden.XLS")));
+        QVERIFY(QFile::copy(kDb + "/dbase/dbase4_cars.dbf", dir.filePath("Daten/dbase4_cars.dbf")));
+        QVERIFY(QFile::copy(kDb + "/dbase/dbase4_cars.dbt", dir.filePath("Daten/dbase4_cars.dbt")));
+        LabelDocument doc;
+        RecordingPrompts prompts;
+        doc.baseFolder = dir.path();
+        link(doc, type, stored, table);
+        openLinkedDatabase(doc, prompts);
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.value(0).text));
+        QCOMPARE(doc.TableNames.size(), tables);
+        QVERIFY(doc.LinkComplete);
+        QCOMPARE(doc.link.DbName, stored);
+    }
+
     void openFailureEmptiesTheType()
     {
         LabelDocument doc;

@@ -62,6 +62,10 @@ private slots:
         QTest::newRow("number with an exponent") << " 1" << "1e2 Stück" << 1 << "100";
         QTest::newRow("point without digits ends the number") << " 1" << "12.x" << 1 << "12";
         QTest::newRow("unknown kind") << " 7" << "irgendwas" << 1 << " ";
+        // Only blanks before the number are skipped; one inside ends it.
+        QTest::newRow("blank inside the number") << " 1" << "1 5" << 1 << "1";
+        QTest::newRow("thousands with a blank") << " 1" << "1 000 Stück" << 2 << "2";
+        QTest::newRow("kind with a fraction") << " 1.4" << "5" << 2 << "6";
     }
 
     void textKinds()
@@ -80,13 +84,40 @@ private slots:
         QCOMPARE(doc.lbl_Text[1].Caption, caption);
     }
 
-    void printDateInShortForm()
+    void printDateWithFourDigitYear()
     {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         LabelDocument doc;
         doc.lbl_Text[1] = pe::text(TextDate, "Datum");
         RecordingSurface s;
         render(doc, s);
-        QCOMPARE(pe::printed(s), QStringList{QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)});
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(pe::printed(s), QStringList{QDate::currentDate().toString("dd.MM.yyyy")});
+    }
+
+    // Field values as a German desktop shows them.
+    void fieldValueForms_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sum of tenths") << QVariant(0.1 + 0.2) << "0,3";
+        QTest::newRow("15 digits") << QVariant(123456789.012345) << "123456789,012345";
+        QTest::newRow("no group separator") << QVariant(1234567.5) << "1234567,5";
+        QTest::newRow("large") << QVariant(1e20) << "1E+20";
+        QTest::newRow("small") << QVariant(-1.5e-7) << "-1,5E-07";
+        QTest::newRow("single precision") << QVariant(0.1f) << "0,1";
+        QTest::newRow("date") << QVariant(QDate(2026, 12, 20)) << "20.12.2026";
+        QTest::newRow("date at midnight") << QVariant(QDateTime(QDate(2026, 1, 2), QTime(0, 0))) << "02.01.2026";
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2026, 1, 2), QTime(14, 5))) << "02.01.2026 14:05";
+    }
+    void fieldValueForms()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QString text = fieldValueText(value);
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(text, expected);
     }
 
     void variableTextAskedEveryLabel()

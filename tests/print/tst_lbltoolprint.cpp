@@ -2,6 +2,7 @@
 // printed to PDF, checked with poppler's pdftotext -bbox (points) and pdfinfo.
 #include "labeldocument.h"
 #include "labelfile.h"
+#include "labelrender.h"
 #include "settings.h"
 
 #include <QDate>
@@ -189,7 +190,7 @@ private slots:
         QCOMPARE(run({"--pdf", out, "--offsets", "0,0", fa + ":25"}), 0);
         QCOMPARE(pages(out), 2);
         const QList<Word> ws = words(out);
-        const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+        const QString today = shortDateText(QDate::currentDate(), QLocale());
         int dates = 0;
         for (const Word &w : ws) {
             if (w.text == "25") {

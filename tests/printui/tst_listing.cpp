@@ -26,6 +26,7 @@ private slots:
     void failedEndDocIsReported();
     void numberForms_data();
     void numberForms();
+    void databaseNameAsStored();
     void labelName_data();
     void labelName();
     void commandLineWritesPdf();
@@ -337,6 +338,20 @@ void TestListing::numberForms()
                         : form == QLatin1String("whole") ? listingform::whole(value)
                                                          : listingform::oneDecimal(value);
     QCOMPARE(got, expected);
+}
+
+// A relative name written on Windows is listed as the label holds it.
+void TestListing::databaseNameAsStored()
+{
+    LabelDocument doc;
+    setSheet(doc, 0);
+    doc.baseFolder = m_store.path();
+    doc.link = {QStringLiteral("Excel 5.0;"), QStringLiteral("daten\\kunden.xls"), QStringLiteral("Tabelle1$")};
+    doc.CheckDbLink();
+    QVERIFY(doc.LinkComplete);
+    RecordingSurface s;
+    QVERIFY(printListing(doc, s, QString()).ended);
+    QVERIFY(lineTexts(printedLines(s)).contains(QStringLiteral("Datenbank:|daten\\kunden.xls")));
 }
 
 void TestListing::labelName_data()
