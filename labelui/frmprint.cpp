@@ -390,6 +390,7 @@ void frmPrint::cmdPrint_clicked()
         return;
     txtSum_left();
     // A choice of records that does not read is refused before the progress window opens.
+    updateRecordLine();
     if (m_doc.LinkComplete && !RecordSelection::parse(m_doc.printChoice.Records)) {
         printLabels(true);
         return;
