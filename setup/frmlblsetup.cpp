@@ -1,5 +1,7 @@
 #include "frmlblsetup.h"
 
+#include "calibration.h"
+#include "printerdocument.h"
 #include "labeldocument.h"
 #include "numberfield.h"
 #include "userprompts.h"
@@ -211,6 +213,45 @@ void frmLBLSetup::buildPages()
         h->addWidget(m_cmdPrinter);
         h->addStretch();
         v->addLayout(h);
+
+        // Calibration: print the sheet, enter where its 10 mm marks came out.
+        const QString test = QStringLiteral("Testblatt");
+        v->addWidget(heading(test, page));
+        m_cmdTestPage = new QPushButton(QStringLiteral("Testblatt drucken"), page);
+        m_cmdTestPage->setObjectName(QStringLiteral("cmdTestPage"));
+        m_cmdTestPage->setAccessibleName(m_cmdTestPage->text());
+        connect(m_cmdTestPage, &QPushButton::clicked, this, [this] { cmdTestPage_clicked(); });
+        auto *ht = new QHBoxLayout;
+        ht->addWidget(m_cmdTestPage);
+        ht->addStretch();
+        v->addLayout(ht);
+        auto *mg = new QGridLayout;
+        const auto measured = [&](int r, const char *name, const QString &caption) {
+            auto *f = new NumberField(1, 0, 300, page);
+            f->setObjectName(QString::fromLatin1(name));
+            f->setMaximumWidth(80);
+            f->setValue(calibration::kMeasuredMark);
+            auto *cap = new QLabel(caption, page);
+            cap->setBuddy(f);
+            f->setAccessibleName(caption);
+            f->setAccessibleDescription(test);
+            mg->addWidget(cap, r, 0);
+            mg->addWidget(f, r, 1);
+            mg->addWidget(new QLabel(QStringLiteral("mm"), page), r, 2);
+            return f;
+        };
+        m_txtMeasuredLeft = measured(0, "txtMeasuredLeft", QStringLiteral("10-mm-Strich oben, vom linken Papierrand"));
+        m_txtMeasuredTop = measured(1, "txtMeasuredTop", QStringLiteral("10-mm-Strich links, vom oberen Papierrand"));
+        mg->setColumnStretch(3, 1);
+        v->addLayout(mg);
+        m_cmdComputeOffsets = new QPushButton(QStringLiteral("Ränder berechnen"), page);
+        m_cmdComputeOffsets->setObjectName(QStringLiteral("cmdComputeOffsets"));
+        m_cmdComputeOffsets->setAccessibleName(m_cmdComputeOffsets->text());
+        connect(m_cmdComputeOffsets, &QPushButton::clicked, this, [this] { cmdComputeOffsets_clicked(); });
+        auto *hc = new QHBoxLayout;
+        hc->addWidget(m_cmdComputeOffsets);
+        hc->addStretch();
+        v->addLayout(hc);
         v->addStretch();
     }
 
@@ -297,6 +338,7 @@ void frmLBLSetup::buildPages()
                                  m_txtValue[FBLeft], m_txtValue[FBRight], m_txtValue[FLabelsX],
                                  m_txtValue[FLabelsY], m_txtValue[FDifX], m_txtValue[FDifY],
                                  m_txtValue[FBorderTop], m_txtValue[FBorderLeft], m_cmdPrinter,
+                                 m_cmdTestPage, m_txtMeasuredLeft, m_txtMeasuredTop, m_cmdComputeOffsets,
                                  m_txtFont, m_chkAutosave, m_chkStatusbar, m_chkOverwrite,
                                  m_chkDelete, m_lstFormat, m_cmdLoadLBL, m_cmdDelLBL,
                                  m_txtLBLName, m_cmdSaveLBL, m_cmdOK};
@@ -483,6 +525,31 @@ void frmLBLSetup::cmdPrinter_clicked()
     // A printing system that refuses the default printer is not reported; this
     // run's printing goes to the chosen printer all the same.
     applyPrinterChoice(choice);
+}
+
+void frmLBLSetup::cmdTestPage_clicked()
+{
+    // A document of its own on the chosen printer, apart from any job kept open.
+    PrinterDocument printer(currentPrintTarget(), &m_prompts);
+    m_prompts.setWaitCursor(true);
+    QString error;
+    const bool ok = printCalibrationSheet(printer, &error);
+    m_prompts.setWaitCursor(false);
+    if (!ok)
+        m_prompts.message(QStringLiteral("Fehler beim Druck"), error, MsgIcon::Stop);
+}
+
+void frmLBLSetup::cmdComputeOffsets_clicked()
+{
+    for (NumberField *f : {m_txtMeasuredLeft, m_txtMeasuredTop})
+        if (!f->inRange()) {
+            m_prompts.message(QString(), QStringLiteral("Eingabe außerhalb des gültigen Bereichs !"), MsgIcon::None);
+            f->setFocus();
+            return;
+        }
+    m_txtValue[FBorderLeft]->setValue(offsetFromMeasurement(m_txtMeasuredLeft->value()));
+    m_txtValue[FBorderTop]->setValue(offsetFromMeasurement(m_txtMeasuredTop->value()));
+    UpdateLabelSize();
 }
 
 void frmLBLSetup::cmdOK_clicked()
