@@ -204,27 +204,25 @@ void frmLBLSetup::buildPages()
         note->setSizePolicy(notePolicy);
         note->setFixedSize(360, note->heightForWidth(360));
         v->addWidget(note);
+        // A button on a line of its own, at the left.
+        const auto button = [&](const char *name, const QString &text, void (frmLBLSetup::*handler)()) {
+            auto *b = new QPushButton(text, page);
+            b->setObjectName(QString::fromLatin1(name));
+            b->setAccessibleName(text);
+            connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+            auto *h = new QHBoxLayout;
+            h->addWidget(b);
+            h->addStretch();
+            v->addLayout(h);
+            return b;
+        };
         v->addWidget(heading(QStringLiteral("Drucker wählen"), page));
-        m_cmdPrinter = new QPushButton(QStringLiteral("Drucker-Setup"), page);
-        m_cmdPrinter->setObjectName(QStringLiteral("cmdPrinter"));
-        m_cmdPrinter->setAccessibleName(m_cmdPrinter->text());
-        connect(m_cmdPrinter, &QPushButton::clicked, this, [this] { cmdPrinter_clicked(); });
-        auto *h = new QHBoxLayout;
-        h->addWidget(m_cmdPrinter);
-        h->addStretch();
-        v->addLayout(h);
+        m_cmdPrinter = button("cmdPrinter", QStringLiteral("Drucker-Setup"), &frmLBLSetup::cmdPrinter_clicked);
 
         // Calibration: print the sheet, enter where its 10 mm marks came out.
         const QString test = QStringLiteral("Testblatt");
         v->addWidget(heading(test, page));
-        m_cmdTestPage = new QPushButton(QStringLiteral("Testblatt drucken"), page);
-        m_cmdTestPage->setObjectName(QStringLiteral("cmdTestPage"));
-        m_cmdTestPage->setAccessibleName(m_cmdTestPage->text());
-        connect(m_cmdTestPage, &QPushButton::clicked, this, [this] { cmdTestPage_clicked(); });
-        auto *ht = new QHBoxLayout;
-        ht->addWidget(m_cmdTestPage);
-        ht->addStretch();
-        v->addLayout(ht);
+        m_cmdTestPage = button("cmdTestPage", QStringLiteral("Testblatt drucken"), &frmLBLSetup::cmdTestPage_clicked);
         auto *mg = new QGridLayout;
         const auto measured = [&](int r, const char *name, const QString &caption) {
             auto *f = new NumberField(1, 0, 300, page);
@@ -244,14 +242,8 @@ void frmLBLSetup::buildPages()
         m_txtMeasuredTop = measured(1, "txtMeasuredTop", QStringLiteral("10-mm-Strich links, vom oberen Papierrand"));
         mg->setColumnStretch(3, 1);
         v->addLayout(mg);
-        m_cmdComputeOffsets = new QPushButton(QStringLiteral("Ränder berechnen"), page);
-        m_cmdComputeOffsets->setObjectName(QStringLiteral("cmdComputeOffsets"));
-        m_cmdComputeOffsets->setAccessibleName(m_cmdComputeOffsets->text());
-        connect(m_cmdComputeOffsets, &QPushButton::clicked, this, [this] { cmdComputeOffsets_clicked(); });
-        auto *hc = new QHBoxLayout;
-        hc->addWidget(m_cmdComputeOffsets);
-        hc->addStretch();
-        v->addLayout(hc);
+        m_cmdComputeOffsets = button("cmdComputeOffsets", QStringLiteral("Ränder berechnen"),
+                                     &frmLBLSetup::cmdComputeOffsets_clicked);
         v->addStretch();
     }
 

@@ -68,6 +68,15 @@ class TestLbltoolPrint : public QObject {
         return path;
     }
 
+    // A text table for the "Text;" kind, its folder made as needed.
+    bool writeTable(const QString &name, const QByteArray &rows)
+    {
+        const QString path = m_dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile csv(path);
+        return csv.open(QIODevice::WriteOnly) && csv.write(rows) == rows.size();
+    }
+
     int run(const QStringList &args, QString *err = nullptr)
     {
         QProcess p;
@@ -309,11 +318,7 @@ private slots:
 
     void linkedTablePrintsEveryRecord()
     {
-        QDir().mkpath(m_dir.filePath("daten"));
-        QFile csv(m_dir.filePath("daten/kunden.csv"));
-        QVERIFY(csv.open(QIODevice::WriteOnly));
-        csv.write("Name;Ort\nAnna;Bonn\nBert;\nCem;K\xc3\xb6ln\n");
-        csv.close();
+        QVERIFY(writeTable("daten/kunden.csv", "Name;Ort\nAnna;Bonn\nBert;\nCem;K\xc3\xb6ln\n"));
         LabelDocument a;
         sheet70x36(a);
         a.link = DatabaseLink{"Text;", m_dir.filePath("daten"), "kunden"};
@@ -364,11 +369,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QStringList, names);
         QFETCH(QString, said);
-        QDir().mkpath(m_dir.filePath("lager"));
-        QFile csv(m_dir.filePath("lager/artikel.csv"));
-        QVERIFY(csv.open(QIODevice::WriteOnly));
-        csv.write("Name;Menge\nA;1\nB;0\nC;\nD;3\nE;x\nF;2\n");
-        csv.close();
+        QVERIFY(writeTable("lager/artikel.csv", "Name;Menge\nA;1\nB;0\nC;\nD;3\nE;x\nF;2\n"));
         LabelDocument a;
         sheet70x36(a);
         a.link = DatabaseLink{"Text;", m_dir.filePath("lager"), "artikel"};
