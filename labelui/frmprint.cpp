@@ -154,6 +154,8 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &pr
     lblRecordCount->setObjectName(QStringLiteral("lblRecordCount"));
     lblRecordCount->setAccessibleName(QStringLiteral("zu druckende Label"));
     lblRecordCount->setWordWrap(true);
+    // A fixed width, so that its wrapped height is known before the dialog is laid out.
+    lblRecordCount->setFixedWidth(lblRecordCount->fontMetrics().averageCharWidth() * 44);
     auto *choice = new QGridLayout(m_recordChoice);
     choice->setContentsMargins(0, 0, 0, 0);
     choice->addWidget(captionFor(QStringLiteral("Datensätze"), txtRecords, m_recordChoice), 0, 0);
@@ -247,7 +249,10 @@ void frmPrint::form_activated()
 
 void frmPrint::showRecordChoice()
 {
-    m_recordChoice->setVisible(m_doc.LinkComplete);
+    if (m_recordChoice->isVisibleTo(this) != m_doc.LinkComplete) {
+        m_recordChoice->setVisible(m_doc.LinkComplete);
+        layout()->activate(); // the dialog's fixed size follows at once
+    }
     if (!m_doc.LinkComplete)
         return;
     // The fields show the label's own choice; another label brings its own.
@@ -314,6 +319,10 @@ void frmPrint::updateRecordLine()
     if (sel)
         plan = planLinkedPrint(m_doc, *sel, choice.CopiesField, &why);
     lblRecordCount->setText(plan ? recordPlanLine(*plan) : why);
+    // The fixed-size dialog does not ask a wrapping label for its height: give it.
+    lblRecordCount->setFixedHeight(lblRecordCount->heightForWidth(lblRecordCount->width()));
+    m_recordChoice->layout()->activate();
+    layout()->activate();
 }
 
 void frmPrint::txtXStart_left()
