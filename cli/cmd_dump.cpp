@@ -111,9 +111,13 @@ QJsonObject toJson(const LabelDocument &doc, const RecordingPrompts &prompts)
         messages.append(QJsonObject{
             {"title", m.title}, {"text", m.text}, {"icon", RecordingPrompts::iconName(m.icon)}});
 
-    return {{"sheet", sheet},       {"link", link},   {"background", picture(doc.img_BPic)},
-            {"texts", texts},       {"pictures", pictures}, {"lines", lines},
-            {"frames", frames},     {"ObjectCount", doc.ObjectCount}, {"messages", messages}};
+    QJsonObject out{{"sheet", sheet},       {"link", link},   {"background", picture(doc.img_BPic)},
+                    {"texts", texts},       {"pictures", pictures}, {"lines", lines},
+                    {"frames", frames},     {"ObjectCount", doc.ObjectCount}, {"messages", messages}};
+    if (!doc.printChoice.isEmpty())
+        out.insert("print", QJsonObject{{"Records", doc.printChoice.Records},
+                                        {"CopiesField", doc.printChoice.CopiesField}});
+    return out;
 }
 
 } // namespace

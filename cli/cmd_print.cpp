@@ -8,6 +8,7 @@
 #include "labelfile.h"
 #include "printerdocument.h"
 #include "printjob.h"
+#include "recordselection.h"
 #include "settings.h"
 #include "userprompts.h"
 
@@ -24,7 +25,8 @@ int bad(const QString &text)
 {
     say(text);
     std::fputs("Aufruf: lbltool print [--pdf AUS.pdf | --printer NAME] [--start SPALTE,REIHE] [--border]\n"
-               "                      [--offsets LINKS,OBEN] [--answer TEXT] DATEI.LBL[:LABEL[:DRUCKE]]...\n",
+               "                      [--offsets LINKS,OBEN] [--answer TEXT] [--records BEREICHE]\n"
+               "                      [--copies-field FELD] DATEI.LBL[:LABEL[:DRUCKE]]...\n",
                stderr);
     return 1;
 }
@@ -82,6 +84,8 @@ int cmdPrint(const QStringList &args)
     SettingsStore::loadWholeOffsets(&wholeTop, &wholeLeft);
     double borderTop = wholeTop, borderLeft = wholeLeft;
     std::optional<QString> answer;
+    // Linked labels: these replace the choice a file keeps.
+    std::optional<QString> records, copiesField;
     QList<BatchEntry> runs;
 
     for (int i = 0; i < args.size(); ++i) {
@@ -113,6 +117,17 @@ int cmdPrint(const QStringList &args)
             if (!next(&v))
                 return bad(QStringLiteral("--answer braucht einen Text"));
             answer = v;
+        } else if (a == QLatin1String("--records")) {
+            QString why;
+            if (!next(&v))
+                return bad(QStringLiteral("--records braucht Bereiche wie 1-20;25;30-"));
+            if (!RecordSelection::parse(v, &why))
+                return bad(why);
+            records = v;
+        } else if (a == QLatin1String("--copies-field")) {
+            if (!next(&v) || v.isEmpty())
+                return bad(QStringLiteral("--copies-field braucht einen Feldnamen"));
+            copiesField = v;
         } else if (a.startsWith(QLatin1String("--"))) {
             return bad(QStringLiteral("unbekannte Option %1").arg(a));
         } else {
@@ -163,7 +178,9 @@ int cmdPrint(const QStringList &args)
         PrinterDocument &printer;
         RecordingPrompts &prompts;
         PrintJobInput in;
+        std::optional<QString> records, copiesField;
         bool printError = false;
+        bool refused = false; // the run stops: nothing of it is printed
         Steps(PrinterDocument &p, RecordingPrompts &r) : printer(p), prompts(r) {}
 
         BatchLoad load(int, const BatchEntry &entry) override
@@ -177,6 +194,19 @@ int cmdPrint(const QStringList &args)
         PrintJobResult printOnce(qint64 labels) override
         {
             in.count = int(std::min<qint64>(labels, INT_MAX));
+            in.records = {};
+            in.copiesField.clear();
+            if (doc.LinkComplete) {
+                QString why;
+                const auto sel = RecordSelection::parse(records.value_or(doc.printChoice.Records), &why);
+                if (!sel) {
+                    say(QStringLiteral("Datensätze: ") + why);
+                    refused = true;
+                    return {};
+                }
+                in.records = *sel;
+                in.copiesField = copiesField.value_or(doc.printChoice.CopiesField);
+            }
             const qsizetype msgs = prompts.messages.size();
             const PrintJobResult r = runPrintJob(doc, printer, in, prompts);
             for (qsizetype m = msgs; m < prompts.messages.size(); ++m)
@@ -184,6 +214,7 @@ int cmdPrint(const QStringList &args)
                     printError = true;
             in.startColumn = r.nextColumn;
             in.startRow = r.nextRow;
+            refused = refused || r.copiesFieldMissing;
             return r;
         }
     } steps(printer, prompts);
@@ -193,11 +224,15 @@ int cmdPrint(const QStringList &args)
     steps.in.keepOpen = true;
     steps.in.borderLeft = borderLeft;
     steps.in.borderTop = borderTop;
+    steps.records = records;
+    steps.copiesField = copiesField;
 
     const BatchRunResult result = runBatch(runs, steps.doc, steps, true);
-    if (result.stopped) {
+    if (result.stopped || steps.refused) {
         // Nothing of a half run reaches the printer.
         printer.KillDoc();
+        if (steps.refused)
+            say(QStringLiteral("nichts gedruckt"));
         return 2;
     }
     const bool failed = result.linkLost || result.notPrinted || steps.printError;

@@ -110,6 +110,7 @@ void LabelDocument::ClearLabel()
     img_BPic.Top = 1;
     img_BPic.Stretch = false;
     link = DatabaseLink{};
+    printChoice = PrintChoice{};
     CheckDbLink();
     for (ElementKind kind : kTableKinds)
         for (int idx : indices(kind))

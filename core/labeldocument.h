@@ -113,6 +113,15 @@ struct DatabaseLink {
     bool operator==(const DatabaseLink &) const = default;
 };
 
+// The print dialog's choices for a linked label: which records ("1-20; 25; 30-",
+// empty for all) and the field that gives labels per record (empty: one each).
+// Saved with the label in its "lbl_Print" record.
+struct PrintChoice {
+    QString Records, CopiesField;
+    bool isEmpty() const { return Records.isEmpty() && CopiesField.isEmpty(); }
+    bool operator==(const PrintChoice &) const = default;
+};
+
 // Names one element of the document, the background picture, or nothing.
 struct ElementRef {
     ElementKind kind = KindNone;
@@ -157,6 +166,7 @@ public:
     QMap<int, HitOverlay> lbl_InvisR; // over frames
     BackgroundPicture img_BPic;
     DatabaseLink link;
+    PrintChoice printChoice;
     bool LinkComplete = false;
     QStringList TableNames{QString()};
     QStringList FieldNames{QString()};

@@ -21,6 +21,8 @@ namespace {
 
 const QString kFileTag = QStringLiteral("vellora");
 const QString kVersion = QStringLiteral("2.0");
+const QString kRecordsKey = QStringLiteral("Records=");
+const QString kCopiesKey = QStringLiteral("CopiesField=");
 
 // Lines of a file ending in CR LF (also a lone CR or LF, as files edited
 // elsewhere may have), read in chunks so a large file is not held twice. Each
@@ -292,6 +294,8 @@ public:
                 line();
             else if (tag == u"LBL_RAHM")
                 frame();
+            else if (tag == u"LBL_PRINT")
+                printChoice();
             else
                 continue;
             r.endRecord(*l, tagLine);
@@ -502,6 +506,22 @@ private:
         doc.modifyFrame(idx, [&f](FrameObject &n) { n = f; });
         doc.sendToBack({KindFrame, idx});
         count();
+    }
+
+    // Keyed lines: no value can look like a tag to a reader that skips this record.
+    void printChoice()
+    {
+        PrintChoice c;
+        for (int i = 0; i < 2; ++i) {
+            QString l;
+            if (!r.text(l))
+                break;
+            if (l.startsWith(kRecordsKey))
+                c.Records = l.mid(kRecordsKey.size());
+            else if (l.startsWith(kCopiesKey))
+                c.CopiesField = l.mid(kCopiesKey.size());
+        }
+        doc.printChoice = c;
     }
 
     // Shapes other than 0 and 2 draw nothing but are kept, so the file is written
@@ -752,6 +772,13 @@ bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *erro
         w.colour(f.BorderColor);
         w.colour(f.FillColor);
         w.blanks(4);
+    }
+    // Last, and only when chosen: files without a choice stay as they were.
+    if (!doc.printChoice.isEmpty()) {
+        w.put(QStringLiteral("lbl_Print"));
+        w.put(kRecordsKey + doc.printChoice.Records);
+        w.put(kCopiesKey + doc.printChoice.CopiesField);
+        w.blanks(3);
     }
 
     const auto fail = [&](const QString &why) {

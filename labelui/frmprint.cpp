@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -135,6 +137,37 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &pr
     fields->addWidget(chkPrintBorder, 3, 0, 1, 2, Qt::AlignLeft);
     fields->addWidget(chkNoEndDoc, 4, 0, 1, 2, Qt::AlignLeft);
 
+    // A linked label: which records, and labels per record from a field.
+    m_recordChoice = new QWidget(this);
+    txtRecords = new QLineEdit(m_recordChoice);
+    txtRecords->setObjectName(QStringLiteral("txtRecords"));
+    txtRecords->setPlaceholderText(QStringLiteral("alle"));
+    txtRecords->setToolTip(QStringLiteral("Nummern und Bereiche, z. B. 1-20; 25; 30-"));
+    txtRecords->setMaxLength(4000);
+    chkCopiesField = new QCheckBox(QStringLiteral("Anzahl aus Feld"), m_recordChoice);
+    chkCopiesField->setObjectName(QStringLiteral("chkCopiesField"));
+    chkCopiesField->setAccessibleName(chkCopiesField->text());
+    cmbCopiesField = new QComboBox(m_recordChoice);
+    cmbCopiesField->setObjectName(QStringLiteral("cmbCopiesField"));
+    cmbCopiesField->setAccessibleName(QStringLiteral("Feld der Anzahl"));
+    lblRecordCount = new QLabel(m_recordChoice);
+    lblRecordCount->setObjectName(QStringLiteral("lblRecordCount"));
+    lblRecordCount->setAccessibleName(QStringLiteral("zu druckende Label"));
+    lblRecordCount->setWordWrap(true);
+    // A fixed width, so that its wrapped height is known before the dialog is laid out.
+    lblRecordCount->setFixedWidth(lblRecordCount->fontMetrics().averageCharWidth() * 44);
+    auto *choice = new QGridLayout(m_recordChoice);
+    choice->setContentsMargins(0, 0, 0, 0);
+    choice->addWidget(captionFor(QStringLiteral("Datensätze"), txtRecords, m_recordChoice), 0, 0);
+    choice->addWidget(txtRecords, 0, 1);
+    choice->addWidget(chkCopiesField, 1, 0);
+    choice->addWidget(cmbCopiesField, 1, 1);
+    choice->addWidget(lblRecordCount, 2, 0, 1, 2);
+    connect(txtRecords, &QLineEdit::textEdited, this, &frmPrint::txtRecords_edited);
+    connect(txtRecords, &QLineEdit::editingFinished, this, &frmPrint::updateRecordLine);
+    connect(chkCopiesField, &QCheckBox::toggled, this, &frmPrint::chkCopiesField_toggled);
+    connect(cmbCopiesField, &QComboBox::currentTextChanged, this, &frmPrint::cmbCopiesField_changed);
+
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdPrint);
     buttons->addWidget(cmdObjLst);
@@ -144,6 +177,7 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &pr
     lay->addWidget(lblPName);
     lay->addWidget(lblPFormat);
     lay->addLayout(fields);
+    lay->addWidget(m_recordChoice);
     lay->addWidget(lblInfo);
     lay->addLayout(buttons);
     lay->setSizeConstraint(QLayout::SetFixedSize);
@@ -176,6 +210,7 @@ frmPrint::~frmPrint()
     // must not run on the half-destroyed dialog.
     for (NumberField *f : {txtSum, txtXStart, txtYStart})
         f->disconnect(this);
+    txtRecords->disconnect(this);
 }
 
 void frmPrint::showNonBlocking()
@@ -196,6 +231,7 @@ bool frmPrint::event(QEvent *e)
 
 void frmPrint::showEvent(QShowEvent *e)
 {
+    m_recordLineKey.clear(); // the table may have changed since the last showing
     form_activated();
     QDialog::showEvent(e);
 }
@@ -208,6 +244,85 @@ void frmPrint::form_activated()
     lblPName->setText(m_printer.DeviceName());
     lblPFormat->setText(m_doc.sheet.PaperMode == 1 ? QStringLiteral("- Querformat -")
                                                    : QStringLiteral("- Hochformat -"));
+    showRecordChoice();
+}
+
+void frmPrint::showRecordChoice()
+{
+    if (m_recordChoice->isVisibleTo(this) != m_doc.LinkComplete) {
+        m_recordChoice->setVisible(m_doc.LinkComplete);
+        layout()->activate(); // the dialog's fixed size follows at once
+    }
+    if (!m_doc.LinkComplete)
+        return;
+    // The fields show the label's own choice; another label brings its own.
+    m_syncing = true;
+    const PrintChoice &choice = m_doc.printChoice;
+    if (txtRecords->text() != choice.Records)
+        txtRecords->setText(choice.Records);
+    QStringList fields;
+    for (const QString &f : m_doc.FieldNames)
+        if (!f.isEmpty())
+            fields << f;
+    // A stored field the table no longer has stays visible; printing refuses it.
+    if (!choice.CopiesField.isEmpty() && !fields.contains(choice.CopiesField, Qt::CaseInsensitive))
+        fields << choice.CopiesField;
+    QStringList shown;
+    for (int i = 0; i < cmbCopiesField->count(); ++i)
+        shown << cmbCopiesField->itemText(i);
+    if (shown != fields) {
+        cmbCopiesField->clear();
+        cmbCopiesField->addItems(fields);
+    }
+    chkCopiesField->setChecked(!choice.CopiesField.isEmpty());
+    if (!choice.CopiesField.isEmpty())
+        cmbCopiesField->setCurrentIndex(std::max(0, int(fields.indexOf(choice.CopiesField))));
+    cmbCopiesField->setEnabled(chkCopiesField->isChecked());
+    m_syncing = false;
+    updateRecordLine();
+}
+
+void frmPrint::txtRecords_edited()
+{
+    if (!m_syncing)
+        m_doc.printChoice.Records = txtRecords->text();
+}
+
+void frmPrint::chkCopiesField_toggled()
+{
+    cmbCopiesField->setEnabled(chkCopiesField->isChecked());
+    cmbCopiesField_changed();
+}
+
+void frmPrint::cmbCopiesField_changed()
+{
+    if (m_syncing)
+        return;
+    m_doc.printChoice.CopiesField = chkCopiesField->isChecked() ? cmbCopiesField->currentText() : QString();
+    updateRecordLine();
+}
+
+void frmPrint::updateRecordLine()
+{
+    if (!m_doc.LinkComplete || m_syncing)
+        return;
+    // Counting opens the table: only when the choice or the link has changed.
+    const PrintChoice &choice = m_doc.printChoice;
+    const QString key = QStringList{m_doc.link.DbType, m_doc.link.DbName, m_doc.link.DbTable, choice.Records,
+                                    choice.CopiesField}.join(QChar(0));
+    if (key == m_recordLineKey)
+        return;
+    m_recordLineKey = key;
+    QString why;
+    const std::optional<RecordSelection> sel = RecordSelection::parse(choice.Records, &why);
+    std::optional<RecordPlan> plan;
+    if (sel)
+        plan = planLinkedPrint(m_doc, *sel, choice.CopiesField, &why);
+    lblRecordCount->setText(plan ? recordPlanLine(*plan) : why);
+    // The fixed-size dialog does not ask a wrapping label for its height: give it.
+    lblRecordCount->setFixedHeight(lblRecordCount->heightForWidth(lblRecordCount->width()));
+    m_recordChoice->layout()->activate();
+    layout()->activate();
 }
 
 void frmPrint::txtXStart_left()
@@ -255,6 +370,16 @@ PrintJobResult frmPrint::printLabels(bool start)
     in.keepOpen = chkNoEndDoc->isChecked();
     in.borderLeft = m_settings.BorderLeft;
     in.borderTop = m_settings.BorderTop;
+    if (m_doc.LinkComplete) {
+        QString why;
+        const std::optional<RecordSelection> sel = RecordSelection::parse(m_doc.printChoice.Records, &why);
+        if (!sel) {
+            m_prompts.message(QStringLiteral("Achtung"), QStringLiteral("Datensätze: ") + why, MsgIcon::Exclamation);
+            return {};
+        }
+        in.records = *sel;
+        in.copiesField = m_doc.printChoice.CopiesField;
+    }
 
     m_running = true;
     cmdPrint->setEnabled(false);
@@ -273,6 +398,12 @@ void frmPrint::cmdPrint_clicked()
     if (m_running || m_listing)
         return;
     txtSum_left();
+    // A choice of records that does not read is refused before the progress window opens.
+    updateRecordLine();
+    if (m_doc.LinkComplete && !RecordSelection::parse(m_doc.printChoice.Records)) {
+        printLabels(true);
+        return;
+    }
 
     frmPStatus &st = *m_status;
     st.resetProgress(txtSum->intValue());

@@ -17,7 +17,9 @@ class UserPrompts;
 struct AppSettings;
 class frmPStatus;
 class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 class frmPrint : public QDialog, public PrintJobObserver {
@@ -60,6 +62,12 @@ public slots:
     void cmdPrint_clicked();
     void cmdObjLst_clicked();
     void cmdEnd_clicked();
+    // A linked label's choice of records and labels per record, kept in the document.
+    void txtRecords_edited();
+    void chkCopiesField_toggled();
+    void cmbCopiesField_changed();
+    // The line under them: how many labels the choice prints.
+    void updateRecordLine();
 
 protected:
     bool event(QEvent *e) override;
@@ -85,6 +93,14 @@ private:
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdObjLst = nullptr;
     QPushButton *cmdEnd = nullptr;
+    QWidget *m_recordChoice = nullptr; // shown for a linked label
+    QLineEdit *txtRecords = nullptr;
+    QCheckBox *chkCopiesField = nullptr;
+    QComboBox *cmbCopiesField = nullptr;
+    QLabel *lblRecordCount = nullptr;
+    QString m_recordLineKey; // what the line was computed for
+    bool m_syncing = false;
+    void showRecordChoice();
     LabelDocument &m_doc;
     AppSettings &m_settings;
     DrawingSurface &m_printer;

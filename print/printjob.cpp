@@ -26,6 +26,49 @@ static QString statusLine(qint64 k, qint64 count)
     return QStringLiteral("drucke Label: %1 von: %2").arg(k).arg(count);
 }
 
+// The linked table as the job reads it: a snapshot of DbTable (a saved query
+// without its marker).
+static bool openLinkedSource(const LabelDocument &doc, std::unique_ptr<dao::Database> *db,
+                             std::unique_ptr<dao::Recordset> *rs, QString *error)
+{
+    QString source = doc.link.DbTable;
+    if (source.startsWith(QLatin1String("(A)>")))
+        source = source.mid(4);
+    *db = dao::OpenDatabase(linkedDatabaseName(doc), doc.link.DbType, error);
+    if (*db)
+        *rs = (*db)->OpenRecordset(source, error);
+    return *db && *rs;
+}
+
+static QString missingFieldText(const LabelDocument &doc, const QString &field)
+{
+    return QStringLiteral("Anzahl aus Feld: die Tabelle \"%1\" hat kein Feld \"%2\".").arg(doc.link.DbTable, field);
+}
+
+std::optional<RecordPlan> planLinkedPrint(const LabelDocument &doc, const RecordSelection &records,
+                                          const QString &copiesField, QString *error)
+{
+    std::unique_ptr<dao::Database> db;
+    std::unique_ptr<dao::Recordset> rs;
+    QString why;
+    std::optional<RecordPlan> plan;
+    if (!doc.LinkComplete)
+        why = QStringLiteral("Das Label ist mit keiner Tabelle verknüpft.");
+    else if (!openLinkedSource(doc, &db, &rs, &why))
+        why = QStringLiteral("Fehler beim Öffnen der Datentabelle");
+    else if (!copiesField.isEmpty() && !hasField(*rs, copiesField))
+        why = missingFieldText(doc, copiesField);
+    else
+        plan = planRecords(*rs, records, copiesField);
+    if (rs)
+        rs->Close();
+    if (db)
+        db->Close();
+    if (error)
+        *error = why;
+    return plan;
+}
+
 PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const PrintJobInput &in,
                            UserPrompts &prompts, PrintJobObserver *observer)
 {
@@ -57,15 +100,10 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
     const bool linked = doc.LinkComplete;
     std::unique_ptr<dao::Database> db;
     std::unique_ptr<dao::Recordset> rs;
+    RecordPlan plan;
     if (linked) {
-        QString source = doc.link.DbTable;
-        if (source.startsWith(QLatin1String("(A)>")))
-            source = source.mid(4);
         QString error;
-        db = dao::OpenDatabase(linkedDatabaseName(doc), doc.link.DbType, &error);
-        if (db)
-            rs = db->OpenRecordset(source, &error);
-        if (!db || !rs) {
+        if (!openLinkedSource(doc, &db, &rs, &error)) {
             doc.modifyLink([](DatabaseLink &l) { l.DbTable.clear(); });
             prompts.message(QStringLiteral("Datenbankzugriff-Fehler"),
                             QStringLiteral("Fehler beim Öffnen der Datentabelle\r\n") + dao::maskSecrets(error),
@@ -75,16 +113,24 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
             prompts.setWaitCursor(false);
             return result;
         }
-        if (rs->Bof() && rs->Eof()) {
-            count = 0;
-        } else {
-            rs->MoveLast();
-            count = rs->RecordCount();
-            rs->MoveFirst();
+        if (!in.copiesField.isEmpty() && !hasField(*rs, in.copiesField)) {
+            result.copiesFieldMissing = true;
+            prompts.message(QStringLiteral("Fehler beim Druck"), missingFieldText(doc, in.copiesField), MsgIcon::Stop);
+            rs->Close();
+            db->Close();
+            prompts.setWaitCursor(false);
+            return result;
         }
+        plan = planRecords(*rs, in.records, in.copiesField);
+        count = plan.labels;
         obs.progressMaximum(int(std::min<qint64>(count, INT_MAX)));
+        // Told once, before the first label.
+        if (const QString refused = refusedCopiesMessage(plan, in.copiesField); !refused.isEmpty())
+            prompts.message(QStringLiteral("Fehler beim Druck"), refused, MsgIcon::None);
     }
     result.printed = true;
+    qsizetype entry = 0; // the plan's record being printed
+    qint64 copy = 0;     // labels of it printed so far
 
     bool reported = false;
     for (qint64 k = 1; k <= count + 1; ++k, ++c) {
@@ -115,6 +161,11 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
             break;
         }
 
+        if (rs) {
+            const qint64 wanted = plan.entries[entry].record - 1;
+            while (rs->position() < wanted && !rs->Eof())
+                rs->MoveNext();
+        }
         LabelRenderInput ri;
         ri.X = X;
         ri.Y = Y;
@@ -132,9 +183,15 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
 
         if (c == sh.LabelsX && r == sh.LabelsY)
             surface.NewPage();
-        if (rs)
-            rs->MoveNext();
+        if (rs && ++copy == plan.entries[entry].copies) {
+            ++entry;
+            copy = 0;
+        }
     }
+
+    if (linked && plan.beyondEnd && !result.cancelled)
+        prompts.message(QStringLiteral("Label drucken"), beyondEndNote(plan, result.labelsDrawn),
+                        MsgIcon::Information);
 
     if (result.cancelled) {
         obs.statusText(QStringLiteral("bitte warten ..."));

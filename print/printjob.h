@@ -1,7 +1,11 @@
 #pragma once
 // The print job: lays the label onto the sheet's grid, label by label.
 
+#include "recordselection.h"
+
 #include <QString>
+
+#include <optional>
 
 class LabelDocument;
 class DrawingSurface;
@@ -15,6 +19,10 @@ struct PrintJobInput {
     bool border = false;   // "Label-Ränder drucken"
     bool keepOpen = false; // "Druck nicht beenden"
     double borderLeft = 6, borderTop = 6; // printer offsets, mm
+    // Linked label: which records print, and a field giving labels per record
+    // (empty: one each). A field the table lacks refuses the job.
+    RecordSelection records;
+    QString copiesField;
 };
 
 // What the job reports while it runs and leaves behind.
@@ -34,7 +42,13 @@ struct PrintJobResult {
     int nextColumn = 1, nextRow = 1; // what the start fields hold afterwards
     qint64 labelsDrawn = 0;
     bool delivered = true;  // false when ending the document failed (already reported)
+    bool copiesFieldMissing = false; // refused: the table has no such field (already reported)
 };
 
 PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const PrintJobInput &in,
                            UserPrompts &prompts, PrintJobObserver *observer = nullptr);
+
+// What a job on the linked label would print with this choice, without printing;
+// nullopt with a German reason when the table does not open or lacks the field.
+std::optional<RecordPlan> planLinkedPrint(const LabelDocument &doc, const RecordSelection &records,
+                                          const QString &copiesField, QString *error = nullptr);

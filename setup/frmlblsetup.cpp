@@ -1,5 +1,7 @@
 #include "frmlblsetup.h"
 
+#include "calibration.h"
+#include "printerdocument.h"
 #include "labeldocument.h"
 #include "numberfield.h"
 #include "userprompts.h"
@@ -202,15 +204,46 @@ void frmLBLSetup::buildPages()
         note->setSizePolicy(notePolicy);
         note->setFixedSize(360, note->heightForWidth(360));
         v->addWidget(note);
+        // A button on a line of its own, at the left.
+        const auto button = [&](const char *name, const QString &text, void (frmLBLSetup::*handler)()) {
+            auto *b = new QPushButton(text, page);
+            b->setObjectName(QString::fromLatin1(name));
+            b->setAccessibleName(text);
+            connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+            auto *h = new QHBoxLayout;
+            h->addWidget(b);
+            h->addStretch();
+            v->addLayout(h);
+            return b;
+        };
         v->addWidget(heading(QStringLiteral("Drucker wählen"), page));
-        m_cmdPrinter = new QPushButton(QStringLiteral("Drucker-Setup"), page);
-        m_cmdPrinter->setObjectName(QStringLiteral("cmdPrinter"));
-        m_cmdPrinter->setAccessibleName(m_cmdPrinter->text());
-        connect(m_cmdPrinter, &QPushButton::clicked, this, [this] { cmdPrinter_clicked(); });
-        auto *h = new QHBoxLayout;
-        h->addWidget(m_cmdPrinter);
-        h->addStretch();
-        v->addLayout(h);
+        m_cmdPrinter = button("cmdPrinter", QStringLiteral("Drucker-Setup"), &frmLBLSetup::cmdPrinter_clicked);
+
+        // Calibration: print the sheet, enter where its 10 mm marks came out.
+        const QString test = QStringLiteral("Testblatt");
+        v->addWidget(heading(test, page));
+        m_cmdTestPage = button("cmdTestPage", QStringLiteral("Testblatt drucken"), &frmLBLSetup::cmdTestPage_clicked);
+        auto *mg = new QGridLayout;
+        const auto measured = [&](int r, const char *name, const QString &caption) {
+            auto *f = new NumberField(1, 0, 300, page);
+            f->setObjectName(QString::fromLatin1(name));
+            f->setMaximumWidth(80);
+            f->setValue(calibration::kMeasuredMark);
+            auto *cap = new QLabel(caption, page);
+            cap->setBuddy(f);
+            f->setAccessibleName(caption);
+            f->setAccessibleDescription(test);
+            mg->addWidget(cap, r, 0);
+            mg->addWidget(f, r, 1);
+            mg->addWidget(new QLabel(QStringLiteral("mm"), page), r, 2);
+            return f;
+        };
+        m_txtMeasuredLeft = measured(0, "txtMeasuredLeft", QStringLiteral("10-mm-Strich oben, vom linken Papierrand"));
+        m_txtMeasuredTop = measured(1, "txtMeasuredTop", QStringLiteral("10-mm-Strich links, vom oberen Papierrand"));
+        mg->setColumnStretch(3, 1);
+        v->addLayout(mg);
+        m_cmdComputeOffsets = button("cmdComputeOffsets", QStringLiteral("Ränder berechnen"),
+                                     &frmLBLSetup::cmdComputeOffsets_clicked);
         v->addStretch();
     }
 
@@ -297,6 +330,7 @@ void frmLBLSetup::buildPages()
                                  m_txtValue[FBLeft], m_txtValue[FBRight], m_txtValue[FLabelsX],
                                  m_txtValue[FLabelsY], m_txtValue[FDifX], m_txtValue[FDifY],
                                  m_txtValue[FBorderTop], m_txtValue[FBorderLeft], m_cmdPrinter,
+                                 m_cmdTestPage, m_txtMeasuredLeft, m_txtMeasuredTop, m_cmdComputeOffsets,
                                  m_txtFont, m_chkAutosave, m_chkStatusbar, m_chkOverwrite,
                                  m_chkDelete, m_lstFormat, m_cmdLoadLBL, m_cmdDelLBL,
                                  m_txtLBLName, m_cmdSaveLBL, m_cmdOK};
@@ -483,6 +517,31 @@ void frmLBLSetup::cmdPrinter_clicked()
     // A printing system that refuses the default printer is not reported; this
     // run's printing goes to the chosen printer all the same.
     applyPrinterChoice(choice);
+}
+
+void frmLBLSetup::cmdTestPage_clicked()
+{
+    // A document of its own on the chosen printer, apart from any job kept open.
+    PrinterDocument printer(currentPrintTarget(), &m_prompts);
+    m_prompts.setWaitCursor(true);
+    QString error;
+    const bool ok = printCalibrationSheet(printer, &error);
+    m_prompts.setWaitCursor(false);
+    if (!ok)
+        m_prompts.message(QStringLiteral("Fehler beim Druck"), error, MsgIcon::Stop);
+}
+
+void frmLBLSetup::cmdComputeOffsets_clicked()
+{
+    for (NumberField *f : {m_txtMeasuredLeft, m_txtMeasuredTop})
+        if (!f->inRange()) {
+            m_prompts.message(QString(), QStringLiteral("Eingabe außerhalb des gültigen Bereichs !"), MsgIcon::None);
+            f->setFocus();
+            return;
+        }
+    m_txtValue[FBorderLeft]->setValue(offsetFromMeasurement(m_txtMeasuredLeft->value()));
+    m_txtValue[FBorderTop]->setValue(offsetFromMeasurement(m_txtMeasuredTop->value()));
+    UpdateLabelSize();
 }
 
 void frmLBLSetup::cmdOK_clicked()

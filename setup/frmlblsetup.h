@@ -59,6 +59,10 @@ public:
     void chkLandscape_toggled();
     void chooseDefaultFont();
     void cmdPrinter_clicked();
+    // The calibration sheet on the chosen printer; offsets from where the user
+    // measured its 10 mm marks.
+    void cmdTestPage_clicked();
+    void cmdComputeOffsets_clicked();
     void cmdOK_clicked();
     void cmdLoadLBL_clicked();
     void cmdDelLBL_clicked();
@@ -75,6 +79,10 @@ public:
     QLabel *lblFormat() const { return m_lblFormat; }
     QLineEdit *txtFont() const { return m_txtFont; }
     QPushButton *cmdPrinter() const { return m_cmdPrinter; }
+    QPushButton *cmdTestPage() const { return m_cmdTestPage; }
+    NumberField *txtMeasuredLeft() const { return m_txtMeasuredLeft; }
+    NumberField *txtMeasuredTop() const { return m_txtMeasuredTop; }
+    QPushButton *cmdComputeOffsets() const { return m_cmdComputeOffsets; }
     QPushButton *cmdOK() const { return m_cmdOK; }
     QListWidget *lstFormat() const { return m_lstFormat; }
     QPushButton *cmdLoadLBL() const { return m_cmdLoadLBL; }
@@ -117,6 +125,8 @@ private:
     QLabel *m_lblFormat = nullptr;
     QLineEdit *m_txtFont = nullptr;
     QPushButton *m_cmdPrinter = nullptr, *m_cmdOK = nullptr;
+    QPushButton *m_cmdTestPage = nullptr, *m_cmdComputeOffsets = nullptr;
+    NumberField *m_txtMeasuredLeft = nullptr, *m_txtMeasuredTop = nullptr;
     QListWidget *m_lstFormat = nullptr;
     QPushButton *m_cmdLoadLBL = nullptr, *m_cmdDelLBL = nullptr, *m_cmdSaveLBL = nullptr;
     QLineEdit *m_txtLBLName = nullptr;

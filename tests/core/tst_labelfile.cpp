@@ -634,6 +634,35 @@ private slots:
         QCOMPARE(file.readAll(), expected);
     }
 
+    // The print choice goes last, in keyed lines, and only when one is made; no line
+    // of it reads as a tag to a reader that does not know the record.
+    void printChoiceRecord()
+    {
+        LabelDocument doc;
+        doc.link = {QStringLiteral("Text;"), QStringLiteral("/daten"), QStringLiteral("lager")};
+        const int t = doc.NewElement(KindText);
+        doc.lbl_Text[t].Caption = QStringLiteral("Name");
+        const QString plain = m_dir.filePath("ohne-wahl.LBL");
+        QVERIFY(writeLabelFile(doc, plain, nullptr));
+        QVERIFY(!readAll(plain).contains("lbl_Print"));
+
+        doc.printChoice = {QStringLiteral("17-23; 30-"), QStringLiteral("lbl_Text")};
+        const QString path = m_dir.filePath("wahl.LBL");
+        QVERIFY(writeLabelFile(doc, path, nullptr));
+        const QString bytes = readAll(path);
+        QVERIFY(bytes.endsWith("lbl_Print\r\nRecords=17-23; 30-\r\nCopiesField=lbl_Text\r\n\r\n\r\n\r\n"));
+        QCOMPARE(bytes.count("\r\nlbl_Text\r\n", Qt::CaseInsensitive), 1);
+
+        ReadRun r;
+        r.read(path);
+        QCOMPARE(r.result, ReadResult::Read);
+        QCOMPARE(r.doc.printChoice, doc.printChoice);
+        QCOMPARE(r.doc.elementCount(KindText), 1);
+        QVERIFY(r.prompts.messages.isEmpty());
+        r.doc.ClearLabel();
+        QVERIFY(r.doc.printChoice.isEmpty());
+    }
+
     // Write then read gives the same document, with indices renumbered from 1.
     void roundTrip()
     {

@@ -71,6 +71,15 @@ class TestLbltoolPrint : public QObject {
         return path;
     }
 
+    // A text table for the "Text;" kind, its folder made as needed.
+    bool writeTable(const QString &name, const QByteArray &rows)
+    {
+        const QString path = m_dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile csv(path);
+        return csv.open(QIODevice::WriteOnly) && csv.write(rows) == rows.size();
+    }
+
     int run(const QStringList &args, QString *err = nullptr)
     {
         QProcess p;
@@ -312,11 +321,7 @@ private slots:
 
     void linkedTablePrintsEveryRecord()
     {
-        QDir().mkpath(m_dir.filePath("daten"));
-        QFile csv(m_dir.filePath("daten/kunden.csv"));
-        QVERIFY(csv.open(QIODevice::WriteOnly));
-        csv.write("Name;Ort\nAnna;Bonn\nBert;\nCem;K\xc3\xb6ln\n");
-        csv.close();
+        QVERIFY(writeTable("daten/kunden.csv", "Name;Ort\nAnna;Bonn\nBert;\nCem;K\xc3\xb6ln\n"));
         LabelDocument a;
         sheet70x36(a);
         a.link = DatabaseLink{"Text;", m_dir.filePath("daten"), "kunden"};
@@ -332,6 +337,63 @@ private slots:
         QStringList t;
         for (const Word &w : words(out)) t << w.text;
         QCOMPARE(t, (QStringList{"Anna", "Bonn", "Bert", "Cem", "Köln"}));
+    }
+
+    // Chosen records and labels per record from the command line or kept in the file.
+    void chosenRecordsAndCopies_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("fileChoice"); // the label keeps records "6"
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("names"); // printed; empty with no PDF at all for a refusal
+        QTest::addColumn<QString>("said");
+
+        QTest::newRow("ranges with copies")
+            << QStringList{"--records", "2-4; 3", "--copies-field", "Menge"} << false << 0
+            << QStringList{"D", "D", "D"} << "3 Label";
+        QTest::newRow("a quantity that is no number fails the run")
+            << QStringList{"--copies-field", "menge"} << false << 2
+            << QStringList{"A", "D", "D", "D", "F", "F"} << "Datensatz 5";
+        QTest::newRow("beyond the end") << QStringList{"--records", "5-9"} << false << 0
+            << QStringList{"E", "F"} << "Gedruckt: 2 Label";
+        QTest::newRow("the file's choice") << QStringList{} << true << 0 << QStringList{"F"} << "1 Label";
+        QTest::newRow("the option replaces the file's choice") << QStringList{"--records", "1"} << true << 0
+            << QStringList{"A"} << "1 Label";
+        QTest::newRow("a field the table lacks prints nothing")
+            << QStringList{"--copies-field", "Fehlt"} << false << 2 << QStringList{} << "nichts gedruckt";
+        QTest::newRow("reversed range") << QStringList{"--records", "5-3"} << false << 1 << QStringList{}
+            << "rückwärts";
+    }
+
+    void chosenRecordsAndCopies()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, fileChoice);
+        QFETCH(int, status);
+        QFETCH(QStringList, names);
+        QFETCH(QString, said);
+        QVERIFY(writeTable("lager/artikel.csv", "Name;Menge\nA;1\nB;0\nC;\nD;3\nE;x\nF;2\n"));
+        LabelDocument a;
+        sheet70x36(a);
+        a.link = DatabaseLink{"Text;", m_dir.filePath("lager"), "artikel"};
+        a.lbl_Text[1] = text(4, "Name", 5, 5);
+        if (fileChoice)
+            a.printChoice.Records = QStringLiteral("6");
+        const QString fa = write(a, "artikel.lbl");
+        const QString out = m_dir.filePath("artikel.pdf");
+        QFile::remove(out);
+        QString err;
+        const int rc = run(QStringList{"--pdf", out} + options + QStringList{fa}, &err);
+        if (err.contains("Datentabelle"))
+            QSKIP(qPrintable("the text table did not open here: " + err));
+        QCOMPARE(rc, status);
+        QVERIFY2(err.contains(said), qPrintable(err));
+        QCOMPARE(QFileInfo::exists(out), !names.isEmpty());
+        QStringList t;
+        if (!names.isEmpty())
+            for (const Word &w : words(out))
+                t << w.text;
+        QCOMPARE(t, names);
     }
 
     // A linked label whose database will not open prints nothing of that file

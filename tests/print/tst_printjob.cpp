@@ -316,6 +316,131 @@ private slots:
         QCOMPARE(s.pagesEnded, n / 24);
     }
 
+    // Which records print and how many labels each: a table of six with a quantity field.
+    void chosenRecordsAndCopies_data()
+    {
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<QString>("copiesField");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("messages"); // title: words of the text
+
+        QTest::newRow("all, one each") << "" << "" << QStringList{"A", "B", "C", "D", "E", "F"} << QStringList{};
+        QTest::newRow("overlapping ranges print once, in table order")
+            << "5; 2-3; 3-4; 1" << "" << QStringList{"A", "B", "C", "D", "E"} << QStringList{};
+        QTest::newRow("open end") << "4-" << "" << QStringList{"D", "E", "F"} << QStringList{};
+        QTest::newRow("beyond the end: a note with the labels printed")
+            << "5-9" << "" << QStringList{"E", "F"}
+            << QStringList{"Label drucken:Die Tabelle hat 6 Datensätze", "Label drucken:Gedruckt: 2 Label"};
+        QTest::newRow("nothing within the table") << "8-" << "" << QStringList{}
+            << QStringList{"Label drucken:Gedruckt: 0 Label"};
+        // 1, 0, Null, 3, text, "2": 0 and Null print none without a word; the text is named.
+        QTest::newRow("copies from a field")
+            << "" << "menge" << QStringList{"A", "D", "D", "D", "F", "F"}
+            << QStringList{"Fehler beim Druck:Datensatz 5 (\"x\")"};
+        QTest::newRow("copies of chosen records") << "2-4" << "Menge" << QStringList{"D", "D", "D"}
+            << QStringList{};
+    }
+
+    void chosenRecordsAndCopies()
+    {
+        QFETCH(QString, records);
+        QFETCH(QString, copiesField);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, messages);
+        pe::FakeTable table(QStringLiteral("Lager"), {"Name", "Menge"},
+                            {{"A", 1}, {"B", 0}, {"C", QVariant()}, {"D", 3}, {"E", "x"}, {"F", "2"}});
+        LabelDocument doc;
+        pe::setSheet(doc, 3, 8, 50, 30);
+        pe::linkToFake(doc, QStringLiteral("Lager"));
+        doc.lbl_Text[1] = pe::text(TextDatabase, "Name");
+        RecordingSurface s;
+        RecordingPrompts prompts;
+        Observer obs;
+        PrintJobInput in = baseInput();
+        in.records = *RecordSelection::parse(records);
+        in.copiesField = copiesField;
+        const PrintJobResult r = runPrintJob(doc, s, in, prompts, &obs);
+        QVERIFY(r.printed);
+        QCOMPARE(pe::printed(s), names);
+        QCOMPARE(obs.maximum, int(names.size()));
+        QCOMPARE(r.labelsDrawn, qint64(names.size()));
+        QStringList seen;
+        for (const auto &m : prompts.messages)
+            seen << m.title + ": " + m.text;
+        QSet<QString> titles; // one message of each kind
+        for (const QString &m : messages)
+            titles << m.section(':', 0, 0);
+        QCOMPARE(prompts.messages.size(), titles.size());
+        for (const QString &m : messages) {
+            const QString title = m.section(':', 0, 0), words = m.section(':', 1);
+            QVERIFY2(std::any_of(prompts.messages.begin(), prompts.messages.end(),
+                                 [&](const auto &p) { return p.title == title && p.text.contains(words); }),
+                     qPrintable(seen.join(" | ")));
+        }
+    }
+
+    // Chosen records with copies continue on the sheet from the start position, and a
+    // kept-open document takes the next job on the next free label.
+    void chosenRecordsWithStartAndKeptOpen()
+    {
+        pe::FakeTable table(QStringLiteral("T"), {"Nr", "Menge"}, {{1, 1}, {2, 2}, {3, 1}, {4, 1}});
+        LabelDocument doc;
+        pe::setSheet(doc, 2, 2, 50, 30);
+        pe::linkToFake(doc, QStringLiteral("T"));
+        doc.lbl_Text[1] = pe::text(TextDatabase, "Nr");
+        doc.lbl_Text[2] = pe::text(TextNumber, "1", 0, 5);
+        RecordingSurface s;
+        RecordingPrompts prompts;
+        PrintJobInput in = baseInput();
+        in.startColumn = 2;
+        in.keepOpen = true;
+        in.records = *RecordSelection::parse("2-3");
+        in.copiesField = "Menge";
+        PrintJobResult r = runPrintJob(doc, s, in, prompts);
+        // Record 2 twice, record 3 once; the running number counts the labels.
+        QCOMPARE(pe::printed(s), (QStringList{"2", "1", "2", "2", "3", "3"}));
+        QCOMPARE(pe::events(s), (QStringList{"50,0", "0,30", "50,30", "NewPage"}));
+        QCOMPARE(QPoint(r.nextColumn, r.nextRow), QPoint(1, 1));
+        QVERIFY(s.documentOpen());
+
+        in.startColumn = r.nextColumn;
+        in.startRow = r.nextRow;
+        in.keepOpen = false;
+        in.records = *RecordSelection::parse("4");
+        r = runPrintJob(doc, s, in, prompts);
+        QCOMPARE(pe::printed(s).mid(6), (QStringList{"4", "1"}));
+        QCOMPARE(pe::events(s).mid(4), (QStringList{"0,0", "EndDoc"}));
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void missingCopiesFieldRefusesTheJob()
+    {
+        pe::FakeTable table(QStringLiteral("T"), {"Nr"}, {{1}, {2}});
+        LabelDocument doc;
+        pe::setSheet(doc, 2, 2, 50, 30);
+        pe::linkToFake(doc, QStringLiteral("T"));
+        doc.lbl_Text[1] = pe::text(TextDatabase, "Nr");
+        RecordingSurface s;
+        RecordingPrompts prompts;
+        PrintJobInput in = baseInput();
+        in.copiesField = "Menge";
+        const PrintJobResult r = runPrintJob(doc, s, in, prompts);
+        QVERIFY(!r.printed);
+        QVERIFY(r.copiesFieldMissing);
+        QVERIFY(s.calls.isEmpty());
+        QVERIFY(doc.LinkComplete); // the link itself is fine
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].title, QStringLiteral("Fehler beim Druck"));
+        QVERIFY(prompts.messages[0].text.contains("\"Menge\""));
+        // The dialog's count says the same without printing.
+        QString why;
+        QVERIFY(!planLinkedPrint(doc, {}, "Menge", &why));
+        QCOMPARE(why, prompts.messages[0].text);
+        const auto plan = planLinkedPrint(doc, *RecordSelection::parse("2-5"), QString(), &why);
+        QVERIFY(plan);
+        QCOMPARE(recordPlanLine(*plan), QStringLiteral("1 Label aus 1 von 2 Datensätzen; Nummern über 2 entfallen"));
+    }
+
     void endDocFailureIsReported()
     {
         LabelDocument doc;

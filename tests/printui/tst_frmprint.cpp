@@ -1,6 +1,7 @@
 // The print dialog and the progress window, offscreen, printing onto a recording surface.
 #include "support_prompts.h"
 #include "support/controls.h"
+#include "print/support_printengine.h"
 
 #include "frmprint.h"
 #include "frmpstatus.h"
@@ -9,7 +10,9 @@
 #include "settings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -39,6 +42,7 @@ private slots:
     void publicEntryRunsOnlyWithTrue();
     void listingHidesDialogAndEndsOpenDocument();
     void listingAfterAnEndedDocumentBeginsAtTheTop();
+    void linkedLabelChoosesRecordsAndCopies();
 
 private:
     // Labels drawn so far: each begins with a blank written at its origin.
@@ -464,6 +468,65 @@ void TestFrmPrint::listingAfterAnEndedDocumentBeginsAtTheTop()
         QCOMPARE(prints.at(0).page, 0);
         QVERIFY(m_surface->callsOf(QStringLiteral("NewPage")).isEmpty());
     }
+}
+
+void TestFrmPrint::linkedLabelChoosesRecordsAndCopies()
+{
+    auto *records = control<QLineEdit>(m_dlg, "txtRecords");
+    auto *chk = control<QCheckBox>(m_dlg, "chkCopiesField");
+    auto *cmb = control<QComboBox>(m_dlg, "cmbCopiesField");
+    auto *line = control<QLabel>(m_dlg, "lblRecordCount");
+    m_dlg->show();
+    QVERIFY(!records->isVisible()); // a label without a table has no records to choose
+
+    pe::FakeTable table(QStringLiteral("Lager"), {"Nr", "Menge"}, {{1, 2}, {2, 0}, {3, 1}, {4, 3}});
+    pe::linkToFake(*m_doc, QStringLiteral("Lager"));
+    m_doc->setFieldNames({"Nr", "Menge"});
+    m_doc->lbl_Text[1] = pe::text(TextDatabase, "Nr");
+    m_dlg->hide();
+    m_dlg->show();
+    QVERIFY(records->isVisible());
+    QCOMPARE(records->accessibleName(), QStringLiteral("Datensätze"));
+    QCOMPARE(chk->text(), QStringLiteral("Anzahl aus Feld"));
+    QVERIFY(!cmb->isEnabled());
+    QCOMPARE(line->text(), QStringLiteral("4 Label aus 4 von 4 Datensätzen"));
+
+    records->setFocus();
+    QTest::keyClicks(records, "2-9");
+    QTest::keyClick(records, Qt::Key_Return);
+    QCOMPARE(m_doc->printChoice.Records, QStringLiteral("2-9"));
+    QCOMPARE(line->text(), QStringLiteral("3 Label aus 3 von 4 Datensätzen; Nummern über 4 entfallen"));
+    chk->setChecked(true);
+    cmb->setCurrentIndex(cmb->findText("Menge"));
+    QCOMPARE(m_doc->printChoice.CopiesField, QStringLiteral("Menge"));
+    QCOMPARE(line->text(), QStringLiteral("4 Label aus 3 von 4 Datensätzen; Nummern über 4 entfallen"));
+
+    control<QPushButton>(m_dlg, "cmdPrint")->click();
+    QCOMPARE(pe::events(*m_surface).size(), 5); // four labels and the end of the document
+    QCOMPARE(pe::printed(*m_surface), (QStringList{"3", "4", "4", "4"}));
+    QCOMPARE(m_prompts->messages.size(), 1); // the note on the numbers past the end
+    QVERIFY(m_prompts->messages[0].text.contains("Gedruckt: 4 Label"));
+
+    // A range that does not read is refused before anything prints.
+    m_prompts->messages.clear();
+    m_surface->calls.clear();
+    records->selectAll();
+    QTest::keyClicks(records, "7-5");
+    control<QPushButton>(m_dlg, "cmdPrint")->click();
+    QVERIFY(m_surface->calls.isEmpty());
+    QVERIFY(!m_dlg->statusWindow().isVisible());
+    QCOMPARE(m_prompts->messages.size(), 1);
+    QCOMPARE(m_prompts->messages[0].title, QStringLiteral("Achtung"));
+    QVERIFY(m_prompts->messages[0].text.contains("rückwärts"));
+    QVERIFY(line->text().contains("rückwärts"));
+
+    // Another label shows its own choice.
+    m_doc->printChoice = {QStringLiteral("1"), QString()};
+    m_dlg->hide();
+    m_dlg->show();
+    QCOMPARE(records->text(), QStringLiteral("1"));
+    QVERIFY(!chk->isChecked());
+    QCOMPARE(line->text(), QStringLiteral("1 Label aus 1 von 4 Datensätzen"));
 }
 
 QTEST_MAIN(TestFrmPrint)

@@ -4,6 +4,8 @@
 #include "support_setup.h"
 #include "support/recordingpickers.h"
 
+#include "printertarget.h"
+
 #include <QCheckBox>
 #include <QFontDialog>
 #include <QLabel>
@@ -222,6 +224,45 @@ private slots:
         // (297 - 5 - 5 - 2,5) / 2 by (210 - 10 - 10 - 4) / 5
         QCOMPARE(f.dlg->lblFormat()->text(), QStringLiteral("142,3 * 37,2"));
         QCOMPARE(s.LabelWidth, 142.25f);
+    }
+
+    // "Testblatt drucken" prints on the chosen printer; the offsets follow from
+    // where the user measured the 10 mm marks.
+    void calibrationSheetAndMeasuredOffsets()
+    {
+        SetupFixture f;
+        QVERIFY(f.show());
+        f.dlg->regSetUp()->setCurrentWidget(f.dlg->picReg(2));
+        QCOMPARE(f.dlg->cmdTestPage()->text(), QStringLiteral("Testblatt drucken"));
+        QCOMPARE(f.dlg->cmdTestPage()->accessibleName(), QStringLiteral("Testblatt drucken"));
+
+        QTemporaryDir out;
+        const PrintTarget before = currentPrintTarget();
+        currentPrintTarget().pdfPath = out.filePath("testblatt.pdf");
+        QTest::mouseClick(f.dlg->cmdTestPage(), Qt::LeftButton);
+        currentPrintTarget() = before;
+        QVERIFY(QFileInfo(out.filePath("testblatt.pdf")).size() > 0);
+        QVERIFY(f.prompts.messages.isEmpty());
+
+        const auto type = [](NumberField *field, const QString &text) {
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
+            QTest::keyClicks(field, text);
+        };
+        type(f.dlg->txtMeasuredLeft(), QStringLiteral("14,5"));
+        type(f.dlg->txtMeasuredTop(), QStringLiteral("7,2"));
+        QTest::mouseClick(f.dlg->cmdComputeOffsets(), Qt::LeftButton);
+        QCOMPARE(f.dlg->txtValue(7)->text(), QStringLiteral("4,5"));
+        QCOMPARE(f.dlg->txtValue(6)->text(), QStringLiteral("-2,8"));
+        QCOMPARE(f.settings.BorderLeft, 4.5);
+        QVERIFY(qAbs(f.settings.BorderTop - -2.8) < 1e-9);
+
+        // A reading outside the field's range changes nothing.
+        type(f.dlg->txtMeasuredLeft(), QStringLiteral("301"));
+        QTest::mouseClick(f.dlg->cmdComputeOffsets(), Qt::LeftButton);
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(f.prompts.messages[0].text, QStringLiteral("Eingabe außerhalb des gültigen Bereichs !"));
+        QCOMPARE(f.dlg->txtValue(7)->text(), QStringLiteral("4,5"));
     }
 
     void okWritesOffsetsAndOptions()

@@ -1,0 +1,57 @@
+// lbltool calibrate: the calibration sheet, to a printer or into a PDF file.
+#include "commands.h"
+
+#include "calibration.h"
+#include "printerdocument.h"
+#include "userprompts.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString &text) { std::fprintf(stderr, "lbltool calibrate: %s\n", qUtf8Printable(text)); }
+
+int bad(const QString &text)
+{
+    say(text);
+    std::fputs("Aufruf: lbltool calibrate [--printer NAME | --pdf AUS.pdf]\n", stderr);
+    return 1;
+}
+
+} // namespace
+
+int cmdCalibrate(const QStringList &args)
+{
+    PrintTarget target;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size() && !args[i + 1].isEmpty();
+        if (a == QLatin1String("--pdf")) {
+            if (!hasValue)
+                return bad(QStringLiteral("--pdf braucht einen Dateinamen"));
+            target.pdfPath = QFileInfo(args[++i]).absoluteFilePath();
+        } else if (a == QLatin1String("--printer")) {
+            if (!hasValue)
+                return bad(QStringLiteral("--printer braucht einen Druckernamen"));
+            target.printerName = args[++i];
+        } else {
+            return bad(QStringLiteral("unbekannte Angabe %1").arg(a));
+        }
+    }
+    if (!target.pdfPath.isEmpty() && !target.printerName.isEmpty())
+        return bad(QStringLiteral("--pdf und --printer schließen sich aus"));
+
+    RecordingPrompts prompts;
+    prompts.echoToStderr = true;
+    PrinterDocument printer(target, &prompts);
+    QString error;
+    if (!printCalibrationSheet(printer, &error)) {
+        say(error.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        return 2;
+    }
+    const QString where = printer.lastOutputPath().isEmpty() ? printer.printerName() : printer.lastOutputPath();
+    say(QStringLiteral("Testblatt gedruckt: %1").arg(where));
+    return 0;
+}
