@@ -7,6 +7,8 @@
 #include "labeldocument.h"
 #include "labelfile.h"
 #include "printerdocument.h"
+#include "previewpng.h"
+#include "previewsurface.h"
 #include "printjob.h"
 #include "settings.h"
 #include "userprompts.h"
@@ -23,7 +25,7 @@ void say(const QString &text) { std::fprintf(stderr, "lbltool print: %s\n", qUtf
 int bad(const QString &text)
 {
     say(text);
-    std::fputs("Aufruf: lbltool print [--pdf AUS.pdf | --printer NAME] [--start SPALTE,REIHE] [--border]\n"
+    std::fputs("Aufruf: lbltool print [--pdf AUS.pdf | --printer NAME | --png ORDNER] [--start SPALTE,REIHE] [--border]\n"
                "                      [--offsets LINKS,OBEN] [--answer TEXT] DATEI.LBL[:LABEL[:DRUCKE]]...\n",
                stderr);
     return 1;
@@ -72,6 +74,7 @@ int cmdPrint(const QStringList &args)
     double borderTop = 6, borderLeft = 6;
     SettingsStore::loadOffsets(&borderTop, &borderLeft);
     std::optional<QString> answer;
+    QString pngDir; // the preview's pages as pictures instead of printing
     QList<BatchEntry> runs;
 
     for (int i = 0; i < args.size(); ++i) {
@@ -91,6 +94,10 @@ int cmdPrint(const QStringList &args)
             if (!next(&v) || v.isEmpty())
                 return bad(QStringLiteral("--printer braucht einen Druckernamen"));
             target.printerName = v;
+        } else if (a == QLatin1String("--png")) {
+            if (!next(&v) || v.isEmpty())
+                return bad(QStringLiteral("--png braucht einen Ordner"));
+            pngDir = v;
         } else if (a == QLatin1String("--start")) {
             if (!next(&v) || !parsePair(v, &startCol, &startRow))
                 return bad(QStringLiteral("--start erwartet SPALTE,REIHE"));
@@ -116,6 +123,8 @@ int cmdPrint(const QStringList &args)
         return bad(QStringLiteral("keine Labeldatei angegeben"));
     if (!target.pdfPath.isEmpty() && !target.printerName.isEmpty())
         return bad(QStringLiteral("--pdf und --printer schließen sich aus"));
+    if (!pngDir.isEmpty() && !target.pdfPath.isEmpty())
+        return bad(QStringLiteral("--pdf und --png schließen sich aus"));
     for (const BatchEntry &r : runs)
         if (!QFileInfo(r.path).isFile()) {
             say(QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(r.path));
@@ -143,11 +152,13 @@ int cmdPrint(const QStringList &args)
 
     PrinterDocument printer(target, &prompts);
     printer.setPdfOffsets(borderLeft, borderTop);
+    const std::unique_ptr<PreviewSurface> preview = pngDir.isEmpty() ? nullptr : pngPreview(target, borderLeft, borderTop);
 
     // Each print goes straight to the job; a print error message fails the run.
     struct Steps : BatchSteps {
         LabelDocument doc;
         PrinterDocument &printer;
+        PreviewSurface *preview = nullptr;
         RecordingPrompts &prompts;
         PrintJobInput in;
         bool printError = false;
@@ -165,7 +176,8 @@ int cmdPrint(const QStringList &args)
         {
             in.count = int(std::min<qint64>(labels, INT_MAX));
             const qsizetype msgs = prompts.messages.size();
-            const PrintJobResult r = runPrintJob(doc, printer, in, prompts);
+            const PrintJobResult r = preview ? runPreviewJob(doc, *preview, in, prompts)
+                                             : runPrintJob(doc, printer, in, prompts);
             for (qsizetype m = msgs; m < prompts.messages.size(); ++m)
                 if (prompts.messages[m].title == QLatin1String("Fehler beim Druck"))
                     printError = true;
@@ -174,6 +186,7 @@ int cmdPrint(const QStringList &args)
             return r;
         }
     } steps(printer, prompts);
+    steps.preview = preview.get();
     steps.in.startColumn = int(startCol);
     steps.in.startRow = int(startRow);
     steps.in.border = border;
@@ -189,6 +202,8 @@ int cmdPrint(const QStringList &args)
     }
     const bool failed = result.linkLost || result.notPrinted || steps.printError;
     const qint64 labels = result.labelsDrawn;
+    if (preview)
+        return writePngPages(*preview, pngDir, labels) && !failed ? 0 : 2;
 
     const int pages = printer.documentOpen() ? printer.pageCount() : 0;
     if (!printer.EndDoc()) {
