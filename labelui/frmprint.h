@@ -10,12 +10,16 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class LabelDocument;
 class DrawingSurface;
 class UserPrompts;
 struct AppSettings;
 class frmPStatus;
+class frmPreview;
+class PreviewSurface;
+struct DocumentState;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -42,6 +46,12 @@ public:
     bool jobRunning() const { return m_running; }
 
     frmPStatus &statusWindow() { return *m_status; }
+    // The print preview window; created with the first preview.
+    frmPreview &previewWindow();
+
+    // Prints the pages the last preview showed, as its job would have printed
+    // them: the document and the start fields then take the job's outcome.
+    void printPreviewed();
 
     // The fields as a freshly loaded dialog has them (count, column, row 1; boxes clear).
     void resetFields();
@@ -59,6 +69,7 @@ public slots:
     void txtSum_left();
     void cmdPrint_clicked();
     void cmdObjLst_clicked();
+    void cmdPreview_clicked();
     void cmdEnd_clicked();
 
 protected:
@@ -85,6 +96,7 @@ private:
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdObjLst = nullptr;
     QPushButton *cmdEnd = nullptr;
+    QPushButton *cmdPreview = nullptr;
     LabelDocument &m_doc;
     AppSettings &m_settings;
     DrawingSurface &m_printer;
@@ -94,4 +106,12 @@ private:
     bool m_running = false;
     bool m_listing = false;
     std::function<QString()> m_fileSource;
+    PrintJobInput jobInput() const;
+    void showProgressWindow();
+
+    frmPreview *m_previewWindow = nullptr;
+    std::shared_ptr<PreviewSurface> m_previewPages;
+    std::unique_ptr<DocumentState> m_previewAfter; // the document as the previewed job left it
+    PrintJobInput m_previewInput;
+    PrintJobResult m_previewResult;
 };

@@ -207,6 +207,8 @@ void PreviewSurface::playPage(int index, DrawingSurface &onto) const
         dx = origin().x() - ps->origin().x();
         dy = origin().y() - ps->origin().y();
     }
+    // Line widths are device pixels: keep them as thick on paper at another resolution.
+    const double widthScale = onto.TwipsPerPixelX() > 0 ? TwipsPerPixelX() / onto.TwipsPerPixelX() : 1;
     for (const Call &c : m_pages[index].calls) {
         onto.FontName = c.fontName;
         onto.FontSize = c.fontSize;
@@ -215,7 +217,7 @@ void PreviewSurface::playPage(int index, DrawingSurface &onto) const
         onto.FontUnderline = c.underline;
         onto.FontStrikethru = c.strike;
         onto.ForeColor = c.foreColor;
-        onto.DrawWidth = c.drawWidth;
+        onto.DrawWidth = widthScale == 1 ? c.drawWidth : std::max(1, int(std::lround(c.drawWidth * widthScale)));
         onto.DrawStyle = c.drawStyle;
         onto.FillStyle = c.fillStyle;
         onto.FillColor = c.fillColor;
@@ -246,6 +248,9 @@ void PreviewSurface::playAll(DrawingSurface &onto) const
             onto.NewPage();
         playPage(i, onto);
     }
+    // A job that filled its last sheet and kept the document open goes on on a new one.
+    if (m_pagePending && !m_pages.isEmpty())
+        onto.NewPage();
 }
 
 QImage PreviewSurface::renderPage(int index, double dpi, bool marks) const

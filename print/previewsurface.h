@@ -59,7 +59,8 @@ public:
     // Positions are moved by the difference of the printable areas when the
     // surface is a painter surface with another area.
     void playPage(int index, DrawingSurface &onto) const;
-    // All pages, NewPage between them; the document of onto is not ended.
+    // All pages, NewPage between them (and after the last when its sheet was
+    // full and the document kept open); the document of onto is not ended.
     void playAll(DrawingSurface &onto) const;
 
     struct Call;
