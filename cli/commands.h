@@ -9,6 +9,7 @@ int cmdResave(const QStringList &args);
 int cmdPrint(const QStringList &args);
 int cmdListing(const QStringList &args);
 int cmdExportBmp(const QStringList &args);
+int cmdSheets(const QStringList &args);
 
 // Prints the usage text on stderr and returns 1.
 int usage();

@@ -21,6 +21,7 @@ const Command kCommands[] = {
     {"print", &cmdPrint, "print ...                 Labeldateien drucken"},
     {"listing", &cmdListing, "listing ...               Definitionsliste eines Labels drucken"},
     {"export-bmp", &cmdExportBmp, "export-bmp DATEI.LBL AUS.BMP  Label als Bitmap-Datei speichern"},
+    {"sheets", &cmdSheets, "sheets [--json] [TEXT]    Etikettenbogen im Katalog suchen"},
 };
 
 } // namespace
