@@ -12,7 +12,8 @@ Sources (the measurements are facts, taken as the sources state them):
                       /usr/lib/libreoffice/share/labels/labels.xml): 1/100 mm
 
 Only rectangular labels on one regular grid of A4, A5 or Letter paper are
-taken. Where both sources list a product (same brand and number), the entry
+taken, and only where the labels neither overlap nor run off the paper (a
+pitch below the label's size is a slip in the source). Where both sources list a product (same brand and number), the entry
 measured in millimetres is kept over one converted from points; between two
 such, LibreOffice's.
 
@@ -165,6 +166,18 @@ def read_libreoffice(path):
     return out, skipped
 
 
+def plausible(p):
+    """Labels that neither overlap nor run off the paper: a pitch below the label's
+    size or a grid wider than the sheet is a slip in the source, not a product."""
+    if p["width"] <= 0 or p["height"] <= 0 or p["across"] < 1 or p["down"] < 1:
+        return False
+    if p["pitch_x"] < p["width"] - 0.01 or p["pitch_y"] < p["height"] - 0.01:
+        return False
+    right = p["left"] + (p["across"] - 1) * p["pitch_x"] + p["width"]
+    bottom = p["top"] + (p["down"] - 1) * p["pitch_y"] + p["height"]
+    return p["left"] > -1 and p["top"] > -1 and right <= p["paper_width"] + 1 and bottom <= p["paper_height"] + 1
+
+
 def number(v):
     if isinstance(v, int):
         return str(v)
@@ -190,6 +203,11 @@ def main():
         got, skipped = read_glabels(args.glabels)
         products += got
         notes.append("glabels: %d taken, %d left out" % (len(got), skipped))
+
+    implausible = [p for p in products if not plausible(p)]
+    if implausible:
+        products = [p for p in products if plausible(p)]
+        notes.append("%d left out for labels overlapping or off the paper" % len(implausible))
 
     # One entry per brand and number: measured in mm first, LibreOffice before glabels.
     chosen = {}
