@@ -4,40 +4,23 @@
 #include "commands.h"
 
 #include "sheetcatalogue.h"
+#include "sheetjson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-// The shortest decimal that reads back as the same float, as dump writes it.
-QJsonValue num(float f)
-{
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf - 1, f);
-    *res.ptr = '\0';
-    return std::strtod(buf, nullptr);
-}
-
-QJsonValue sheetJson(const SheetProduct &p)
+QJsonValue productSheet(const SheetProduct &p)
 {
     const std::optional<SheetFields> fields = sheetFieldsFor(p);
     if (!fields)
         return QJsonValue::Null; // the settings dialog refuses it
-    const SheetFormat s = sheetFormatFor(*fields);
-    return QJsonObject{{"BTop", num(s.BTop)},         {"BBottom", num(s.BBottom)},
-                       {"BLeft", num(s.BLeft)},       {"BRight", num(s.BRight)},
-                       {"LabelsX", s.LabelsX},        {"LabelsY", s.LabelsY},
-                       {"DifX", num(s.DifX)},         {"DifY", num(s.DifY)},
-                       {"LabelWidth", num(s.LabelWidth)}, {"LabelHeight", num(s.LabelHeight)},
-                       {"PaperMode", s.PaperMode},    {"PaperWidth", s.PaperWidth},
-                       {"PaperHeight", s.PaperHeight}};
+    return sheetJson(sheetFormatFor(*fields));
 }
 
 QString plain(double v) { return QString::number(v, 'g', 6); }
@@ -77,7 +60,7 @@ int cmdSheets(const QStringList &args)
             out.append(QJsonObject{{"brand", p.brand},
                                    {"part", p.part},
                                    {"description", p.description},
-                                   {"sheet", sheetJson(p)}});
+                                   {"sheet", productSheet(p)}});
         std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);
     } else {
         for (const SheetProduct &p : hits)

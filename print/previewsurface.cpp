@@ -156,32 +156,31 @@ double PreviewSurface::drawText(const QString &s, double x, double y, bool lineE
     return advance * kMmPerInch / dpiX();
 }
 
+void PreviewSurface::recordShape(int op, double a, double b, double c, double d, OleColor color)
+{
+    Call &call = record(op);
+    call.a[0] = a, call.a[1] = b, call.a[2] = c, call.a[3] = d;
+    call.color = color;
+}
+
 void PreviewSurface::drawLine(double x1, double y1, double x2, double y2, OleColor color)
 {
-    Call &c = record(OpLine);
-    c.a[0] = x1, c.a[1] = y1, c.a[2] = x2, c.a[3] = y2;
-    c.color = color;
+    recordShape(OpLine, x1, y1, x2, y2, color);
 }
 
 void PreviewSurface::drawBox(double x1, double y1, double x2, double y2, OleColor color)
 {
-    Call &c = record(OpBox);
-    c.a[0] = x1, c.a[1] = y1, c.a[2] = x2, c.a[3] = y2;
-    c.color = color;
+    recordShape(OpBox, x1, y1, x2, y2, color);
 }
 
 void PreviewSurface::drawFilledBox(double x1, double y1, double x2, double y2, OleColor color)
 {
-    Call &c = record(OpFilledBox);
-    c.a[0] = x1, c.a[1] = y1, c.a[2] = x2, c.a[3] = y2;
-    c.color = color;
+    recordShape(OpFilledBox, x1, y1, x2, y2, color);
 }
 
 void PreviewSurface::drawCircle(double cx, double cy, double r, OleColor color, double aspect)
 {
-    Call &c = record(OpCircle);
-    c.a[0] = cx, c.a[1] = cy, c.a[2] = r, c.a[3] = aspect;
-    c.color = color;
+    recordShape(OpCircle, cx, cy, r, aspect, color);
 }
 
 bool PreviewSurface::drawPicture(const LabelPicture &pic, double x, double y, std::optional<double> w,

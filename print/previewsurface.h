@@ -78,6 +78,7 @@ protected:
 
 private:
     Call &record(int op);
+    void recordShape(int op, double a, double b, double c, double d, OleColor color);
     void syncArea();
     int nextPageIndex() const;
 
