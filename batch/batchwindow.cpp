@@ -7,7 +7,9 @@
 #include "databaselink.h"
 #include "drawingsurface.h"
 #include "frmprint.h"
+#include "frmpreview.h"
 #include "frmpstatus.h"
+#include "previewsurface.h"
 #include "labelfile.h"
 #include "labelpreview.h"
 #include "numberform.h"
@@ -36,6 +38,9 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <climits>
+#include <limits>
 
 using namespace numberform;
 
@@ -212,6 +217,12 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setAccessibleName(QStringLiteral("Start"));
     connect(cmdPrint, &QPushButton::clicked, this, &BatchWindow::cmdPrint_clicked);
+    // The print preview; "&Vorschau" above shows one label file.
+    cmdPreview = new QPushButton(QStringLiteral("Druckvor&schau"), BorPrint);
+    cmdPreview->setObjectName(QStringLiteral("cmdPreview"));
+    cmdPreview->setAccessibleName(QStringLiteral("Druckvorschau"));
+    cmdPreview->setToolTip(QStringLiteral("die Seiten des Drucks vorher ansehen"));
+    connect(cmdPreview, &QPushButton::clicked, this, &BatchWindow::cmdPreview_clicked);
 
     auto *printBox = new QGridLayout(BorPrint);
     int row = 0;
@@ -230,6 +241,7 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     labelled(QStringLiteral("oberer Rand"), txtPbTop);
     labelled(QStringLiteral("Labelrand drucken"), chkPrintBorder);
     printBox->addWidget(cmdPrint, row++, 0, 1, 2);
+    printBox->addWidget(cmdPreview, row++, 0, 1, 2);
 
     lblLabel = new QLabel(QStringLiteral("Label-Vorschau"), this);
     lblLabel->setObjectName(QStringLiteral("lblLabel"));
@@ -438,12 +450,8 @@ void BatchWindow::endDocument()
     }
 }
 
-void BatchWindow::cmdPrint_clicked()
+bool BatchWindow::formatsMatch()
 {
-    if (m_printing)
-        return;
-    txtInp->hide();
-
     // Only files of one label size share a sheet.
     if (griLBL->rowCount() > 0) {
         griLBL->setCurrentCell(0, ColFormat);
@@ -455,10 +463,133 @@ void BatchWindow::cmdPrint_clicked()
                                   QStringLiteral("Die Label können nicht gedruckt werden, da\r\n"
                                                  "unterschiedliche Labelformate ausgewählt wurden !"),
                                   MsgIcon::Exclamation);
-                return;
+                return false;
             }
         }
     }
+    return true;
+}
+
+void BatchWindow::cmdPreview_clicked()
+{
+    if (m_printing)
+        return;
+    txtInp->hide();
+    if (!formatsMatch())
+        return;
+
+    // The same run as "Start", onto the preview: every print continues where
+    // the last stopped, on the paper of the printer chosen last.
+    if (txtXStart->value() < 1 || txtXStart->value() > m_doc.sheet.LabelsX)
+        txtXStart->setValue(1);
+    if (txtYStart->value() < 1 || txtYStart->value() > m_doc.sheet.LabelsY)
+        txtYStart->setValue(1);
+    PrintJobInput in;
+    in.startColumn = txtXStart->value();
+    in.startRow = txtYStart->value();
+    in.border = chkPrintBorder->isChecked();
+    in.keepOpen = true;
+    in.borderLeft = txtPbLeft->value();
+    in.borderTop = txtPbTop->value();
+    auto pages = std::make_shared<PreviewSurface>(currentPrintTarget(), in.borderLeft, in.borderTop);
+
+    QList<BatchEntry> entries;
+    for (int r = 0; r < griLBL->rowCount(); ++r) {
+        const QString path = rowFile(r);
+        if (!path.isEmpty())
+            entries.append({path, qMax(1, cellNumber(cellText(r, ColLabels))), cellNumber(cellText(r, ColPrints))});
+    }
+
+    struct Steps : BatchSteps, PrintJobObserver {
+        BatchWindow &w;
+        PreviewSurface &pages;
+        PrintJobInput in;
+        Steps(BatchWindow &window, PreviewSurface &p, const PrintJobInput &i) : w(window), pages(p), in(i) {}
+
+        BatchLoad load(int, const BatchEntry &entry) override
+        {
+            w.m_progressFileName = QFileInfo(entry.path).fileName();
+            return w.loadForPrint(entry.path);
+        }
+        void beginEntry(int, const BatchEntry &entry, qint64 prints) override
+        {
+            w.m_status->resetProgress(int(qMin<qint64>(entry.labels * qMax<qint64>(prints, 0), INT_MAX)));
+            w.m_status->setLabelName(w.m_progressFileName);
+            w.m_status->setPrinterName(pages.DeviceName());
+        }
+        PrintJobResult printOnce(qint64 labels) override
+        {
+            in.count = int(qMin<qint64>(labels, std::numeric_limits<qint16>::max()));
+            const PrintJobResult r = runPreviewJob(w.m_doc, pages, in, w.m_prompts, this);
+            in.startColumn = r.nextColumn;
+            in.startRow = r.nextRow;
+            return r;
+        }
+        bool cancelled() override { return w.m_status->cancelled(); }
+        void progressMaximum(int max) override { w.m_status->setProgressMaximum(max); }
+        void progressStep() override { w.m_status->stepProgress(); }
+        bool cancelRequested() override { return w.m_status->cancelled(); }
+    } steps(*this, *pages, in);
+
+    m_printing = true;
+    for (QWidget *w : {static_cast<QWidget *>(griLBL), static_cast<QWidget *>(BorLbl),
+                       static_cast<QWidget *>(BorPrint)})
+        w->setEnabled(false);
+    m_status->clearCancelMark();
+    m_status->show();
+    m_prompts.processEvents();
+    const bool cancelled = runBatch(entries, m_doc, steps, false).cancelled;
+    m_status->hide();
+    for (QWidget *w : {static_cast<QWidget *>(griLBL), static_cast<QWidget *>(BorLbl),
+                       static_cast<QWidget *>(BorPrint)})
+        w->setEnabled(true);
+    m_printing = false;
+    if (cancelled)
+        return;
+    if (pages->pageCount() == 0) {
+        m_prompts.message(QStringLiteral("Druckvorschau"), QStringLiteral("Es wird kein Label gedruckt."),
+                          MsgIcon::Information);
+        return;
+    }
+    m_previewPages = pages;
+    if (!m_previewWindow) {
+        m_previewWindow = new frmPreview(this);
+        m_previewWindow->setPrintAction([this] { printPreviewed(); });
+    }
+    m_previewWindow->setPreview(pages);
+    m_previewWindow->show();
+    m_previewWindow->raise();
+    m_previewWindow->activateWindow();
+}
+
+void BatchWindow::printPreviewed()
+{
+    if (!m_previewPages || m_printing)
+        return;
+    if (!m_printSetup || !m_printSetup())
+        return;
+    endDocument();
+    m_prompts.setWaitCursor(true);
+    if (auto *doc = dynamic_cast<PrinterDocument *>(&m_printer)) {
+        doc->setTarget(currentPrintTarget());
+        doc->setPdfOffsets(txtPbLeft->value(), txtPbTop->value());
+    }
+    const int wanted = m_doc.sheet.PaperMode == 1 ? 2 : 1;
+    if (m_printer.Orientation() != wanted)
+        m_printer.setOrientation(wanted);
+    m_previewPages->playAll(m_printer);
+    endDocument();
+    m_previewPages.reset();
+    m_prompts.setWaitCursor(false);
+}
+
+void BatchWindow::cmdPrint_clicked()
+{
+    if (m_printing)
+        return;
+    txtInp->hide();
+    if (!formatsMatch())
+        return;
 
     if (!m_printSetup || !m_printSetup())
         return;

@@ -20,6 +20,8 @@ class UserPrompts;
 class ProgressSink;
 class frmPrint;
 class frmPStatus;
+class frmPreview;
+class PreviewSurface;
 class LabelPreview;
 class QCheckBox;
 class QGroupBox;
@@ -73,6 +75,7 @@ public slots:
     void cmdDel_clicked();
     void cmdView_clicked();
     void cmdPrint_clicked();
+    void cmdPreview_clicked();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -89,6 +92,10 @@ private:
     void setCell(int row, int column, const QString &text);
     void insertFileRow(const QString &dir, const QString &name);
     void endDocument();
+    // False, after saying so, when the list holds labels of different sizes.
+    bool formatsMatch();
+    // Prints the pages of the last print preview.
+    void printPreviewed();
 
     QTableWidget *griLBL = nullptr;
     QGroupBox *BorLbl = nullptr;
@@ -102,6 +109,9 @@ private:
     QSpinBox *txtPbTop = nullptr;
     QCheckBox *chkPrintBorder = nullptr;
     QPushButton *cmdPrint = nullptr;
+    QPushButton *cmdPreview = nullptr;
+    frmPreview *m_previewWindow = nullptr;
+    std::shared_ptr<PreviewSurface> m_previewPages;
     QLabel *lblLabel = nullptr;
     QScrollArea *cspPict = nullptr;
     LabelPreview *piclbl = nullptr;

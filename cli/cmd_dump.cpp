@@ -5,6 +5,7 @@
 #include "dataaccess.h"
 #include "labeldocument.h"
 #include "labelfile.h"
+#include "sheetjson.h"
 #include "userprompts.h"
 
 #include <QJsonArray>
@@ -17,15 +18,7 @@
 
 namespace {
 
-// The float's shortest round-trip decimal, carried as the double of that decimal
-// so the JSON shows 70.5 or 0.1 rather than the float's binary tail.
-QJsonValue num(float f)
-{
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf - 1, f);
-    *res.ptr = '\0';
-    return std::strtod(buf, nullptr);
-}
+const auto num = jsonNumber;
 
 QJsonObject overlay(const HitOverlay &o)
 {
@@ -41,13 +34,7 @@ QJsonObject picture(const PictureObject &p)
 QJsonObject toJson(const LabelDocument &doc, const RecordingPrompts &prompts)
 {
     const SheetFormat &s = doc.sheet;
-    QJsonObject sheet{{"BTop", num(s.BTop)},         {"BBottom", num(s.BBottom)},
-                      {"BLeft", num(s.BLeft)},       {"BRight", num(s.BRight)},
-                      {"LabelsX", s.LabelsX},        {"LabelsY", s.LabelsY},
-                      {"DifX", num(s.DifX)},         {"DifY", num(s.DifY)},
-                      {"LabelWidth", num(s.LabelWidth)}, {"LabelHeight", num(s.LabelHeight)},
-                      {"PaperMode", s.PaperMode},    {"PaperWidth", s.PaperWidth},
-                      {"PaperHeight", s.PaperHeight}};
+    const QJsonObject sheet = sheetJson(s);
     QJsonObject link{{"DbType", doc.link.DbType},
                      {"DbName", dao::maskSecrets(doc.link.DbName)},
                      {"DbTable", doc.link.DbTable},

@@ -7,6 +7,8 @@
 #include "labeldocument.h"
 #include "labelfile.h"
 #include "printerdocument.h"
+#include "previewpng.h"
+#include "previewsurface.h"
 #include "printjob.h"
 #include "recordselection.h"
 #include "settings.h"
@@ -24,7 +26,7 @@ void say(const QString &text) { std::fprintf(stderr, "lbltool print: %s\n", qUtf
 int bad(const QString &text)
 {
     say(text);
-    std::fputs("Aufruf: lbltool print [--pdf AUS.pdf | --printer NAME] [--start SPALTE,REIHE] [--border]\n"
+    std::fputs("Aufruf: lbltool print [--pdf AUS.pdf | --printer NAME | --png ORDNER] [--start SPALTE,REIHE] [--border]\n"
                "                      [--offsets LINKS,OBEN] [--answer TEXT] [--records BEREICHE]\n"
                "                      [--copies-field FELD] DATEI.LBL[:LABEL[:DRUCKE]]...\n",
                stderr);
@@ -86,6 +88,7 @@ int cmdPrint(const QStringList &args)
     std::optional<QString> answer;
     // Linked labels: these replace the choice a file keeps.
     std::optional<QString> records, copiesField;
+    QString pngDir; // the preview's pages as pictures instead of printing
     QList<BatchEntry> runs;
 
     for (int i = 0; i < args.size(); ++i) {
@@ -105,6 +108,10 @@ int cmdPrint(const QStringList &args)
             if (!next(&v) || v.isEmpty())
                 return bad(QStringLiteral("--printer braucht einen Druckernamen"));
             target.printerName = v;
+        } else if (a == QLatin1String("--png")) {
+            if (!next(&v) || v.isEmpty())
+                return bad(QStringLiteral("--png braucht einen Ordner"));
+            pngDir = v;
         } else if (a == QLatin1String("--start")) {
             if (!next(&v) || !parsePair(v, &startCol, &startRow))
                 return bad(QStringLiteral("--start erwartet SPALTE,REIHE"));
@@ -144,6 +151,8 @@ int cmdPrint(const QStringList &args)
         return bad(QStringLiteral("keine Labeldatei angegeben"));
     if (!target.pdfPath.isEmpty() && !target.printerName.isEmpty())
         return bad(QStringLiteral("--pdf und --printer schließen sich aus"));
+    if (!pngDir.isEmpty() && !target.pdfPath.isEmpty())
+        return bad(QStringLiteral("--pdf und --png schließen sich aus"));
     for (const BatchEntry &r : runs)
         if (!QFileInfo(r.path).isFile()) {
             say(QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(r.path));
@@ -171,11 +180,13 @@ int cmdPrint(const QStringList &args)
 
     PrinterDocument printer(target, &prompts);
     printer.setPdfOffsets(borderLeft, borderTop);
+    const std::unique_ptr<PreviewSurface> preview = pngDir.isEmpty() ? nullptr : pngPreview(target, borderLeft, borderTop);
 
     // Each print goes straight to the job; a print error message fails the run.
     struct Steps : BatchSteps {
         LabelDocument doc;
         PrinterDocument &printer;
+        PreviewSurface *preview = nullptr;
         RecordingPrompts &prompts;
         PrintJobInput in;
         std::optional<QString> records, copiesField;
@@ -208,7 +219,8 @@ int cmdPrint(const QStringList &args)
                 in.copiesField = copiesField.value_or(doc.printChoice.CopiesField);
             }
             const qsizetype msgs = prompts.messages.size();
-            const PrintJobResult r = runPrintJob(doc, printer, in, prompts);
+            const PrintJobResult r = preview ? runPreviewJob(doc, *preview, in, prompts)
+                                             : runPrintJob(doc, printer, in, prompts);
             for (qsizetype m = msgs; m < prompts.messages.size(); ++m)
                 if (prompts.messages[m].title == QLatin1String("Fehler beim Druck"))
                     printError = true;
@@ -218,6 +230,7 @@ int cmdPrint(const QStringList &args)
             return r;
         }
     } steps(printer, prompts);
+    steps.preview = preview.get();
     steps.in.startColumn = int(startCol);
     steps.in.startRow = int(startRow);
     steps.in.border = border;
@@ -237,6 +250,8 @@ int cmdPrint(const QStringList &args)
     }
     const bool failed = result.linkLost || result.notPrinted || steps.printError;
     const qint64 labels = result.labelsDrawn;
+    if (preview)
+        return writePngPages(*preview, pngDir, labels) && !failed ? 0 : 2;
 
     const int pages = printer.documentOpen() ? printer.pageCount() : 0;
     if (!printer.EndDoc()) {

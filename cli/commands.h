@@ -10,6 +10,7 @@ int cmdPrint(const QStringList &args);
 int cmdListing(const QStringList &args);
 int cmdExportBmp(const QStringList &args);
 int cmdCalibrate(const QStringList &args);
+int cmdSheets(const QStringList &args);
 
 // Prints the usage text on stderr and returns 1.
 int usage();

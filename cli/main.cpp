@@ -22,6 +22,7 @@ const Command kCommands[] = {
     {"listing", &cmdListing, "listing ...               Definitionsliste eines Labels drucken"},
     {"export-bmp", &cmdExportBmp, "export-bmp DATEI.LBL AUS.BMP  Label als Bitmap-Datei speichern"},
     {"calibrate", &cmdCalibrate, "calibrate [--pdf AUS.pdf]  Testblatt für die Drucker-Ränder drucken"},
+    {"sheets", &cmdSheets, "sheets [--json] [TEXT]    Etikettenbogen im Katalog suchen"},
 };
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "frmprint.h"
 
 #include "drawingsurface.h"
+#include "frmpreview.h"
 #include "frmpstatus.h"
+#include "previewsurface.h"
+#include "printerdocument.h"
 #include "labeldocument.h"
 #include "listing.h"
 #include "resources.h"
@@ -122,7 +125,12 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &pr
                              QStringLiteral("&zurück"), this);
     cmdEnd->setObjectName(QStringLiteral("cmdEnd"));
     cmdEnd->setAccessibleName(QStringLiteral("zurück"));
-    for (QPushButton *b : {cmdPrint, cmdObjLst, cmdEnd}) {
+    cmdPreview = new QPushButton(buttonIcon("document-print-preview", "vorschau.svg", QStyle::SP_FileDialogContentsView),
+                                 QStringLiteral("&Vorschau"), this);
+    cmdPreview->setObjectName(QStringLiteral("cmdPreview"));
+    cmdPreview->setToolTip(QStringLiteral("Druckvorschau der Label zeigen"));
+    cmdPreview->setAccessibleName(QStringLiteral("Vorschau"));
+    for (QPushButton *b : {cmdPrint, cmdPreview, cmdObjLst, cmdEnd}) {
         b->setIconSize(QSize(24, 24));
         b->setAutoDefault(false);
     }
@@ -170,6 +178,7 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &pr
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdPrint);
+    buttons->addWidget(cmdPreview);
     buttons->addWidget(cmdObjLst);
     buttons->addWidget(cmdEnd);
 
@@ -188,6 +197,7 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &pr
     connect(cmdPrint, &QPushButton::clicked, this, &frmPrint::cmdPrint_clicked);
     connect(cmdObjLst, &QPushButton::clicked, this, &frmPrint::cmdObjLst_clicked);
     connect(cmdEnd, &QPushButton::clicked, this, &frmPrint::cmdEnd_clicked);
+    connect(cmdPreview, &QPushButton::clicked, this, &frmPrint::cmdPreview_clicked);
 
     resetFields();
     form_activated();
@@ -354,11 +364,8 @@ void frmPrint::setPrintBorder(bool on) { chkPrintBorder->setChecked(on); }
 void frmPrint::setKeepDocumentOpen(bool on) { chkNoEndDoc->setChecked(on); }
 void frmPrint::setLabelCount(int count) { txtSum->setValue(count); }
 
-PrintJobResult frmPrint::printLabels(bool start)
+std::optional<PrintJobInput> frmPrint::jobInput() const
 {
-    if (!start || m_running || m_listing)
-        return {};
-
     PrintJobInput in;
     // Below the lower limit (typed, focus not yet left) would lay labels off the
     // sheet; such a start begins at 1. Values above the upper limit are the job's
@@ -380,10 +387,20 @@ PrintJobResult frmPrint::printLabels(bool start)
         in.records = *sel;
         in.copiesField = m_doc.printChoice.CopiesField;
     }
+    return in;
+}
+
+PrintJobResult frmPrint::printLabels(bool start)
+{
+    if (!start || m_running || m_listing)
+        return {};
+    const std::optional<PrintJobInput> in = jobInput();
+    if (!in)
+        return {};
 
     m_running = true;
     cmdPrint->setEnabled(false);
-    const PrintJobResult result = runPrintJob(m_doc, m_printer, in, m_prompts, this);
+    const PrintJobResult result = runPrintJob(m_doc, m_printer, *in, m_prompts, this);
     cmdPrint->setEnabled(true);
     m_running = false;
 
@@ -404,7 +421,13 @@ void frmPrint::cmdPrint_clicked()
         printLabels(true);
         return;
     }
+    showProgressWindow();
+    printLabels(true);
+    m_status->hide();
+}
 
+void frmPrint::showProgressWindow()
+{
     frmPStatus &st = *m_status;
     st.resetProgress(txtSum->intValue());
     st.clearCancelMark();
@@ -415,10 +438,86 @@ void frmPrint::cmdPrint_clicked()
     st.activateWindow();
     st.focusCancel();
     m_prompts.processEvents();
+}
 
-    printLabels(true);
+frmPreview &frmPrint::previewWindow()
+{
+    if (!m_previewWindow) {
+        m_previewWindow = new frmPreview(this);
+        m_previewWindow->setPrintAction([this] { printPreviewed(); });
+    }
+    return *m_previewWindow;
+}
 
-    st.hide();
+void frmPrint::cmdPreview_clicked()
+{
+    if (m_running || m_listing)
+        return;
+    txtSum_left();
+    const std::optional<PrintJobInput> input = jobInput();
+    if (!input)
+        return;
+    const PrintJobInput &in = *input;
+    // The pages lie on the paper of the printer the labels would go to.
+    const auto *printer = dynamic_cast<const PrinterDocument *>(&m_printer);
+    auto pages = std::make_shared<PreviewSurface>(printer ? printer->target() : currentPrintTarget(), in.borderLeft,
+                                                  in.borderTop);
+    auto after = std::make_unique<DocumentState>();
+
+    showProgressWindow();
+    m_running = true;
+    cmdPrint->setEnabled(false);
+    cmdPreview->setEnabled(false);
+    const PrintJobResult result = runPreviewJob(m_doc, *pages, in, m_prompts, this, after.get());
+    cmdPreview->setEnabled(true);
+    cmdPrint->setEnabled(true);
+    m_running = false;
+    lblInfo->clear();
+    m_status->hide();
+
+    if (result.cancelled || !result.printed)
+        return; // cancelled, or the database did not open (already said)
+    if (pages->pageCount() == 0) {
+        m_prompts.message(QStringLiteral("Druckvorschau"), QStringLiteral("Es wird kein Label gedruckt."),
+                          MsgIcon::Information);
+        return;
+    }
+    m_previewPages = pages;
+    m_previewAfter = std::move(after);
+    m_previewInput = in;
+    m_previewResult = result;
+    frmPreview &w = previewWindow();
+    w.setPreview(pages);
+    w.show();
+    w.raise();
+    w.activateWindow();
+}
+
+void frmPrint::printPreviewed()
+{
+    if (!m_previewPages || m_running || m_listing)
+        return;
+    const PrintJobInput &in = m_previewInput;
+    m_running = true;
+    m_prompts.setWaitCursor(true);
+    const int wanted = m_doc.sheet.PaperMode == 1 ? 2 : 1;
+    if (m_printer.Orientation() != wanted)
+        m_printer.setOrientation(wanted); // refused while a document is open, as in the job
+    if (auto *pdf = dynamic_cast<PrinterDocument *>(&m_printer))
+        pdf->setPdfOffsets(in.borderLeft, in.borderTop);
+    m_previewPages->playAll(m_printer);
+    int column = m_previewResult.nextColumn, row = m_previewResult.nextRow;
+    if (!in.keepOpen && !m_printer.EndDoc())
+        m_prompts.message(QStringLiteral("Fehler beim Druck"), m_printer.lastError(), MsgIcon::Stop);
+    // The job's effects on the document, as a print leaves them.
+    if (m_previewAfter)
+        m_doc.setState(*m_previewAfter);
+    txtXStart->setValue(column);
+    txtYStart->setValue(row);
+    m_prompts.setWaitCursor(false);
+    m_running = false;
+    m_previewPages.reset();
+    m_previewAfter.reset();
 }
 
 void frmPrint::cmdObjLst_clicked()

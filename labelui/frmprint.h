@@ -10,12 +10,17 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class LabelDocument;
 class DrawingSurface;
 class UserPrompts;
 struct AppSettings;
 class frmPStatus;
+class frmPreview;
+class PreviewSurface;
+struct DocumentState;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -44,6 +49,12 @@ public:
     bool jobRunning() const { return m_running; }
 
     frmPStatus &statusWindow() { return *m_status; }
+    // The print preview window; created with the first preview.
+    frmPreview &previewWindow();
+
+    // Prints the pages the last preview showed, as its job would have printed
+    // them: the document and the start fields then take the job's outcome.
+    void printPreviewed();
 
     // The fields as a freshly loaded dialog has them (count, column, row 1; boxes clear).
     void resetFields();
@@ -61,6 +72,7 @@ public slots:
     void txtSum_left();
     void cmdPrint_clicked();
     void cmdObjLst_clicked();
+    void cmdPreview_clicked();
     void cmdEnd_clicked();
     // A linked label's choice of records and labels per record, kept in the document.
     void txtRecords_edited();
@@ -101,6 +113,7 @@ private:
     QString m_recordLineKey; // what the line was computed for
     bool m_syncing = false;
     void showRecordChoice();
+    QPushButton *cmdPreview = nullptr;
     LabelDocument &m_doc;
     AppSettings &m_settings;
     DrawingSurface &m_printer;
@@ -110,4 +123,13 @@ private:
     bool m_running = false;
     bool m_listing = false;
     std::function<QString()> m_fileSource;
+    // What the dialog asks for; none when a linked label's choice of records does not read (said).
+    std::optional<PrintJobInput> jobInput() const;
+    void showProgressWindow();
+
+    frmPreview *m_previewWindow = nullptr;
+    std::shared_ptr<PreviewSurface> m_previewPages;
+    std::unique_ptr<DocumentState> m_previewAfter; // the document as the previewed job left it
+    PrintJobInput m_previewInput;
+    PrintJobResult m_previewResult;
 };

@@ -41,6 +41,9 @@ public:
     void KillDoc() override;
     QString lastError() const override { return m_error; }
 
+    // The whole paper of the current orientation and target, mm.
+    QSizeF paperSizeMm() const { return m_layout.fullRect(QPageLayout::Millimeter).size(); }
+
     // Pages begun in the open (or last ended) document.
     int pageCount() const { return m_pages; }
     // The PDF file the last EndDoc wrote (PDF target or no printer), else empty.

@@ -16,7 +16,8 @@ echo "package: $deb ($version)"
 # --- the package itself
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's#^\./#/#')
 for path in /usr/bin/vellora /usr/bin/tamrit /usr/bin/pelmor /usr/bin/lbltool \
-            /usr/share/vellora/help/index.html /usr/share/mime/packages/vellora-label.xml \
+            /usr/share/vellora/help/index.html /usr/share/vellora/sheets/labelsheets.tsv \
+            /usr/share/mime/packages/vellora-label.xml \
             /usr/share/metainfo/io.github.vellora.Vellora.metainfo.xml; do
   grep -qx "$path" <<<"$contents" || fail "$path missing from the package"
 done
@@ -89,6 +90,8 @@ for program in vellora tamrit pelmor lbltool; do
   out=$(run "/usr/bin/$program" --help) || fail "$program --help failed"
   grep -q "^Aufruf: $program" <<<"$out" || fail "$program --help said '$out'"
 done
+sheets=$(run /usr/bin/lbltool sheets 4453) || fail "lbltool sheets found no catalogue"
+grep -q "^Herma	4453	" <<<"$sheets" || fail "lbltool sheets 4453 said '$sheets'"
 dump=$(run /usr/bin/lbltool dump /usr/share/vellora/examples/regal.LBL) || fail "lbltool dump regal.LBL"
 grep -q '"texts"' <<<"$dump" || fail "lbltool dump gave no document: $dump"
 dump=$(run /usr/bin/lbltool dump /usr/share/vellora/examples/adressen_sqlite.LBL) \

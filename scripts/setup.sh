@@ -9,6 +9,7 @@ PACKAGES=(
   mdbtools-dev libshp-dev pxlib-dev libfreexl-dev libwmf-dev libpq-dev
   libcups2-dev cups-client cups-daemon
   poppler-utils fonts-liberation2 fonts-dejavu-core
+  python3
   xvfb xauth clang libclang-rt-14-dev
   file desktop-file-utils appstream xdg-utils hicolor-icon-theme
 )

@@ -2,6 +2,9 @@
 
 #include "calibration.h"
 #include "printerdocument.h"
+#include "frmsheetcatalogue.h"
+#include "sheetcatalogue.h"
+
 #include "labeldocument.h"
 #include "numberfield.h"
 #include "userprompts.h"
@@ -178,6 +181,12 @@ void frmLBLSetup::buildPages()
         fmt->addWidget(cap);
         fmt->addWidget(m_lblFormat);
         fmt->addStretch();
+        m_cmdCatalogue = new QPushButton(QStringLiteral("aus &Katalog..."), page);
+        m_cmdCatalogue->setObjectName(QStringLiteral("cmdCatalogue"));
+        m_cmdCatalogue->setAccessibleName(QStringLiteral("aus Katalog..."));
+        m_cmdCatalogue->setAutoDefault(false);
+        connect(m_cmdCatalogue, &QPushButton::clicked, this, [this] { cmdCatalogue_clicked(); });
+        fmt->addWidget(m_cmdCatalogue);
         v->addLayout(fmt);
     }
 
@@ -385,6 +394,36 @@ void frmLBLSetup::UpdateLabelSize()
     });
 
     m_lblFormat->setText(formatLabelSize(m_doc.sheet.LabelWidth, m_doc.sheet.LabelHeight));
+}
+
+frmSheetCatalogue &frmLBLSetup::catalogueWindow()
+{
+    if (!m_catalogue)
+        m_catalogue = new frmSheetCatalogue([this](const SheetProduct &p) { return applySheetProduct(p); }, this);
+    return *m_catalogue;
+}
+
+void frmLBLSetup::cmdCatalogue_clicked() { catalogueWindow().exec(); }
+
+bool frmLBLSetup::applySheetProduct(const SheetProduct &p)
+{
+    QString why;
+    const std::optional<SheetFields> f = sheetFieldsFor(p, &why);
+    if (!f) {
+        m_prompts.message(QStringLiteral("Etikettenbogen"), why, MsgIcon::Exclamation);
+        return false;
+    }
+    if (m_chkLandscape->isChecked() != f->landscape)
+        m_chkLandscape->setChecked(f->landscape); // runs the landscape steps
+    const std::pair<int, double> values[] = {{FBTop, f->BTop},   {FBBottom, f->BBottom}, {FBLeft, f->BLeft},
+                                             {FBRight, f->BRight}, {FLabelsX, f->LabelsX}, {FLabelsY, f->LabelsY},
+                                             {FDifX, f->DifX},   {FDifY, f->DifY}};
+    // Each field typed and left in turn, with the checks that brings.
+    for (const auto &[index, v] : values) {
+        m_txtValue[index]->setValue(v);
+        txtValue_left(index);
+    }
+    return true;
 }
 
 void frmLBLSetup::txtValue_left(int index)

@@ -24,6 +24,8 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
+class frmSheetCatalogue;
+struct SheetProduct;
 
 class frmLBLSetup : public QDialog {
     Q_OBJECT
@@ -67,6 +69,11 @@ public:
     void cmdLoadLBL_clicked();
     void cmdDelLBL_clicked();
     void cmdSaveLBL_clicked();
+    void cmdCatalogue_clicked();
+    // Fills the geometry fields from a catalogue product as if typed, or says
+    // why they cannot hold it and changes nothing.
+    bool applySheetProduct(const SheetProduct &p);
+    frmSheetCatalogue &catalogueWindow();
 
     NumberField *txtValue(int index) const { return m_txtValue.at(index); }
     QTabWidget *regSetUp() const { return m_regSetUp; }
@@ -127,6 +134,8 @@ private:
     QPushButton *m_cmdPrinter = nullptr, *m_cmdOK = nullptr;
     QPushButton *m_cmdTestPage = nullptr, *m_cmdComputeOffsets = nullptr;
     NumberField *m_txtMeasuredLeft = nullptr, *m_txtMeasuredTop = nullptr;
+    QPushButton *m_cmdCatalogue = nullptr;
+    frmSheetCatalogue *m_catalogue = nullptr;
     QListWidget *m_lstFormat = nullptr;
     QPushButton *m_cmdLoadLBL = nullptr, *m_cmdDelLBL = nullptr, *m_cmdSaveLBL = nullptr;
     QLineEdit *m_txtLBLName = nullptr;

@@ -1,0 +1,57 @@
+#include "previewpng.h"
+
+#include "previewsurface.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+constexpr double kPngDpi = 150;
+
+void say(const QString &text) { std::fprintf(stderr, "lbltool print: %s\n", qUtf8Printable(text)); }
+} // namespace
+
+std::unique_ptr<PreviewSurface> pngPreview(const PrintTarget &target, double borderLeft, double borderTop)
+{
+    PrintTarget t = target;
+    if (t.printerName.isEmpty())
+        t.pdfPath = QStringLiteral("preview.pdf"); // never written: it only lays out the sheet
+    return std::make_unique<PreviewSurface>(t, borderLeft, borderTop);
+}
+
+bool writePngPages(const PreviewSurface &preview, const QString &dir, qint64 labels)
+{
+    QDir out(dir);
+    if (!QDir().mkpath(dir) || !out.exists()) {
+        say(QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden.").arg(dir));
+        return false;
+    }
+    const int pages = preview.pageCount();
+    for (int i = 0; i < pages; ++i) {
+        const QString path = out.filePath(QStringLiteral("page-%1.png").arg(i + 1, 3, 10, QLatin1Char('0')));
+        const QImage img = preview.renderPage(i, kPngDpi);
+        // Beside the target first, so a failed write leaves no half picture.
+        const QString part = path + QStringLiteral(".part");
+        if (img.isNull() || !img.save(part, "PNG") || (QFileInfo::exists(path) && !QFile::remove(path))
+            || !QFile::rename(part, path)) {
+            QFile::remove(part);
+            say(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(path));
+            return false;
+        }
+    }
+    // Pages of an earlier, longer run would look like part of this one.
+    static const QRegularExpression pageName(QStringLiteral("^page-(\\d{3,})\\.png$"));
+    for (const QString &name : out.entryList(QDir::Files)) {
+        const QRegularExpressionMatch m = pageName.match(name);
+        if (m.hasMatch() && m.captured(1).toInt() > pages)
+            out.remove(name);
+    }
+    if (labels == 0)
+        say(QStringLiteral("keine Label gedruckt"));
+    else
+        say(QStringLiteral("%1 Label auf %2 Seite(n) als Bilder in %3").arg(labels).arg(pages).arg(QDir(dir).absolutePath()));
+    return true;
+}

@@ -1,0 +1,93 @@
+// The print dialog's preview: the job's pages in "Druckvorschau", nothing
+// changed in the document or the start fields, and "drucken" printing them.
+#include "support_prompts.h"
+#include "support/controls.h"
+
+#include "frmpreview.h"
+#include "frmprint.h"
+#include "labeldocument.h"
+#include "numberfield.h"
+#include "printertarget.h"
+#include "recordingsurface.h"
+#include "settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFrmPreview : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_store;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        SettingsStore::setFolder(m_store.path());
+        currentPrintTarget().pdfPath = m_store.filePath("nie.pdf"); // the sheet's own paper, no printer
+    }
+
+    void previewShowsTheJobAndPrintsIt()
+    {
+        LabelDocument doc;
+        SheetFormat &f = doc.sheet;
+        f.LabelsX = 2;
+        f.LabelsY = 2;
+        f.LabelWidth = 90;
+        f.LabelHeight = 130;
+        TextObject asked;
+        asked.Kind = QStringLiteral(" 3");
+        asked.Caption = QStringLiteral("Frage");
+        doc.lbl_Text[1] = asked;
+        AppSettings settings;
+        RecordingSurface printer;
+        EventPrompts prompts;
+        prompts.fixedInputAnswer = QStringLiteral("Antwort");
+        frmPrint dlg(doc, settings, printer, prompts);
+        dlg.setLabelCount(4);
+        dlg.setStartPosition(2, 1);
+        dlg.setKeepDocumentOpen(true);
+        const DocumentState before = doc.state();
+
+        auto *preview = control<QPushButton>(&dlg, "cmdPreview");
+        QCOMPARE(preview->text(), QStringLiteral("&Vorschau"));
+        preview->click();
+
+        frmPreview &w = dlg.previewWindow();
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Druckvorschau"));
+        QCOMPARE(w.pageCount(), 2); // (2,1) (1,2) (2,2), then (1,1) of the next sheet
+        QCOMPARE(control<QLabel>(&w, "lblPage")->text(), QStringLiteral("Seite 1 von 2"));
+        QVERIFY(printer.calls.isEmpty());
+        QVERIFY(doc.state() == before);
+        QCOMPARE(control<NumberField>(&dlg, "txtXStart")->intValue(), 2);
+
+        // Zoom and paging draw only the page shown.
+        control<QComboBox>(&w, "cmbZoom")->setCurrentIndex(frmPreview::Actual);
+        w.cmbZoom_activated(frmPreview::Actual);
+        const QSize actual = w.shownImage().size();
+        w.setZoom(frmPreview::FitPage);
+        QVERIFY(w.shownImage().width() < actual.width() || w.shownImage().height() < actual.height());
+        control<QPushButton>(&w, "cmdNextPage")->click();
+        QCOMPARE(w.currentPage(), 1);
+        QVERIFY(!control<QPushButton>(&w, "cmdNextPage")->isEnabled());
+
+        // "drucken": the pages to the printer, and the job's outcome as after printing.
+        control<QPushButton>(&w, "cmdPrint")->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(printer.pagesEnded, 1);
+        QCOMPARE(printer.callsOf("EndDoc").size(), 0); // kept open, as the box says
+        QVERIFY(printer.documentOpen());
+        QCOMPARE(doc.lbl_Text[1].Caption, QStringLiteral("Antwort"));
+        QCOMPARE(control<NumberField>(&dlg, "txtXStart")->intValue(), 2);
+        QCOMPARE(control<NumberField>(&dlg, "txtYStart")->intValue(), 1);
+        QCOMPARE(prompts.inputs.size(), 4); // asked while previewing, not again
+    }
+};
+
+QTEST_MAIN(TestFrmPreview)
+#include "tst_frmpreview.moc"
