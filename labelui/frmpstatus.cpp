@@ -1,5 +1,7 @@
 #include "frmpstatus.h"
 
+#include "windowstyle.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -8,8 +10,9 @@
 #include <QVBoxLayout>
 
 frmPStatus::frmPStatus(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent)
 {
+    makeTitleOnlyWindow(this, TitleOnlyFrame::Tool);
     setObjectName(QStringLiteral("frmPStatus"));
     setWindowTitle(QStringLiteral("Label werden gedruckt..."));
     setModal(false);

@@ -9,7 +9,7 @@ PACKAGES=(
   mdbtools-dev libshp-dev pxlib-dev libfreexl-dev
   libcups2-dev cups-client cups-daemon
   poppler-utils fonts-liberation2 fonts-dejavu-core
-  xvfb xauth clang libclang-rt-14-dev
+  xvfb xauth libxcb1-dev clang libclang-rt-14-dev
   file desktop-file-utils appstream xdg-utils hicolor-icon-theme
 )
 

@@ -5,6 +5,7 @@
 #include "userprompts.h"
 #include "units.h"
 #include "windowplacement.h"
+#include "windowstyle.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -53,7 +54,7 @@ frmLBLSetup::frmLBLSetup(LabelDocument &doc, AppSettings &settings, UserPrompts 
     setObjectName(kFormName);
     setWindowTitle(QStringLiteral("Einstellungen"));
     // Fixed border, title only: no close box, no system menu, no minimise or maximise.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeTitleOnlyWindow(this, TitleOnlyFrame::Dialog);
     setSizeGripEnabled(false);
 
     m_prompts.setWaitCursor(true);
