@@ -21,10 +21,18 @@ QMessageBox::Icon qtIcon(MsgIcon icon)
 
 } // namespace
 
+QWidget *GuiPrompts::owner() const
+{
+    for (QWidget *w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+        if (w && w->isVisible() && !w->isMinimized())
+            return w;
+    return m_parent;
+}
+
 MsgAnswer GuiPrompts::message(const QString &title, const QString &text, MsgIcon icon,
                               MsgButtons buttons)
 {
-    QMessageBox box(m_parent);
+    QMessageBox box(owner()); // Qt centres a dialog over its parent
     box.setWindowTitle(title);
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -86,7 +94,7 @@ MsgAnswer GuiPrompts::message(const QString &title, const QString &text, MsgIcon
 std::optional<QString> GuiPrompts::input(const QString &prompt, const QString &title,
                                          const QString &preset)
 {
-    QInputDialog dlg(m_parent);
+    QInputDialog dlg(owner());
     dlg.setInputMode(QInputDialog::TextInput);
     dlg.setWindowTitle(title);
     dlg.setLabelText(prompt);

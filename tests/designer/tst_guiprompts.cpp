@@ -4,6 +4,7 @@
 #include "settings.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -92,6 +93,38 @@ private slots:
         QCOMPARE(seen, captions);
         QCOMPARE(title, QStringLiteral("Achtung"));
         QCOMPARE(text, QStringLiteral("erste Zeile\nzweite Zeile"));
+    }
+
+    // The database dialog's errors stand over the database dialog, not over the main window.
+    void boxesStandOverTheWindowThatRaisedThem()
+    {
+        QWidget main;
+        main.setGeometry(0, 0, 400, 300);
+        main.show();
+        QDialog dialog(&main);
+        dialog.setModal(true);
+        dialog.setGeometry(420, 260, 320, 240);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        GuiPrompts prompts(&main);
+        QWidget *parent = nullptr;
+        QPoint centre;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                poll.stop();
+                parent = box->parentWidget();
+                centre = box->frameGeometry().center();
+                box->accept();
+            }
+        });
+        poll.start(10);
+        prompts.message("Datenbankzugriff-Fehler", "Fehler beim Öffnen der Datenbank", MsgIcon::Stop);
+        QCOMPARE(parent, &dialog);
+        const QPoint want = dialog.frameGeometry().center();
+        QVERIFY2((centre - want).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("box centre %1,%2, dialog centre %3,%4")
+                                .arg(centre.x()).arg(centre.y()).arg(want.x()).arg(want.y())));
     }
 
     void inputBox()
