@@ -316,6 +316,7 @@ void BatchWindow::cmdFiles_clicked()
     req.filter = QStringLiteral("Label-Dateien (*.LBL)|*.LBL");
     req.defaultSuffix = QStringLiteral("LBL");
     req.folder = userDocumentsFolder();
+    req.presetName = QStringLiteral("*.LBL");
     const QStringList paths = m_pickers->chooseFiles(req);
     if (paths.isEmpty())
         return;

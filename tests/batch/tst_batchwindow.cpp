@@ -228,6 +228,7 @@ private slots:
         const FileDialogRequest &req = pickers.fileRequests[0];
         QCOMPARE(req.title, QStringLiteral("Label auswählen"));
         QCOMPARE(req.folder, userDocumentsFolder());
+        QCOMPARE(req.presetName, QStringLiteral("*.LBL"));
         QCOMPARE(qtNameFilters(req.filter), QStringList{"Label-Dateien (*.LBL) (*.LBL *.lbl)"});
         QCOMPARE(b.cell(0, 1), QStringLiteral("c.lbl")); // in the order chosen
         QCOMPARE(b.cell(1, 1), QStringLiteral("a.LBL"));
