@@ -15,11 +15,14 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -212,6 +215,27 @@ private slots:
         QCOMPARE(b.w->ResolveRowFile(), a);
         control<QTableWidget>(b.w.get(), "griLBL")->setCurrentCell(3, 1);
         QCOMPARE(b.w->ResolveRowFile(), QString());
+    }
+
+    // Each header on one or two lines, broken between words, none cut off.
+    void headersWrapCleanly()
+    {
+        Bench b;
+        auto *grid = control<QTableWidget>(b.w.get(), "griLBL");
+        QHeaderView *head = grid->horizontalHeader();
+        const QFontMetrics fm = head->fontMetrics();
+        for (int c = 1; c < grid->columnCount(); ++c) {
+            const QString text = grid->horizontalHeaderItem(c)->text();
+            QStyleOptionHeader opt;
+            opt.initFrom(head);
+            opt.rect = QRect(0, 0, grid->columnWidth(c), head->height());
+            const QRect label = head->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, head);
+            for (const QString &word : text.split(u' '))
+                QVERIFY2(fm.horizontalAdvance(word) <= label.width(), qPrintable(text));
+            const QRect need = fm.boundingRect(QRect(0, 0, label.width(), 10000), Qt::TextWordWrap, text);
+            QVERIFY2(need.height() <= 2 * fm.lineSpacing(), qPrintable(text));
+            QVERIFY2(need.height() <= label.height(), qPrintable(text));
+        }
     }
 
     void filesComeFromTheChoice()
