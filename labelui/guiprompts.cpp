@@ -23,9 +23,19 @@ QMessageBox::Icon qtIcon(MsgIcon icon)
 
 QWidget *GuiPrompts::owner() const
 {
-    for (QWidget *w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
-        if (w && w->isVisible() && !w->isMinimized())
-            return w;
+    const auto usable = [](const QWidget *w) { return w && w->isVisible() && !w->isMinimized(); };
+    if (QWidget *w = QApplication::activeModalWidget(); usable(w))
+        return w;
+    // A modal dialog that reports while it is being shown is not yet the active
+    // modal one: the front one of the shown modal windows.
+    QWidget *front = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (usable(w) && w->isModal() && (!front || front->isAncestorOf(w)))
+            front = w;
+    if (front)
+        return front;
+    if (QWidget *w = QApplication::activeWindow(); usable(w))
+        return w;
     return m_parent;
 }
 

@@ -1,10 +1,11 @@
 // The Qt message and input boxes behind UserPrompts: German buttons, answers mapped back.
 #include "guiprompts.h"
 
+#include "frmdbsetup.h"
+#include "labeldocument.h"
 #include "settings.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -95,31 +96,38 @@ private slots:
         QCOMPARE(text, QStringLiteral("erste Zeile\nzweite Zeile"));
     }
 
-    // The database dialog's errors stand over the database dialog, not over the main window.
+    // The database dialog's errors stand over the database dialog, not over the main
+    // window: also the one it reports while it is being opened.
     void boxesStandOverTheWindowThatRaisedThem()
     {
         QWidget main;
         main.setGeometry(0, 0, 400, 300);
         main.show();
-        QDialog dialog(&main);
-        dialog.setModal(true);
-        dialog.setGeometry(420, 260, 320, 240);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
         GuiPrompts prompts(&main);
+        LabelDocument doc;
+        doc.link.DbType = QStringLiteral("Excel 5.0;");
+        doc.link.DbName = m_store.filePath(QStringLiteral("fehlt.xls"));
+        frmDBSetup dialog(doc, prompts, &main);
+        dialog.move(420, 260);
         QWidget *parent = nullptr;
         QPoint centre;
+        QStringList texts;
         QTimer poll;
         connect(&poll, &QTimer::timeout, &poll, [&] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                poll.stop();
                 parent = box->parentWidget();
                 centre = box->frameGeometry().center();
+                texts << box->text();
                 box->accept();
+            } else if (dialog.isVisible() && !texts.isEmpty()) {
+                poll.stop();
+                dialog.findChild<QPushButton *>(QStringLiteral("cmdNoDB"))->click();
             }
         });
         poll.start(10);
-        prompts.message("Datenbankzugriff-Fehler", "Fehler beim Öffnen der Datenbank", MsgIcon::Stop);
+        dialog.exec();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(QStringLiteral("Fehler beim Öffnen der Datenbank")), qPrintable(texts[0]));
         QCOMPARE(parent, &dialog);
         const QPoint want = dialog.frameGeometry().center();
         QVERIFY2((centre - want).manhattanLength() <= 4,
