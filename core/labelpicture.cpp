@@ -1,4 +1,5 @@
 #include "labelpicture.h"
+#include "wmfpicture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,9 +15,10 @@ QSize LabelPicture::pixelSize() const
         return m_image.size();
     if (m_svg)
         return m_svg->defaultSize();
-    if (m_vector) {
+    if (m_vector || m_wmf) {
+        const QSizeF mm = m_wmf ? m_wmf->sizeMm() : m_vectorMm;
         const double ppm = screenPixelsPerMm();
-        return QSizeF(m_vectorMm.width() * ppm, m_vectorMm.height() * ppm).toSize();
+        return QSizeF(mm.width() * ppm, mm.height() * ppm).toSize();
     }
     return {};
 }
@@ -25,6 +27,8 @@ QSizeF LabelPicture::naturalSizeMm() const
 {
     if (m_vector)
         return m_vectorMm;
+    if (m_wmf)
+        return m_wmf->sizeMm();
     const double ppm = screenPixelsPerMm();
     const QSize px = pixelSize();
     return {px.width() / ppm, px.height() / ppm};
@@ -39,6 +43,8 @@ void LabelPicture::draw(QPainter &p, const QRectF &target) const
         p.restore();
     } else if (m_svg) {
         m_svg->render(&p, target);
+    } else if (m_wmf) {
+        m_wmf->paint(p, target);
     } else if (m_vector) {
         const QRectF src = m_vector->boundingRect();
         if (src.width() <= 0 || src.height() <= 0)
@@ -80,6 +86,13 @@ LabelPicture LabelPicture::fromSvg(const QByteArray &data, QString *error)
     }
     LabelPicture p;
     p.m_svg = std::move(r);
+    return p;
+}
+
+LabelPicture LabelPicture::fromMetafile(std::shared_ptr<const WmfDrawing> drawing)
+{
+    LabelPicture p;
+    p.m_wmf = std::move(drawing);
     return p;
 }
 

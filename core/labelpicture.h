@@ -13,10 +13,11 @@
 
 class QPainter;
 class QSvgRenderer;
+class WmfDrawing;
 
 class LabelPicture {
 public:
-    bool isNull() const { return m_image.isNull() && !m_svg && !m_vector; }
+    bool isNull() const { return m_image.isNull() && !m_svg && !m_vector && !m_wmf; }
 
     // Own size in pixels (for vector pictures, at the screen resolution).
     QSize pixelSize() const;
@@ -34,12 +35,16 @@ public:
     static LabelPicture fromSvg(const QByteArray &data, QString *error);
     // Vector drawing with a natural size in mm (metafiles).
     static LabelPicture fromVector(const QPicture &pic, const QSizeF &sizeMm);
+    // A Windows metafile's drawing (wmfpicture.h), drawn as vectors.
+    static LabelPicture fromMetafile(std::shared_ptr<const WmfDrawing> drawing);
+    const WmfDrawing *metafile() const { return m_wmf.get(); }
 
 private:
     QImage m_image;
     std::shared_ptr<QSvgRenderer> m_svg;
     std::shared_ptr<QPicture> m_vector;
     QSizeF m_vectorMm;
+    std::shared_ptr<const WmfDrawing> m_wmf;
 };
 
 // Loads a picture file. On failure returns a null picture and a German description.

@@ -1,6 +1,7 @@
 // Loading the picture files of picture elements and the background picture.
 
 #include "labelpicture.h"
+#include "wmfpicture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,21 +15,6 @@ namespace {
 constexpr int kMaxSide = 20000;
 constexpr qint64 kMaxPixels = 100'000'000;
 constexpr int kAllocationLimitMb = 512; // 100 M pixels at 4 bytes, with room for the decoder
-
-bool isWmf(const QByteArray &head)
-{
-    if (head.size() >= 4 && quint8(head[0]) == 0xD7 && quint8(head[1]) == 0xCD
-        && quint8(head[2]) == 0xC6 && quint8(head[3]) == 0x9A)
-        return true; // placeable metafile
-    // Plain metafile header: type 1 or 2, header size 9 words, version 0x0100 or 0x0300.
-    if (head.size() >= 6) {
-        const quint16 type = qFromLittleEndian<quint16>(head.constData());
-        const quint16 words = qFromLittleEndian<quint16>(head.constData() + 2);
-        const quint16 version = qFromLittleEndian<quint16>(head.constData() + 4);
-        return (type == 1 || type == 2) && words == 9 && (version == 0x0100 || version == 0x0300);
-    }
-    return false;
-}
 
 bool isSvg(const QString &path, const QByteArray &head)
 {
@@ -94,9 +80,16 @@ LabelPicture loadPictureFile(const QString &path, QString *error)
                         ? QStringLiteral("Die Datei lässt sich nicht öffnen.")
                         : QStringLiteral("Die Datei lässt sich nicht öffnen: es fehlt die Leseberechtigung."));
     const QByteArray head = file.peek(512);
+    QString why;
 
-    if (isWmf(head))
-        return fail(QStringLiteral("Windows-Metadateien (WMF) können noch nicht geladen werden."));
+    if (isWindowsMetafile(head)) {
+        if (file.size() > kMaxMetafileBytes)
+            return fail(QStringLiteral("Die Metadatei ist zu groß."));
+        const std::shared_ptr<const WmfDrawing> wmf = parseWindowsMetafile(file.readAll(), &why);
+        if (!wmf)
+            return fail(why);
+        return LabelPicture::fromMetafile(wmf);
+    }
 
     if (isSvg(path, head)) {
         const QByteArray data = file.readAll();

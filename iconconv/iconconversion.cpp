@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTextStream>
 
 #include <filesystem>
 #include <system_error>
@@ -99,6 +100,23 @@ bool writeBitmap(const QImage &image, const QString &path, const QString &source
     if (!file.commit())
         return fail(QStringLiteral("Die bisherige Datei konnte nicht ersetzt werden."));
     return true;
+}
+
+int convertFiles(const QStringList &iconPaths, QTextStream &out, QTextStream &err)
+{
+    int status = 0;
+    for (const QString &path : iconPaths) {
+        QString error;
+        const QImage icon = loadIcon(path, &error);
+        const QString target = bitmapPathFor(path);
+        if (icon.isNull() || !writeBitmap(bitmapOf(icon), target, path, &error)) {
+            err << error << Qt::endl;
+            status = 2;
+            continue;
+        }
+        out << QStringLiteral("Bild wurde umgewandelt: ") << QDir::toNativeSeparators(target) << Qt::endl;
+    }
+    return status;
 }
 
 } // namespace IconConversion

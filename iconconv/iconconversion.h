@@ -4,6 +4,9 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
+
+class QTextStream;
 
 namespace IconConversion {
 
@@ -23,5 +26,10 @@ QImage bitmapOf(const QImage &icon);
 // `sourcePath` is never replaced.
 bool writeBitmap(const QImage &image, const QString &path, const QString &sourcePath,
                  QString *error);
+
+// The conversion of `pelmor FILE.ico...`: each icon converted beside itself as the
+// window converts it, "Bild wurde umgewandelt: PATH" on out for each, the German
+// reason on err for each that fails. 0 when all were converted, 2 when any failed.
+int convertFiles(const QStringList &iconPaths, QTextStream &out, QTextStream &err);
 
 } // namespace IconConversion

@@ -221,6 +221,13 @@ private slots:
         QTest::addColumn<int>("objectCount");
         QTest::addColumn<QStringList>("titles");
         const QString missing = m_dir.filePath("fehlt.bmp");
+        // A metafile cut off in the middle of a record.
+        const QString damaged = m_dir.filePath("kaputt.wmf");
+        {
+            QFile in(kPictures + "pillow_drawing.wmf"), out(damaged);
+            QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+            out.write(in.read(300));
+        }
 
         QTest::newRow("text at the label width stays") << textRecord(" 70", "A") << QList<int>{1, 0, 0, 0} << 1 << QStringList{};
         QTest::newRow("text beyond the width dropped silently") << textRecord(" 70.5", "A") << QList<int>{0, 0, 0, 0} << 0 << QStringList{};
@@ -235,9 +242,10 @@ private slots:
         QTest::newRow("frame beyond the height dropped") << frameRecord(" 0", " 30.01") << QList<int>{0, 0, 0, 0} << 0 << QStringList{};
         QTest::newRow("missing picture reported at once") << pictureRecord(missing) << QList<int>{0, 0, 0, 0} << 0 << QStringList{"Label-Fehler"};
         QTest::newRow("missing picture outside the label: no message") << pictureRecord(missing, " 80") << QList<int>{0, 0, 0, 0} << 0 << QStringList{};
-        QTest::newRow("metafile cannot be loaded") << pictureRecord(kPictures + "pillow_drawing.wmf") << QList<int>{0, 0, 0, 0} << 0 << QStringList{"Fehler beim Laden"};
+        QTest::newRow("metafile picture loads") << pictureRecord(kPictures + "pillow_drawing.wmf") << QList<int>{0, 1, 0, 0} << 1 << QStringList{};
+        QTest::newRow("damaged metafile cannot be loaded") << pictureRecord(damaged) << QList<int>{0, 0, 0, 0} << 0 << QStringList{"Fehler beim Laden"};
         QTest::newRow("missing background keeps counting out") << pictureRecord(missing, " 1", " 1", "0", "img_BPic") << QList<int>{0, 0, 0, 0} << 0 << QStringList{"Label-Fehler"};
-        QTest::newRow("background that fails to load is counted") << pictureRecord(kPictures + "pillow_drawing.wmf", " 1", " 1", "0", "IMG_BPIC") << QList<int>{0, 0, 0, 0} << 1 << QStringList{"Fehler beim Laden"};
+        QTest::newRow("background that fails to load is counted") << pictureRecord(damaged, " 1", " 1", "0", "IMG_BPIC") << QList<int>{0, 0, 0, 0} << 1 << QStringList{"Fehler beim Laden"};
         QTest::newRow("background outside the label: no bounds test") << pictureRecord(kPictures + "pal1.bmp", " 500", " 500", "0", "img_BPic") << QList<int>{0, 0, 0, 0} << 1 << QStringList{};
         QTest::newRow("refused alignment remembered") << textRecord(" 1", "A", " 7") << QList<int>{1, 0, 0, 0} << 1 << QStringList{"Fehler beim Laden"};
         QTest::newRow("two failures, one box") << (textRecord(" 1", "A", " 7") + frameRecord(" 1", " 1") .replaceInStrings(QRegularExpression("^ 20$"), "-20")) << QList<int>{1, 0, 0, 1} << 2 << QStringList{"Fehler beim Laden"};

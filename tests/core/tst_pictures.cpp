@@ -166,8 +166,7 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("errorPart");
-        QTest::newRow("metafile") << kPictures + "pillow_drawing.wmf" << "WMF";
-        QTest::newRow("large metafile") << kPictures + "wmf2svg_fulltest.wmf" << "WMF";
+        QTest::newRow("cut-off metafile") << "CUT:pillow_drawing.wmf" << "Metadatei";
         QTest::newRow("text file") << "TEXT:kein Bild, nur Text" << "unbekannt";
         QTest::newRow("broken svg") << "SVG:<svg><rect" << "SVG";
         QTest::newRow("missing file") << "/nirgends/bild.bmp" << "keine";
@@ -186,7 +185,7 @@ private slots:
         else if (path.startsWith("CUT:")) {
             QFile f(kPictures + path.mid(4));
             QVERIFY(f.open(QIODevice::ReadOnly));
-            path = write("halb.bmp", f.read(60));
+            path = write(QStringLiteral("halb.") + QFileInfo(path).suffix(), f.read(60));
         }
         QString error;
         const LabelPicture p = loadPictureFile(path, &error);

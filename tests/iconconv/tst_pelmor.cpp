@@ -16,6 +16,7 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -124,8 +125,35 @@ private slots:
     void cancelDoesNothing();
     void realDialogChoosesLowerCaseIcon();
     void windowControls();
+    void commandLineConverts();
+    void commandLineFailures_data();
+    void commandLineFailures();
+    void commandLineReadOnlyFolder();
 
 private:
+    struct Run {
+        int status = -1;
+        QStringList out, err;
+    };
+    // pelmor with arguments, without any display to open a window on.
+    static Run pelmor(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(BIN_DIR "/iconconv/pelmor"), args);
+        Run r;
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+            return r;
+        r.status = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        r.err = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        return r;
+    }
+
     QTemporaryDir m_home;
 };
 
@@ -452,6 +480,79 @@ void TestPelmor::windowControls()
     const QImage grabbed = form.picBMP()->grab().toImage();
     QCOMPARE(grabbed.pixel(1, 0), qRgb(255, 255, 255));
     QCOMPARE(grabbed.pixel(0, 0), qRgb(200, 0, 0));
+}
+
+// Named icons convert beside themselves, as the window converts them, one line each.
+void TestPelmor::commandLineConverts()
+{
+    QTemporaryDir dir;
+    const QString one = dir.filePath(QStringLiteral("disk.ico")), two = dir.filePath(QStringLiteral("bunt.ico"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("black_and_white.ico")), one));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("multiple_entries_with_different_bit_depth.ico")), two));
+
+    Run r = pelmor({one});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QStringList{QStringLiteral("Bild wurde umgewandelt: ") + dir.filePath(QStringLiteral("disk.BMP"))});
+    QVERIFY(r.err.isEmpty());
+    QString error;
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("disk.BMP"))).convertToFormat(QImage::Format_RGB32),
+             IconConversion::bitmapOf(IconConversion::loadIcon(one, &error)));
+
+    r = pelmor({one, two});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, (QStringList{QStringLiteral("Bild wurde umgewandelt: ") + dir.filePath(QStringLiteral("disk.BMP")),
+                                 QStringLiteral("Bild wurde umgewandelt: ") + dir.filePath(QStringLiteral("bunt.BMP"))}));
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("bunt.BMP"))).size(), IconConversion::loadIcon(two, &error).size());
+}
+
+// A failure is reported in German on stderr and gives status 2; the other icons still convert.
+void TestPelmor::commandLineFailures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not an icon") << "text" << QStringLiteral("kein Icon");
+    QTest::newRow("missing") << "missing" << QStringLiteral("nicht vorhanden");
+    QTest::newRow("bitmap name taken by a folder") << "folder" << QStringLiteral("Ordner");
+}
+void TestPelmor::commandLineFailures()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("gut.ico")), bad = dir.filePath(QStringLiteral("schlecht.ico"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("black_and_white.ico")), good));
+    if (kind == u"text")
+        writeBytes(bad, "kein Bild");
+    else if (kind == u"folder") {
+        QVERIFY(QFile::copy(fixture(QStringLiteral("black_and_white.ico")), bad));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("schlecht.BMP")));
+    }
+    const Run r = pelmor({bad, good});
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.out, QStringList{QStringLiteral("Bild wurde umgewandelt: ") + dir.filePath(QStringLiteral("gut.BMP"))});
+    QCOMPARE(r.err.size(), 1);
+    QVERIFY2(r.err[0].contains(reason) && r.err[0].contains(QStringLiteral("schlecht")), qPrintable(r.err[0]));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("gut.BMP"))).isFile());
+    if (kind != u"folder")
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("schlecht.BMP"))));
+}
+
+void TestPelmor::commandLineReadOnlyFolder()
+{
+    if (::geteuid() == 0)
+        QSKIP("root writes into a read-only folder");
+    QTemporaryDir dir;
+    const QString icon = dir.filePath(QStringLiteral("disk.ico"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("black_and_white.ico")), icon));
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const Run r = pelmor({icon});
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(r.status, 2);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err.size(), 1);
+    QVERIFY2(r.err[0].contains(QStringLiteral("Berechtigung")), qPrintable(r.err[0]));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("disk.ico")});
 }
 
 QTEST_MAIN(TestPelmor)
