@@ -2,10 +2,10 @@
 
 #include "labeldocument.h"
 #include "numberfield.h"
+#include "windowstyle.h"
 #include "userprompts.h"
 #include "units.h"
 #include "windowplacement.h"
-#include "windowstyle.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
