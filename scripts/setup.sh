@@ -7,7 +7,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
   mdbtools-dev libshp-dev pxlib-dev libfreexl-dev libwmf-dev
-  libcups2-dev cups-client cups-daemon libxcb1-dev
+  libcups2-dev cups-client cups-daemon
+  libxcb1-dev
   poppler-utils fonts-liberation2 fonts-dejavu-core
   xvfb xauth clang libclang-rt-14-dev
   file desktop-file-utils appstream xdg-utils hicolor-icon-theme
