@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "userfolders.h"
+#include "statuspanel.h"
 
 #include "bitmapexport.h"
 #include "databaselink.h"
@@ -12,7 +13,6 @@
 #include "helpfiles.h"
 #include "labelfile.h"
 #include "loadprogress.h"
-#include "statuspanel.h"
 #include "windowplacement.h"
 
 #include <QAction>
