@@ -3,6 +3,8 @@
 
 #include "codepage1252.h"
 #include "batchrun.h"
+#include "fileproblem.h"
+#include "databaselink.h"
 #include "drawingsurface.h"
 #include "frmprint.h"
 #include "frmpstatus.h"
@@ -88,9 +90,11 @@ bool ReadLabelHeader(const QString &path, LabelDocument &doc, UserPrompts &promp
 {
     const QString name = QFileInfo(path).fileName();
     QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+    if (!fileProblem(path).isEmpty() || !f.open(QIODevice::ReadOnly)) {
         prompts.message(QStringLiteral("Fehler beim Laden"),
-                        QStringLiteral("Die Datei %1 konnte nicht geöffnet werden.").arg(path), MsgIcon::Stop);
+                        QStringLiteral("Die Datei %1 konnte nicht geöffnet werden: %2.")
+                            .arg(path, openFailureReason(path, f.errorString())),
+                        MsgIcon::Stop);
         return false;
     }
     const auto invalid = [&] {

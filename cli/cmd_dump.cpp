@@ -2,6 +2,7 @@
 #include "commands.h"
 
 #include "databaselink.h"
+#include "dataaccess.h"
 #include "labeldocument.h"
 #include "labelfile.h"
 #include "userprompts.h"
@@ -48,7 +49,7 @@ QJsonObject toJson(const LabelDocument &doc, const RecordingPrompts &prompts)
                       {"PaperMode", s.PaperMode},    {"PaperWidth", s.PaperWidth},
                       {"PaperHeight", s.PaperHeight}};
     QJsonObject link{{"DbType", doc.link.DbType},
-                     {"DbName", doc.link.DbName},
+                     {"DbName", dao::maskSecrets(doc.link.DbName)},
                      {"DbTable", doc.link.DbTable},
                      {"LinkComplete", doc.LinkComplete},
                      {"TableNames", QJsonArray::fromStringList(doc.TableNames)},

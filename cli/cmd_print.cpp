@@ -62,6 +62,14 @@ bool parseFileArgument(const QString &arg, BatchEntry *run)
     return ok;
 }
 
+// The limits of the print dialog's count and of the batch list's prints.
+constexpr qint64 kMaxLabels = 9999;
+constexpr qint64 kMaxPrints = 999;
+bool withinLimits(const BatchEntry &run)
+{
+    return run.labels >= 1 && run.labels <= kMaxLabels && run.prints >= 1 && run.prints <= kMaxPrints;
+}
+
 } // namespace
 
 int cmdPrint(const QStringList &args)
@@ -109,6 +117,9 @@ int cmdPrint(const QStringList &args)
             BatchEntry run;
             if (!parseFileArgument(a, &run))
                 return bad(QStringLiteral("ungültige Angabe %1").arg(a));
+            if (!withinLimits(run))
+                return bad(QStringLiteral("%1: die Anzahl der Label muss zwischen 1 und %2 liegen, die der Drucke "
+                                          "zwischen 1 und %3").arg(a).arg(kMaxLabels).arg(kMaxPrints));
             runs.append(run);
         }
     }

@@ -1,11 +1,13 @@
 #include "labelfile.h"
 
 #include "codepage1252.h"
+#include "fileproblem.h"
 #include "labeldocument.h"
 #include "numberform.h"
 #include "userprompts.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -21,19 +23,30 @@ const QString kFileTag = QStringLiteral("vellora");
 const QString kVersion = QStringLiteral("2.0");
 
 // Lines of a file ending in CR LF (also a lone CR or LF, as files edited
-// elsewhere may have), read in chunks so a large file is not held twice.
+// elsewhere may have), read in chunks so a large file is not held twice. Each
+// byte is looked at once; a line longer than any field can be ends reading.
 class LineSource {
 public:
+    static constexpr qsizetype kMaxLine = 64 * 1024;
+
     explicit LineSource(QIODevice &dev) : m_dev(dev) {}
 
     std::optional<QByteArray> next()
     {
+        if (m_tooLong)
+            return std::nullopt;
         for (;;) {
-            qsizetype end = m_pos;
-            while (end < m_buf.size() && m_buf[end] != '\r' && m_buf[end] != '\n')
+            const char *data = m_buf.constData();
+            qsizetype end = m_scan;
+            while (end < m_buf.size() && data[end] != '\r' && data[end] != '\n')
                 ++end;
+            m_scan = end;
+            if (end - m_pos > kMaxLine) {
+                m_tooLong = true;
+                return std::nullopt;
+            }
             // A CR at the very end of the buffer may be followed by its LF in the next chunk.
-            const bool needMore = end == m_buf.size() || (m_buf[end] == '\r' && end + 1 == m_buf.size());
+            const bool needMore = end == m_buf.size() || (data[end] == '\r' && end + 1 == m_buf.size());
             if (needMore && !m_eof) {
                 fill();
                 continue;
@@ -43,20 +56,24 @@ public:
             QByteArray line = m_buf.mid(m_pos, end - m_pos);
             qsizetype after = end;
             if (after < m_buf.size()) {
-                if (m_buf[after] == '\r' && after + 1 < m_buf.size() && m_buf[after + 1] == '\n')
+                if (data[after] == '\r' && after + 1 < m_buf.size() && data[after + 1] == '\n')
                     after += 2;
                 else
                     after += 1;
             }
-            m_pos = after;
+            m_pos = m_scan = after;
             return line;
         }
     }
 
+    bool tooLong() const { return m_tooLong; }
+
 private:
     void fill()
     {
+        // What is dropped was read; what stays is at most one line and a chunk.
         m_buf.remove(0, m_pos);
+        m_scan -= m_pos;
         m_pos = 0;
         const QByteArray chunk = m_dev.read(1 << 16);
         if (chunk.isEmpty())
@@ -66,8 +83,10 @@ private:
 
     QIODevice &m_dev;
     QByteArray m_buf;
-    qsizetype m_pos = 0;
+    qsizetype m_pos = 0;  // start of the next line
+    qsizetype m_scan = 0; // bytes before this are known to hold no line end
     bool m_eof = false;
+    bool m_tooLong = false;
 };
 
 QString shortened(const QString &s)
@@ -177,6 +196,7 @@ public:
     }
 
     bool isCut() const { return m_cut; }
+    bool tooLong() const { return m_src.tooLong(); }
 
     // After a record's handling: a record cut short by the end of the file is the
     // last thing in it, so its failure is remembered last.
@@ -218,10 +238,13 @@ private:
 
 class LabelFileReader {
 public:
-    LabelFileReader(Reader &r, LabelDocument &doc, UserPrompts &prompts)
-        : r(r), doc(doc), prompts(prompts)
+    LabelFileReader(Reader &r, LabelDocument &doc, UserPrompts &prompts, qint64 picturePixels)
+        : r(r), doc(doc), prompts(prompts), budget(picturePixels)
     {
     }
+
+    // The pictures took more than the budget: the label is refused with this.
+    const QString &overBudget() const { return m_overBudget; }
 
     void header()
     {
@@ -272,7 +295,7 @@ public:
             else
                 continue;
             r.endRecord(*l, tagLine);
-            if (r.isCut())
+            if (r.isCut() || !m_overBudget.isEmpty())
                 break;
         }
     }
@@ -321,8 +344,20 @@ private:
     // Loads the picture of p; with Stretch false it takes the picture's own size.
     bool load(PictureObject &p, const QString &path)
     {
-        QString error;
-        LabelPicture pic = loadPictureFile(path, &error);
+        // A file used by many records is decoded (or fails) once and is counted once.
+        auto it = loaded.constFind(path);
+        if (it == loaded.constEnd()) {
+            Loaded one;
+            one.picture = loadPictureFile(path, &one.error, &budget);
+            if (budget.exceeded()) {
+                m_overBudget = one.error;
+                p.picture = LabelPicture{};
+                return false;
+            }
+            it = loaded.insert(path, one);
+        }
+        const LabelPicture pic = it->picture;
+        const QString error = it->error;
         if (pic.isNull()) {
             p.picture = LabelPicture{};
             r.remember(QStringLiteral("Die Grafikdatei %1 konnte nicht geladen werden: %2")
@@ -486,6 +521,13 @@ private:
     Reader &r;
     LabelDocument &doc;
     UserPrompts &prompts;
+    PictureBudget budget;
+    struct Loaded {
+        LabelPicture picture;
+        QString error;
+    };
+    QHash<QString, Loaded> loaded;
+    QString m_overBudget;
 };
 
 #undef FIELD
@@ -499,9 +541,11 @@ ReadResult readLabelFile(const QString &path, LabelDocument &doc, const LabelRea
 
     // Only regular files: a device or pipe could be read without end.
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    const QString problem = fileProblem(path);
+    if (!problem.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         prompts.message(QStringLiteral("Fehler beim Laden"),
-                        QStringLiteral("Die Datei %1 konnte nicht geöffnet werden.").arg(path),
+                        QStringLiteral("Die Datei %1 konnte nicht geöffnet werden: %2.")
+                            .arg(path, openFailureReason(path, file.errorString())),
                         MsgIcon::Stop);
         return ReadResult::CannotOpen;
     }
@@ -518,16 +562,33 @@ ReadResult readLabelFile(const QString &path, LabelDocument &doc, const LabelRea
     r.startProgress();
 
     doc.baseFolder = QFileInfo(path).absolutePath();
-    LabelFileReader reader(r, doc, prompts);
+    LabelFileReader reader(r, doc, prompts, ctx.picturePixels);
     reader.header();
     doc.modifySheet([](SheetFormat &s) { s.setPaperMode(0); }); // a file without EXTEND is a portrait label
 
     doc.CheckDbLink();
-    if (doc.LinkComplete && ctx.openLink)
+    if (doc.LinkComplete && ctx.openLink && !r.tooLong())
         ctx.openLink(doc, prompts);
 
     if (!r.isCut())
         reader.records();
+
+    // Nothing of a refused label stays half-loaded.
+    if (r.tooLong() || !reader.overBudget().isEmpty()) {
+        file.close();
+        doc.ClearLabel();
+        r.finishProgress();
+        if (r.tooLong())
+            prompts.message(QStringLiteral("Achtung"),
+                            QStringLiteral("die Datei ") + path
+                                + QStringLiteral("\r\nist keine gültige Labeldatei !"),
+                            MsgIcon::Stop);
+        else
+            prompts.message(QStringLiteral("Fehler beim Laden"),
+                            QStringLiteral("Die Datei %1 wurde nicht geladen: %2").arg(path, reader.overBudget()),
+                            MsgIcon::Stop);
+        return ReadResult::Refused;
+    }
 
     if (!r.failure().isEmpty())
         prompts.message(QStringLiteral("Fehler beim Laden"), r.failure(), MsgIcon::None);

@@ -15,11 +15,15 @@ struct LabelReadContext {
     // Opens the linked database and fills TableNames/FieldNames (reports its own
     // failures, leaves the link incomplete on failure). Null: the lists stay as they are.
     std::function<void(LabelDocument &, UserPrompts &)> openLink;
+    // Decoded pixels all pictures of the label may take together; a label
+    // over it is refused as a whole.
+    qint64 picturePixels = 256'000'000;
 };
 
 enum class ReadResult {
     Read,       // the file was read (possibly with reported failures)
-    Refused,    // first line is not the file tag; the document is unchanged
+    Refused,    // not a label file (no file tag: the document is unchanged; a line
+                // longer than any field or pictures over the budget: it is emptied)
     CannotOpen, // the file could not be opened
 };
 

@@ -47,5 +47,23 @@ private:
     std::shared_ptr<const WmfDrawing> m_wmf;
 };
 
+// What the pictures of one label may take together once decoded: a label of
+// many small files each declaring a huge picture must not take all memory.
+class PictureBudget {
+public:
+    static constexpr qint64 kDefaultPixels = 256'000'000;
+    explicit PictureBudget(qint64 pixels = kDefaultPixels) : m_total(pixels), m_left(pixels) {}
+    qint64 total() const { return m_total; }
+    // Takes pixels when they fit; false (and exceeded() from then on) when not.
+    bool take(qint64 pixels);
+    bool exceeded() const { return m_exceeded; }
+
+private:
+    qint64 m_total;
+    qint64 m_left;
+    bool m_exceeded = false;
+};
+
 // Loads a picture file. On failure returns a null picture and a German description.
-LabelPicture loadPictureFile(const QString &path, QString *error);
+// With a budget, a picture that does not fit in what is left is refused before it is decoded.
+LabelPicture loadPictureFile(const QString &path, QString *error, PictureBudget *budget = nullptr);

@@ -61,9 +61,25 @@ int bestIconEntry(const QByteArray &data)
     return best;
 }
 
+QString overBudgetText(const PictureBudget &b)
+{
+    return QStringLiteral("Die Grafiken des Labels sind zusammen zu groß (mehr als %1 Millionen Bildpunkte).")
+        .arg(b.total() / 1'000'000);
+}
+
 } // namespace
 
-LabelPicture loadPictureFile(const QString &path, QString *error)
+bool PictureBudget::take(qint64 pixels)
+{
+    if (m_exceeded || pixels > m_left) {
+        m_exceeded = true;
+        return false;
+    }
+    m_left -= pixels;
+    return true;
+}
+
+LabelPicture loadPictureFile(const QString &path, QString *error, PictureBudget *budget)
 {
     const auto fail = [error](const QString &why) {
         if (error)
@@ -99,6 +115,8 @@ LabelPicture loadPictureFile(const QString &path, QString *error)
             return fail(svgError);
         if (tooLarge(pic.pixelSize()))
             return fail(tooLargeText(pic.pixelSize()));
+        if (budget && !budget->take(qint64(pic.pixelSize().width()) * pic.pixelSize().height()))
+            return fail(overBudgetText(*budget));
         return pic;
     }
 
@@ -124,11 +142,16 @@ LabelPicture loadPictureFile(const QString &path, QString *error)
     const QSize declared = reader.size();
     if (declared.isValid() && tooLarge(declared))
         return fail(tooLargeText(declared));
+    // The declared size is what the decoder allocates, whatever the file holds.
+    if (budget && declared.isValid() && !budget->take(qint64(declared.width()) * declared.height()))
+        return fail(overBudgetText(*budget));
 
     QImage img = reader.read();
     if (img.isNull())
         return fail(QStringLiteral("Die Grafik lässt sich nicht lesen: die Datei ist beschädigt oder unvollständig."));
     if (tooLarge(img.size()))
         return fail(tooLargeText(img.size()));
+    if (budget && !declared.isValid() && !budget->take(qint64(img.width()) * img.height()))
+        return fail(overBudgetText(*budget));
     return LabelPicture::fromImage(img);
 }

@@ -196,6 +196,7 @@ private:
             out->types.push_back(c->col_type);
             mdb_bind_column(t, int(i + 1), bufs[i].data(), &lens[i]);
         }
+        TableBudget budget(name);
         while (mdb_fetch_row(t)) {
             QVariantList row;
             row.reserve(n);
@@ -203,6 +204,11 @@ private:
                 const int len = qBound(0, lens[i], MDB_BIND_SIZE);
                 row.append(convert(bufs[i].data(), len, out->types[i]));
                 lens[i] = 0;
+            }
+            if (!budget.take(row, error)) {
+                mdb_free_tabledef(t);
+                out->rows.clear();
+                return false;
             }
             out->rows.append(std::move(row));
         }
@@ -319,7 +325,7 @@ bool isolated(const QString &file, const std::function<void(MdbReader &, QDataSt
         }
         work(*reader, s);
         return out;
-    }, &raw, error);
+    }, &raw, error, QFileInfo(file).size());
     if (!ran) {
         *error = QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), *error);
         return false;
@@ -390,6 +396,9 @@ public:
         QStringList names;
         qint64 count = 0;
         s >> names >> count;
+        TableBudget budget(source);
+        if (!budget.fits(count, names.size(), error))
+            return nullptr;
         QList<QVariantList> rows;
         rows.reserve(qBound<qint64>(0, count, answer.size()));
         for (qint64 r = 0; r < count && s.status() == QDataStream::Ok; ++r) {
@@ -400,6 +409,8 @@ public:
                 s >> v;
                 row.append(v);
             }
+            if (!budget.take(row, error))
+                return nullptr;
             rows.append(std::move(row));
         }
         if (s.status() != QDataStream::Ok) {
@@ -420,7 +431,7 @@ std::unique_ptr<Database> openAccess(const QString &file, QString *error)
 {
 #ifdef HAVE_LIBMDB
     if (!QFileInfo(file).isFile()) {
-        *error = QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.").arg(file);
+        *error = fileFailure(file);
         return nullptr;
     }
     QByteArray answer;

@@ -88,6 +88,7 @@ struct Sheet {
     qint64 offset = 0; // BIFF5/8: where its BOF lies in the stream
     QList<QVariantList> grid;
     bool complete = true; // its records reach their EOF record
+    bool tooLarge = false; // its grid would be more than a table may hold
 };
 
 // Character data of a BIFF8 string: 8-bit (high bytes zero) or UTF-16LE.
@@ -216,6 +217,7 @@ struct BookState {
     QList<int> xfFormat;        // format index of each XF
     QStringList sst;
     int formatsSeen = 0;        // BIFF2-4 number formats by their order
+    qint64 cellsTaken = 0;      // of the sheet being read; beyond a table's budget none is kept
 };
 
 QString byteString(const BookState &b, const uchar *p, int n) { return decode(reinterpret_cast<const char *>(p), n, b.codepage); }
@@ -267,7 +269,8 @@ bool readSubstream(const uchar *d, qint64 size, qint64 pos, BookState &book, QLi
     SstReader sst;
     bool inSst = false;
     auto put = [&](int row, int col, const QVariant &v) {
-        if (cells && row >= 0 && row < 1048576 && col >= 0 && col < 16384)
+        // Many cells come from few bytes (MULRK): the count is kept as they come.
+        if (cells && row >= 0 && row < 1048576 && col >= 0 && col < 16384 && ++book.cellsTaken <= kMaxTableCells)
             (*cells)[row][col] = v;
     };
     auto text = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
@@ -402,10 +405,20 @@ bool readSubstream(const uchar *d, qint64 size, qint64 pos, BookState &book, QLi
     return false;
 }
 
-QList<QVariantList> gridOf(const QMap<int, QMap<int, QVariant>> &cells)
+// The rows of the cells, each as long as its last cell (never the width of
+// the sheet); false when that is more than a table may hold.
+bool gridOf(const QMap<int, QMap<int, QVariant>> &cells, const QString &sheet, QList<QVariantList> *out)
 {
-    QList<QVariantList> grid;
+    QList<QVariantList> &grid = *out;
+    grid.clear();
+    TableBudget budget(sheet);
+    QString ignored;
+    for (const QMap<int, QVariant> &r : cells)
+        if (!r.isEmpty() && !budget.takeCells(r.lastKey() + 1, &ignored))
+            return false;
     const int rows = cells.isEmpty() ? 0 : cells.lastKey() + 1;
+    if (!budget.takeCells(rows, &ignored)) // each row, also an empty one
+        return false;
     grid.reserve(rows);
     for (int rr = 0; rr < rows; ++rr) {
         QVariantList row;
@@ -417,12 +430,16 @@ QList<QVariantList> gridOf(const QMap<int, QMap<int, QVariant>> &cells)
         }
         grid.append(row);
     }
-    return grid;
+    return true;
 }
 
 // The named stream of an OLE2 compound file; empty when absent or damaged.
-QByteArray oleStream(const QByteArray &file, const QStringList &names)
+// With sound, also whether every stream of the directory lies whole in the
+// file, as its entry says (a reader trusting the entries runs off otherwise).
+QByteArray oleStream(const QByteArray &file, const QStringList &names, bool *sound = nullptr)
 {
+    if (sound)
+        *sound = false;
     const auto *d = reinterpret_cast<const uchar *>(file.constData());
     const qint64 size = file.size();
     if (size < 512 || memcmp(d, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) != 0)
@@ -480,6 +497,32 @@ QByteArray oleStream(const QByteArray &file, const QStringList &names)
     };
     const QByteArray dir = chain(dirStart, -1);
     QByteArray miniStream, miniFatBytes;
+    if (sound) {
+        bool whole = !dir.isEmpty();
+        bool named = false;
+        for (qint64 off = 0; whole && off + 128 <= dir.size(); off += 128) {
+            const auto *e = reinterpret_cast<const uchar *>(dir.constData() + off);
+            const int type = e[66];
+            const qint64 len = le32(e + 120);
+            const int nameLen = le16(e + 64);
+            if (type == 0)
+                continue;
+            if (type != 1 && type != 2 && type != 5) {
+                whole = false;
+                break;
+            }
+            if (nameLen > 64 || nameLen % 2 != 0 || len > size) {
+                whole = false;
+                break;
+            }
+            const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(e), qMax(0, nameLen / 2 - 1));
+            named = named || (type == 2 && names.contains(name, Qt::CaseInsensitive));
+            // Streams in the mini stream are checked by the root's chain; the big ones here.
+            if ((type == 5 || (type == 2 && len >= cutoff)) && len > 0 && chain(le32(e + 116), len).size() != len)
+                whole = false;
+        }
+        *sound = whole && named;
+    }
     for (qint64 off = 0; off + 128 <= dir.size(); off += 128) {
         const auto *e = reinterpret_cast<const uchar *>(dir.constData() + off);
         const int nameLen = qMin<int>(le16(e + 64), 64);
@@ -517,7 +560,7 @@ bool readBook(const QString &file, QList<Sheet> *out, QString *error)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(file, f.errorString());
+        *error = fileFailure(file, f.errorString());
         return false;
     }
     QByteArray all = f.readAll();
@@ -552,13 +595,14 @@ bool readBook(const QString &file, QList<Sheet> *out, QString *error)
         }
         // A worksheet cut short would print fewer labels than it has rows.
         QMap<int, QMap<int, QVariant>> cells;
+        book.cellsTaken = 0;
         if (!readSubstream(d, size, 0, book, nullptr, &cells)) {
             *error = corrupt(file);
             return false;
         }
         Sheet s;
         s.name = QFileInfo(file).completeBaseName();
-        s.grid = gridOf(cells);
+        s.tooLarge = book.cellsTaken > kMaxTableCells || !gridOf(cells, s.name, &s.grid);
         out->append(s);
         return true;
     }
@@ -569,9 +613,10 @@ bool readBook(const QString &file, QList<Sheet> *out, QString *error)
     }
     for (Sheet &s : sheets) {
         QMap<int, QMap<int, QVariant>> cells;
+        book.cellsTaken = 0;
         s.complete = s.offset >= 0 && s.offset + 4 <= size && (le16(d + s.offset) & 0xFF) == 0x09
             && readSubstream(d, size, s.offset, book, nullptr, &cells);
-        s.grid = gridOf(cells);
+        s.tooLarge = book.cellsTaken > kMaxTableCells || !gridOf(cells, s.name, &s.grid);
     }
     *out = sheets;
     return true;
@@ -604,6 +649,10 @@ public:
         for (Sheet &s : sheets)
             if ((s.name + QLatin1Char('$')).compare(source, Qt::CaseInsensitive) == 0
                 || s.name.compare(source, Qt::CaseInsensitive) == 0) {
+                if (s.tooLarge) {
+                    *error = TableBudget(s.name).tooLarge();
+                    return nullptr;
+                }
                 if (!s.complete) {
                     *error = QStringLiteral("Das Tabellenblatt \"%1\" der Datei \"%2\" ist beschädigt oder unvollständig.")
                                  .arg(s.name, QFileInfo(m_file).fileName());
@@ -621,6 +670,16 @@ private:
 };
 
 } // namespace
+
+bool soundWorkbookContainer(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    bool sound = false;
+    oleStream(f.readAll(), {QStringLiteral("Workbook"), QStringLiteral("Book")}, &sound);
+    return sound;
+}
 
 std::unique_ptr<Database> openBiffWorksheet(const QString &file, QString *error)
 {

@@ -46,13 +46,16 @@ QChar separatorOf(const QString &text)
 }
 
 // Splits the text into rows of fields; an empty unquoted field is Null.
-QList<QVariantList> parse(const QString &text, QChar sep)
+// Stops with *tooLarge once the cells are more than a table may hold.
+QList<QVariantList> parse(const QString &text, QChar sep, bool *tooLarge)
 {
     QList<QVariantList> rows;
+    qint64 cells = 0;
     QVariantList row;
     QString field;
     bool quoted = false, wasQuoted = false, any = false;
     auto endField = [&] {
+        ++cells;
         row.append(field.isEmpty() && !wasQuoted ? QVariant() : QVariant(field));
         field.clear();
         wasQuoted = false;
@@ -65,7 +68,12 @@ QList<QVariantList> parse(const QString &text, QChar sep)
         any = false;
     };
     const qsizetype n = text.size();
+    *tooLarge = false;
     for (qsizetype i = 0; i < n; ++i) {
+        if (cells > kMaxTableCells) {
+            *tooLarge = true;
+            return {};
+        }
         const QChar c = text.at(i);
         if (quoted) {
             if (c == QLatin1Char('"')) {
@@ -110,11 +118,26 @@ public:
             return nullptr;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, f.errorString());
+            *error = fileFailure(path, f.errorString());
+            return nullptr;
+        }
+        // Each byte of text becomes at least two of a value; cells cost more.
+        if (f.size() > kMaxTableBytes / 4) {
+            *error = TableBudget(source).tooLarge();
             return nullptr;
         }
         const QString text = textOf(f.readAll());
-        QList<QVariantList> rows = parse(text, separatorOf(text));
+        // Each separator and line end starts a cell: too many are refused before any is made.
+        const QChar sep = separatorOf(text);
+        qint64 starts = 0;
+        for (const QChar c : text)
+            starts += c == sep || c == QLatin1Char('\n');
+        bool tooLarge = starts > kMaxTableCells;
+        QList<QVariantList> rows = tooLarge ? QList<QVariantList>() : parse(text, sep, &tooLarge);
+        if (tooLarge) {
+            *error = TableBudget(source).tooLarge();
+            return nullptr;
+        }
         if (rows.isEmpty()) {
             *error = QStringLiteral("Die Datei \"%1\" hat keine Kopfzeile mit Feldnamen.").arg(QFileInfo(path).fileName());
             return nullptr;
@@ -125,8 +148,10 @@ public:
             const QString n = head.at(i).toString().trimmed();
             names.append(n.isEmpty() ? QStringLiteral("F%1").arg(i + 1) : n);
         }
+        // Short rows stay short (missing fields read as Null); longer ones are cut.
         for (QVariantList &r : rows)
-            r.resize(names.size());
+            if (r.size() > names.size())
+                r.resize(names.size());
         return std::make_unique<Recordset>(names, std::move(rows));
     }
 };

@@ -45,6 +45,9 @@ private:
 };
 // false with a German description when folder is not a folder.
 bool folderExists(const QString &folder, QString *error);
+// Why a database file cannot be read, as a message: missing, a folder, not a
+// regular file, no permission; systemError when nothing else explains it.
+QString fileFailure(const QString &file, const QString &systemError = QString());
 
 std::unique_ptr<Database> openAccess(const QString &file, QString *error);
 std::unique_ptr<Database> openDbfFolder(const QString &folder, QString *error);
@@ -56,11 +59,24 @@ std::unique_ptr<Database> openPostgres(const QString &conninfo, QString *error);
 
 // Our own reader of Excel files: 2.1 to 4.0 worksheets and 5.0 to 2003 workbooks.
 std::unique_ptr<Database> openBiffWorksheet(const QString &file, QString *error);
+// Whether a workbook's compound file is whole: its directory names the
+// workbook stream and every stream lies in the file as its entry says.
+// FreeXL trusts these entries and overruns its buffers on damaged ones.
+bool soundWorkbookContainer(const QString &file);
 // Runs work in a child process and returns what it returned; false with a
-// German description when the child crashed, ran too long or failed.
-bool runIsolated(const std::function<QByteArray()> &work, QByteArray *result, QString *error);
-// How long such a child may run (seconds); tests make it short.
+// German description when the child crashed, ran too long or failed. The
+// time allowed follows inputBytes (the size of the file it reads); of the
+// child's error output the first few KB are kept for the description.
+bool runIsolated(const std::function<QByteArray()> &work, QByteArray *result, QString *error, qint64 inputBytes = 0);
+// How long such a child may run for an input of that size (seconds).
+int isolationTimeLimit(qint64 inputBytes);
+// A fixed limit instead (seconds); tests make it short.
 void setIsolationTimeLimit(int seconds);
+
+// How long a database server may keep silent (seconds): while connecting,
+// unless the connection text has its own connect_timeout, and while a
+// statement runs or its rows come. Tests make them short.
+void setServerTimeouts(int connectSeconds, int silenceSeconds);
 
 // A saved select query of an Access database that we can run ourselves: one
 // table, plain columns (with aliases), DISTINCT and ORDER BY of columns.
@@ -85,7 +101,29 @@ bool planSavedQuery(const QString &name, const SystemRows &objects, const System
 // The query's rows from its table's rows (names = the table's columns).
 QList<QVariantList> applyQueryPlan(const QueryPlan &plan, const QStringList &names, QList<QVariantList> tableRows);
 
-// A grid of cells whose first row names the fields, as a snapshot.
+// What one table may bring into memory, for every backend alike: a small
+// damaged or crafted file must not make a snapshot of gigabytes.
+constexpr qint64 kMaxTableCells = 4'000'000;
+constexpr qint64 kMaxTableBytes = qint64(256) << 20;
+class TableBudget {
+public:
+    explicit TableBudget(QString table) : m_table(std::move(table)) {}
+    // Before reading: false with the message when rows × fields alone are over it.
+    bool fits(qint64 rows, qint64 fields, QString *error) const;
+    // Counts one row as it is taken; false with the message once over the budget.
+    bool take(const QVariantList &row, QString *error);
+    // Counts cells without their text (a grid still to be built).
+    bool takeCells(qint64 cells, QString *error);
+    QString tooLarge() const;
+
+private:
+    QString m_table;
+    qint64 m_cells = 0;
+    qint64 m_bytes = 0;
+};
+
+// A grid of cells whose first row names the fields, as a snapshot. Rows keep
+// the cells they have: none is padded to the width of the widest.
 std::unique_ptr<Recordset> sheetRecordset(QList<QVariantList> grid);
 
 

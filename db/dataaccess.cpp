@@ -1,6 +1,8 @@
 // The engine front: snapshots, the kind list and choosing a backend by the connect text.
 #include "dao_internal.h"
 
+#include "fileproblem.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
@@ -34,6 +36,49 @@ QVariant Recordset::value(int column) const
         return {};
     return m_rows.at(m_pos).value(column);
 }
+
+namespace detail {
+
+QString TableBudget::tooLarge() const
+{
+    return QStringLiteral("Die Tabelle \"%1\" ist zu groß: mehr als %2 Millionen Felder oder %3 MB Daten.")
+        .arg(m_table)
+        .arg(kMaxTableCells / 1'000'000)
+        .arg(kMaxTableBytes >> 20);
+}
+
+bool TableBudget::fits(qint64 rows, qint64 fields, QString *error) const
+{
+    if (rows <= 0 || fields <= 0 || rows <= (kMaxTableCells - m_cells) / fields)
+        return true;
+    *error = tooLarge();
+    return false;
+}
+
+bool TableBudget::takeCells(qint64 cells, QString *error)
+{
+    m_cells += cells;
+    m_bytes += cells * qint64(sizeof(QVariant));
+    if (m_cells <= kMaxTableCells && m_bytes <= kMaxTableBytes)
+        return true;
+    *error = tooLarge();
+    return false;
+}
+
+bool TableBudget::take(const QVariantList &row, QString *error)
+{
+    qint64 text = 0;
+    for (const QVariant &v : row) {
+        if (v.typeId() == QMetaType::QString)
+            text += qint64(v.toString().size()) * 2;
+        else if (v.typeId() == QMetaType::QByteArray)
+            text += v.toByteArray().size();
+    }
+    m_bytes += text;
+    return takeCells(row.size(), error);
+}
+
+} // namespace detail
 
 bool Database::Fields(const QString &source, QStringList *names, QString *error)
 {
@@ -147,6 +192,11 @@ std::unique_ptr<Database> OpenDatabase(const QString &name, const QString &conne
         err = QStringLiteral("Es ist keine Datenbank angegeben.");
         return nullptr;
     }
+    // No message of any backend repeats a password it was given.
+    struct Masked {
+        QString &e;
+        ~Masked() { e = maskSecrets(e); }
+    } masked{err};
     switch (kindGroup(connect)) {
     case KindGroup::Access: return detail::openAccess(name, &err);
     case KindGroup::Dbase:
@@ -346,10 +396,25 @@ QString FolderDatabase::tableFile(const QString &table, QString *error) const
 
 bool folderExists(const QString &folder, QString *error)
 {
-    if (QFileInfo(folder).isDir())
+    const QFileInfo fi(folder);
+    if (fi.isDir())
         return true;
-    *error = QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden.").arg(folder);
+    *error = fi.exists() ? QStringLiteral("\"%1\" ist kein Ordner, sondern eine Datei; verknüpft wird der Ordner der Tabellen.")
+                               .arg(folder)
+                         : QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden.").arg(folder);
     return false;
+}
+
+QString fileFailure(const QString &file, const QString &systemError)
+{
+    const QFileInfo fi(file);
+    if (!fi.exists() && !fi.isSymLink())
+        return QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.").arg(file);
+    if (fi.isDir())
+        return QStringLiteral("\"%1\" ist ein Ordner, keine Datenbankdatei.").arg(file);
+    const QString why = openFailureReason(file, systemError);
+    return why.isEmpty() ? QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.").arg(file)
+                         : QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2.").arg(file, why);
 }
 
 } // namespace detail

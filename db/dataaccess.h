@@ -101,6 +101,11 @@ using PasswordProvider = std::function<std::optional<QString>(const QString &ser
 void setPasswordProvider(PasswordProvider provider);
 std::optional<QString> askPassword(const QString &server);
 
+// The text (a connection text, or a message that may quote one) with every
+// password replaced by "***", whatever the form: key=value with spaces,
+// semicolons or quotes, or a URI with user:password@ or ?password=.
+QString maskSecrets(const QString &text);
+
 // Tests may put a backend of their own in front of the real ones.
 using BackendFactory = std::function<std::unique_ptr<Database>(const QString &name, QString *error)>;
 void registerBackend(const QString &connect, BackendFactory factory);

@@ -46,7 +46,8 @@ void listTables(LabelDocument &doc, UserPrompts &prompts)
     auto db = dao::OpenDatabase(linkedDatabaseName(doc), link.DbType, &error);
     prompts.setWaitCursor(false);
     if (!db) {
-        prompts.message(kTitle, QStringLiteral("Fehler beim Öffnen der Datenbank\r\n") + error, MsgIcon::Stop);
+        prompts.message(kTitle, QStringLiteral("Fehler beim Öffnen der Datenbank\r\n") + dao::maskSecrets(error),
+                        MsgIcon::Stop);
         doc.modifyLink([](DatabaseLink &l) { l.DbType.clear(); });
         return;
     }
@@ -79,7 +80,8 @@ void readFieldNames(LabelDocument &doc, UserPrompts &prompts)
     prompts.setWaitCursor(false);
     if (!ok) {
         doc.modifyLink([](DatabaseLink &l) { l.DbTable.clear(); });
-        prompts.message(kTitle, QStringLiteral("Fehler beim Lesen der Feldnamen\r\n") + error, MsgIcon::Stop);
+        prompts.message(kTitle, QStringLiteral("Fehler beim Lesen der Feldnamen\r\n") + dao::maskSecrets(error),
+                        MsgIcon::Stop);
         return;
     }
     doc.setFieldNames(names);

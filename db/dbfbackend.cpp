@@ -101,6 +101,11 @@ bool parseHeader(const uchar *d, qint64 size, const QString &file, int codepage,
         fld.decimals = f[17];
         if (fld.type == 'C' && !visualFox)
             fld.length = f[16] | (f[17] << 8); // long character fields (Clipper, FoxPro)
+        // A field of no bytes holds nothing: such a header is damaged or made up.
+        if (fld.length == 0) {
+            *error = corrupt(file);
+            return false;
+        }
         fld.offset = offset;
         offset += fld.length;
         if (fld.type == 'M' || fld.type == 'G' || (fld.type == 'B' && !visualFox))
@@ -289,6 +294,9 @@ public:
         QStringList names;
         for (const DbfField &fld : h.fields)
             names.append(fld.name);
+        TableBudget budget(source);
+        if (!budget.fits(h.records, h.fields.size(), error))
+            return nullptr;
         QList<QVariantList> rows;
         rows.reserve(h.records);
         for (qint64 r = 0; r < h.records; ++r) {
@@ -301,6 +309,8 @@ public:
             row.reserve(h.fields.size());
             for (const DbfField &fld : h.fields)
                 row.append(fieldValue(fld, rec, h, h.hasMemo ? &t.memo : nullptr));
+            if (!budget.take(row, error))
+                return nullptr;
             rows.append(std::move(row));
         }
         return std::make_unique<Recordset>(names, std::move(rows));
@@ -345,7 +355,7 @@ private:
             return false;
         f.setFileName(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, f.errorString());
+            *error = fileFailure(path, f.errorString());
             return false;
         }
         *size = f.size();

@@ -45,8 +45,6 @@ std::unique_ptr<Recordset> sheetRecordset(QList<QVariantList> grid)
             n = QStringLiteral("F%1").arg(c + 1);
         names.append(n);
     }
-    for (QVariantList &r : grid)
-        r.resize(width);
     return std::make_unique<Recordset>(names, std::move(grid));
 }
 
@@ -72,14 +70,23 @@ bool freexlSheets(const void *h, QStringList *sheets)
     return true;
 }
 
-// The cells of worksheet index, row by row; false when it cannot be read.
-bool freexlGrid(const void *h, unsigned short index, QList<QVariantList> *grid)
+// The cells of worksheet index, row by row, each row as long as its last
+// value; false when it cannot be read, with *tooLarge when it is more than a
+// table may hold.
+bool freexlGrid(const void *h, unsigned short index, QList<QVariantList> *grid, bool *tooLarge)
 {
     unsigned int rows = 0;
     unsigned short cols = 0;
+    *tooLarge = false;
     if (freexl_select_active_worksheet(h, index) != FREEXL_OK || freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK)
         return false;
-    grid->reserve(rows);
+    // Every cell of the dimensions is asked for, present or not.
+    TableBudget budget(QString::number(index));
+    QString ignored;
+    if (!budget.fits(rows, qMax<qint64>(1, cols) / 4, &ignored)) {
+        *tooLarge = true;
+        return false;
+    }
     for (unsigned r = 0; r < rows; ++r) {
         QVariantList row;
         row.reserve(cols);
@@ -110,6 +117,12 @@ bool freexlGrid(const void *h, unsigned short index, QList<QVariantList> *grid)
             default: row.append(QVariant()); break;
             }
         }
+        while (!row.isEmpty() && row.last().isNull())
+            row.removeLast();
+        if (!budget.take(row, &ignored)) {
+            *tooLarge = true;
+            return false;
+        }
         grid->append(std::move(row));
     }
     return true;
@@ -133,7 +146,7 @@ bool withFreexl(const QString &file, const std::function<void(const void *, QDat
         work(h, s);
         freexl_close(h);
         return out;
-    }, &raw, error);
+    }, &raw, error, QFileInfo(file).size());
     if (!ran)
         return false;
     QDataStream s(raw);
@@ -175,8 +188,11 @@ public:
         QString err;
         if (!withFreexl(m_file, [index](const void *h, QDataStream &s) {
                 QList<QVariantList> grid;
-                if (freexlGrid(h, static_cast<unsigned short>(index), &grid))
-                    s << true << grid;
+                bool tooLarge = false;
+                if (freexlGrid(h, static_cast<unsigned short>(index), &grid, &tooLarge))
+                    s << true << false << grid;
+                else if (tooLarge)
+                    s << true << true;
                 else
                     s << false;
             }, &answer, &err)) {
@@ -184,6 +200,12 @@ public:
             return nullptr;
         }
         QDataStream s(answer);
+        bool tooLarge = false;
+        s >> tooLarge;
+        if (tooLarge && s.status() == QDataStream::Ok) {
+            *error = TableBudget(source).tooLarge();
+            return nullptr;
+        }
         QList<QVariantList> grid;
         s >> grid;
         if (s.status() != QDataStream::Ok) {
@@ -206,7 +228,7 @@ std::unique_ptr<Database> openExcel(const QString &file, QString *error)
 {
     QFile f(file);
     if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.").arg(file);
+        *error = fileFailure(file, f.errorString());
         return nullptr;
     }
     const QByteArray magic = f.read(8);
@@ -214,6 +236,9 @@ std::unique_ptr<Database> openExcel(const QString &file, QString *error)
     if (!magic.startsWith("\xD0\xCF\x11\xE0"))
         return openBiffWorksheet(file, error);
 #ifdef HAVE_FREEXL
+    // A damaged container is for our own reader only, which checks each step.
+    if (!soundWorkbookContainer(file))
+        return openBiffWorksheet(file, error);
     QByteArray answer;
     QString childError;
     if (withFreexl(file, [](const void *h, QDataStream &s) {

@@ -37,7 +37,7 @@ bool headerSane(const QString &path, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, f.errorString());
+        *error = fileFailure(path, f.errorString());
         return false;
     }
     const qint64 size = f.size();
@@ -240,6 +240,9 @@ public:
             names.append(decode(fields[i].px_fname, qsizetype(strlen(fields[i].px_fname)), cp));
         const int records = PX_get_num_records(d);
         std::vector<char> data(size_t(qMax(1, PX_get_recordsize(d))));
+        TableBudget budget(source);
+        if (!budget.fits(records, n, error))
+            return nullptr;
         QList<QVariantList> rows;
         rows.reserve(qBound(0, records, 1 << 16)); // the header's count is not to be trusted
         for (int r = 0; r < records; ++r) {
@@ -252,6 +255,8 @@ public:
                 row.append(fieldValue(d, fields[i], data.data() + offset, cp));
                 offset += fields[i].px_flen;
             }
+            if (!budget.take(row, error))
+                return nullptr;
             rows.append(std::move(row));
         }
         return std::make_unique<Recordset>(names, std::move(rows));

@@ -3,14 +3,113 @@
 #include "dao_internal.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QSqlRecord>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <sys/socket.h>
+
+#ifdef HAVE_LIBPQ
+#include <libpq-fe.h>
+#endif
 
 namespace dao::detail {
 namespace {
+
+int g_connectTimeoutSeconds = 10;
+int g_silenceSeconds = 30;
+
+// The socket of a server connection; -1 when there is none to watch.
+int socketOf(const QSqlDatabase &db)
+{
+#ifdef HAVE_LIBPQ
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    // PGconn is libpq's name for struct pg_conn; the type name is either.
+    if (h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
+        if (PGconn *c = *static_cast<PGconn *const *>(h.constData()))
+            return PQsocket(c);
+#else
+    Q_UNUSED(db);
+#endif
+    return -1;
+}
+
+// Watches a statement and its rows on a server connection. A server that
+// keeps silent longer than the limit (stopped, or its machine gone without
+// a word) has its socket shut, so the waiting call returns with an error
+// instead of waiting for good. Each row is a sign of life.
+class SilenceGuard {
+public:
+    SilenceGuard(const QSqlDatabase &db, bool server)
+    {
+        const int fd = server ? socketOf(db) : -1;
+        if (fd < 0)
+            return;
+        alive();
+        m_thread = std::thread([this, fd] {
+            const qint64 limit = qint64(g_silenceSeconds) * 1000;
+            std::unique_lock lock(m_mutex);
+            while (!m_stop) {
+                const qint64 left = m_last.load() + limit - nowMs();
+                if (left <= 0) {
+                    // Marked first: the waiting call returns as soon as the socket is shut.
+                    m_fired = true;
+                    ::shutdown(fd, SHUT_RDWR);
+                    return;
+                }
+                m_wake.wait_for(lock, std::chrono::milliseconds(left));
+            }
+        });
+    }
+    ~SilenceGuard()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    SilenceGuard(const SilenceGuard &) = delete;
+    SilenceGuard &operator=(const SilenceGuard &) = delete;
+
+    void alive() { m_last = nowMs(); }
+    // The message when the guard ended the connection, else the server's own.
+    QString failure(const QString &own) const
+    {
+        if (!m_fired)
+            return own;
+        return QStringLiteral("Der Datenbankserver hat %1 Sekunden lang nicht geantwortet; die Verbindung wurde "
+                              "getrennt.").arg(g_silenceSeconds);
+    }
+
+private:
+    static qint64 nowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::atomic<qint64> m_last{0};
+    std::atomic<bool> m_fired{false};
+    bool m_stop = false;
+};
 
 struct CatalogEntry {
     QString name;   // as offered to the user
@@ -27,7 +126,8 @@ public:
     QList<TableDef> TableDefs() override
     {
         QList<TableDef> out;
-        for (const CatalogEntry &e : catalog()) {
+        SilenceGuard guard(QSqlDatabase::database(m_conn, false), m_pg);
+        for (const CatalogEntry &e : catalog(nullptr)) {
             TableDef td;
             td.Name = e.name;
             td.Attributes = e.system ? dbSystemObject : 0;
@@ -39,8 +139,11 @@ public:
     bool Fields(const QString &source, QStringList *names, QString *error) override
     {
         QSqlQuery q(QSqlDatabase::database(m_conn, false));
-        if (!run(q, source, QStringLiteral(" LIMIT 0"), error))
+        SilenceGuard guard(QSqlDatabase::database(m_conn, false), m_pg);
+        if (!run(q, source, QStringLiteral(" LIMIT 0"), error)) {
+            *error = guard.failure(*error);
             return false;
+        }
         names->clear();
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
@@ -52,24 +155,31 @@ public:
     {
         QSqlQuery q(QSqlDatabase::database(m_conn, false));
         q.setForwardOnly(true);
-        if (!run(q, source, QString(), error))
+        SilenceGuard guard(QSqlDatabase::database(m_conn, false), m_pg);
+        if (!run(q, source, QString(), error)) {
+            *error = guard.failure(*error);
             return nullptr;
+        }
         const QSqlRecord rec = q.record();
         QStringList names;
         for (int i = 0; i < rec.count(); ++i)
             names.append(rec.fieldName(i));
         QList<QVariantList> rows;
+        TableBudget budget(source);
         while (q.next()) {
+            guard.alive();
             QVariantList row;
             row.reserve(names.size());
             for (int i = 0; i < names.size(); ++i) {
                 const QVariant v = q.value(i);
                 row.append(v.isNull() ? QVariant() : v);
             }
+            if (!budget.take(row, error))
+                return nullptr;
             rows.append(std::move(row));
         }
         if (q.lastError().isValid()) {
-            *error = q.lastError().text();
+            *error = guard.failure(q.lastError().text());
             return nullptr;
         }
         return std::make_unique<Recordset>(names, std::move(rows));
@@ -88,14 +198,16 @@ public:
     }
 
 private:
-    QList<CatalogEntry> catalog()
+    // The tables and views; with error, false when the catalogue could not be read.
+    QList<CatalogEntry> catalog(QString *error)
     {
         QList<CatalogEntry> out;
         QSqlQuery q(QSqlDatabase::database(m_conn, false));
+        bool ok = false;
         if (m_pg) {
-            q.exec(QStringLiteral("SELECT table_schema, table_name FROM information_schema.tables "
-                                  "WHERE table_schema NOT IN ('pg_catalog', 'information_schema') "
-                                  "ORDER BY table_schema <> 'public', table_schema, table_name"));
+            ok = q.exec(QStringLiteral("SELECT table_schema, table_name FROM information_schema.tables "
+                                       "WHERE table_schema NOT IN ('pg_catalog', 'information_schema') "
+                                       "ORDER BY table_schema <> 'public', table_schema, table_name"));
             while (q.next()) {
                 CatalogEntry e;
                 e.schema = q.value(0).toString();
@@ -104,7 +216,7 @@ private:
                 out.append(e);
             }
         } else {
-            q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY rowid"));
+            ok = q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY rowid"));
             while (q.next()) {
                 CatalogEntry e;
                 e.table = e.name = q.value(0).toString();
@@ -112,12 +224,21 @@ private:
                 out.append(e);
             }
         }
+        if (error && (!ok || q.lastError().isValid()))
+            *error = q.lastError().text().trimmed().isEmpty()
+                ? QStringLiteral("Die Liste der Tabellen ist nicht lesbar.")
+                : q.lastError().text();
         return out;
     }
 
     bool run(QSqlQuery &q, const QString &source, const QString &tail, QString *error)
     {
-        const QList<CatalogEntry> cat = catalog();
+        QString catalogError;
+        const QList<CatalogEntry> cat = catalog(&catalogError);
+        if (!catalogError.isEmpty()) {
+            *error = catalogError;
+            return false;
+        }
         const CatalogEntry *found = nullptr;
         for (const CatalogEntry &e : cat)
             if (e.name == source)
@@ -146,13 +267,15 @@ private:
 
 QString newConnectionName() { return QStringLiteral("dao-") + QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-// "key=value key='a b'" as libpq writes it.
-bool parseConninfo(const QString &text, QList<QPair<QString, QString>> *out)
+// "key=value key='a b'" as libpq writes it; also with ";" between the pairs,
+// as connection texts of other programs have them.
+bool parseKeyValues(const QString &text, QList<QPair<QString, QString>> *out)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
+    auto separator = [](QChar c) { return c.isSpace() || c == QLatin1Char(';'); };
     while (i < n) {
-        while (i < n && text.at(i).isSpace())
+        while (i < n && separator(text.at(i)))
             ++i;
         if (i >= n)
             break;
@@ -167,14 +290,14 @@ bool parseConninfo(const QString &text, QList<QPair<QString, QString>> *out)
         while (i < n && text.at(i).isSpace())
             ++i;
         QString value;
-        if (i < n && text.at(i) == QLatin1Char('\'')) {
-            ++i;
+        if (i < n && (text.at(i) == QLatin1Char('\'') || text.at(i) == QLatin1Char('"'))) {
+            const QChar quote = text.at(i++);
             bool closed = false;
             while (i < n) {
                 const QChar c = text.at(i++);
                 if (c == QLatin1Char('\\') && i < n)
                     value.append(text.at(i++));
-                else if (c == QLatin1Char('\'')) {
+                else if (c == quote) {
                     closed = true;
                     break;
                 } else
@@ -183,17 +306,71 @@ bool parseConninfo(const QString &text, QList<QPair<QString, QString>> *out)
             if (!closed)
                 return false;
         } else {
-            while (i < n && !text.at(i).isSpace())
+            while (i < n && !separator(text.at(i)))
                 value.append(text.at(i++));
         }
-        if (key.isEmpty())
+        if (key.isEmpty() || key.contains(QLatin1Char(' ')))
             return false;
         out->append({key, value});
     }
     return true;
 }
 
+// A connection URI (postgresql://user@host:port/dbname?key=value), also one
+// a folder was put in front of by path resolution.
+const QRegularExpression &uriPattern()
+{
+    static const QRegularExpression re(QStringLiteral("postgres(?:ql)?:/+(.*)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+bool parseUri(const QString &rest, QList<QPair<QString, QString>> *out)
+{
+    const QUrl url(QStringLiteral("postgresql://") + rest, QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    // user:password@ (also with an empty password) before the host.
+    const QString authority = rest.section(QLatin1Char('/'), 0, 0).section(QLatin1Char('?'), 0, 0);
+    const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
+    if (!url.password().isEmpty() || (at >= 0 && authority.left(at).contains(QLatin1Char(':'))))
+        out->append({QStringLiteral("password"), QString()});
+    if (!url.userName().isEmpty())
+        out->append({QStringLiteral("user"), url.userName()});
+    if (!url.host().isEmpty())
+        out->append({QStringLiteral("host"), url.host()});
+    if (url.port() > 0)
+        out->append({QStringLiteral("port"), QString::number(url.port())});
+    const QString db = url.path().mid(1);
+    if (!db.isEmpty())
+        out->append({QStringLiteral("dbname"), db});
+    for (const auto &[k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        out->append({k.toLower(), v});
+    return true;
+}
+
+bool parseConninfo(const QString &text, QList<QPair<QString, QString>> *out)
+{
+    const QRegularExpressionMatch uri = uriPattern().match(text);
+    if (uri.hasMatch())
+        return parseUri(uri.captured(1), out);
+    return parseKeyValues(text, out);
+}
+
+bool isPasswordKey(const QString &key)
+{
+    // libpq's own key, and the spellings of other programs' connection texts.
+    return key == QLatin1String("password") || key == QLatin1String("passwd") || key == QLatin1String("pwd")
+        || key == QLatin1String("pass");
+}
+
 } // namespace
+
+void setServerTimeouts(int connectSeconds, int silenceSeconds)
+{
+    g_connectTimeoutSeconds = qMax(1, connectSeconds);
+    g_silenceSeconds = qMax(1, silenceSeconds);
+}
 
 std::unique_ptr<Database> openSqlite(const QString &file, QString *error)
 {
@@ -203,7 +380,7 @@ std::unique_ptr<Database> openSqlite(const QString &file, QString *error)
     }
     const QFileInfo fi(file);
     if (!fi.isFile()) {
-        *error = QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.").arg(file);
+        *error = fileFailure(file);
         return nullptr;
     }
     const QString conn = newConnectionName();
@@ -247,8 +424,12 @@ std::unique_ptr<Database> openPostgres(const QString &conninfo, QString *error)
     QString host, dbname, user, server;
     int port = -1;
     QStringList options;
+    bool ownConnectTimeout = false, ownKeepalives = false, ownStatementTimeout = false;
     for (const auto &[key, value] : parts) {
-        if (key == QLatin1String("password")) {
+        ownConnectTimeout = ownConnectTimeout || key == QLatin1String("connect_timeout");
+        ownKeepalives = ownKeepalives || key.startsWith(QLatin1String("keepalives"));
+        ownStatementTimeout = ownStatementTimeout || key == QLatin1String("options");
+        if (isPasswordKey(key)) {
             // Never from a label file: the password file or the user gives it.
             *error = QStringLiteral("Ein Kennwort gehört nicht in die Verbindungsangabe; "
                                     "es wird der Kennwortdatei (~/.pgpass) entnommen oder erfragt.");
@@ -270,6 +451,16 @@ std::unique_ptr<Database> openPostgres(const QString &conninfo, QString *error)
                                  .replace(QLatin1Char('\''), QLatin1String("\\'"))
                            + QLatin1Char('\''));
     }
+    // A server that stops answering ends the job within seconds, not never;
+    // what the user wrote wins.
+    if (!ownConnectTimeout)
+        options.append(QStringLiteral("connect_timeout=%1").arg(g_connectTimeoutSeconds));
+    if (!ownKeepalives)
+        options.append(QStringLiteral("keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=3"));
+    // A frozen server still holds the socket open: the keep-alives then see
+    // nothing wrong, so the statements have a limit of their own.
+    if (!ownStatementTimeout)
+        options.append(QStringLiteral("options='-c statement_timeout=%1'").arg(qint64(g_silenceSeconds) * 2000));
     server = (user.isEmpty() ? QString() : user + QLatin1Char('@')) + (host.isEmpty() ? QStringLiteral("localhost") : host)
         + (dbname.isEmpty() ? QString() : QLatin1Char('/') + dbname);
     const QString conn = newConnectionName();
@@ -304,3 +495,21 @@ std::unique_ptr<Database> openPostgres(const QString &conninfo, QString *error)
 }
 
 } // namespace dao::detail
+
+namespace dao {
+
+QString maskSecrets(const QString &text)
+{
+    // user:password@ in a URI; key=value with the value quoted, or unquoted up
+    // to the next blank (a ";" may be part of it: more is hidden, never less).
+    static const QRegularExpression uri(QStringLiteral("(://[^/@\\s:]*:)[^@\\s]*@"));
+    static const QRegularExpression pair(
+        QStringLiteral("(\\b(?:password|passwd|pwd|pass)\\s*=\\s*)(?:'(?:[^'\\\\]|\\\\.)*'?|\"(?:[^\"\\\\]|\\\\.)*\"?|\\S*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    out.replace(uri, QStringLiteral("\\1***@"));
+    out.replace(pair, QStringLiteral("\\1***"));
+    return out;
+}
+
+} // namespace dao

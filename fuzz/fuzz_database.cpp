@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the file backends of the data-access layer as a
-// dBASE table (with a memo file), a FoxPro table, a Paradox table, an Excel
-// file or a text table; lists the tables, reads their field names and walks
+// dBASE table (with a memo file), a FoxPro table, a Paradox table (also with
+// its memo file), an Excel file, a text table, an Access file or an SQLite file; lists the tables, reads their field names and walks
 // every record. Whatever the bytes, each step must end with a result or a
 // description of the failure.
 //
@@ -32,6 +32,10 @@ const Kind kKinds[] = {
     {"Paradox 4.x;", "T.DB", nullptr, false},
     {"Excel 5.0;", "T.XLS", nullptr, true},
     {"Text (CSV);", "T.CSV", nullptr, false},
+    // Appended, so the seeds' first bytes keep their kinds.
+    {";", "T.MDB", nullptr, true},                 // Access, read in the isolation child
+    {"SQLite;", "T.SQLITE", nullptr, true},
+    {"Paradox 4.x;", "T.DB", "T.MB", false},         // with its memo file
 };
 
 void writeFile(const QString &path, const char *data, qsizetype size)

@@ -33,7 +33,7 @@ QString shownDbName(const LabelDocument &doc)
 {
     const QString &name = doc.link.DbName;
     if (dao::kindGroup(doc.link.DbType) == dao::KindGroup::Postgres)
-        return name;
+        return dao::maskSecrets(name);
     return QDir::toNativeSeparators(doc.resolvePath(name));
 }
 }

@@ -1,5 +1,6 @@
 #include "listing.h"
 
+#include "dataaccess.h"
 #include "drawingsurface.h"
 #include "labeldocument.h"
 #include "units.h"
@@ -167,7 +168,7 @@ ListingResult printListing(LabelDocument &doc, DrawingSurface &surface, const QS
 
     if (doc.LinkComplete) {
         p.heading(QStringLiteral("<- Datenbankverknüpfung ->"));
-        p.entry(QStringLiteral("Datenbank:"), doc.link.DbName);
+        p.entry(QStringLiteral("Datenbank:"), dao::maskSecrets(doc.link.DbName));
         p.entry(QStringLiteral("Tabelle:"), doc.link.DbTable);
         p.entry(QStringLiteral("Art:"), doc.link.DbType);
         p.blank();

@@ -1,6 +1,7 @@
 #include "printerdocument.h"
 
 #include "settings.h"
+#include "spoolfolder.h"
 #include "userprompts.h"
 
 #include <QDateTime>
@@ -22,6 +23,8 @@
 
 namespace {
 constexpr int SpoolDpi = 1200;
+// Free space a growing spool leaves on its disk.
+constexpr qint64 kSpoolReserve = qint64(64) << 20;
 }
 
 PrintTarget &currentPrintTarget()
@@ -193,6 +196,15 @@ QPainter *PrinterDocument::drawingPainter()
             return nullptr;
         if (m_pagePending) {
             m_pagePending = false;
+            // The spool grows page by page: a full disk ends the job, not the machine.
+            const qint64 room = spoolRoom(m_spoolPath);
+            if (room >= 0 && room < kSpoolReserve) {
+                m_error = QStringLiteral("Auf dem Datenträger ist nicht genug Platz für die Druckdatei; "
+                                         "der Druck wurde abgebrochen.");
+                m_pageFailed = true;
+                m_noRoom = true;
+                return nullptr;
+            }
             if (!m_writer->newPage()) {
                 m_error = QStringLiteral("Eine neue Seite konnte nicht begonnen werden.");
                 m_pageFailed = true;
@@ -206,10 +218,8 @@ QPainter *PrinterDocument::drawingPainter()
         return nullptr; // said once; EndDoc reports it
     m_error.clear();
     updateArea();
-    QString tempDir = QDir::tempPath(); // empty when TMPDIR names no folder
-    if (tempDir.isEmpty())
-        tempDir = QStringLiteral("/tmp");
-    QTemporaryFile tmp(tempDir + QStringLiteral("/vellora-spool-XXXXXX.pdf"));
+    removeStaleSpools();
+    QTemporaryFile tmp(spoolTemplate());
     tmp.setAutoRemove(false);
     if (!tmp.open()) {
         m_error = QStringLiteral("Die Druckdatei konnte nicht angelegt werden.");
@@ -267,6 +277,7 @@ void PrinterDocument::KillDoc()
     CurrentX = CurrentY = 0; // the next document starts at the top of its page
     m_openFailed = false;
     m_pageFailed = false;
+    m_noRoom = false;
     closeSpool();
     if (!m_spoolPath.isEmpty())
         QFile::remove(m_spoolPath);
@@ -313,21 +324,18 @@ bool PrinterDocument::moveSpoolTo(const QString &dest)
         return false;
     }
     // Copy beside the destination first, so a failed copy leaves no half-written file.
-    const QString part = dest + QStringLiteral(".part");
+    const QString part = partFileFor(dest);
     QFile::remove(part);
     if (!copyFile(m_spoolPath, part)) {
         QFile::remove(part);
         m_error = QStringLiteral("Die PDF-Datei \"%1\" konnte nicht geschrieben werden.").arg(dest);
         return false;
     }
-    if (QFileInfo::exists(dest) && !QFile::remove(dest)) {
+    // One step: a job killed here leaves the old file or the new one.
+    QString why;
+    if (!replaceFile(part, dest, &why)) {
         QFile::remove(part);
-        m_error = QStringLiteral("Die PDF-Datei \"%1\" konnte nicht ersetzt werden.").arg(dest);
-        return false;
-    }
-    if (!QFile::rename(part, dest)) {
-        QFile::remove(part);
-        m_error = QStringLiteral("Die PDF-Datei \"%1\" konnte nicht geschrieben werden.").arg(dest);
+        m_error = QStringLiteral("Die PDF-Datei \"%1\" konnte nicht ersetzt werden: %2").arg(dest, why);
         return false;
     }
     QFile::remove(m_spoolPath);
@@ -404,6 +412,13 @@ bool PrinterDocument::EndDoc()
     const bool pageFailed = m_pageFailed;
     m_pageFailed = false;
     closeSpool();
+    if (m_noRoom) {
+        // Nothing half-printed goes out; the spool would only fill the disk further.
+        const QString why = m_error;
+        KillDoc();
+        m_error = why;
+        return false;
+    }
     m_lastOutput.clear();
     bool ok = false;
     switch (route()) {

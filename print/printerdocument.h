@@ -80,6 +80,7 @@ private:
     QString m_spoolPath;
     bool m_pagePending = false;
     bool m_openFailed = false; // the spool could not be created: EndDoc must not say success
+    bool m_noRoom = false;     // the disk filled: EndDoc discards the spool
     bool m_pageFailed = false;
     int m_pages = 0;
     QString m_error, m_lastOutput;

@@ -68,7 +68,8 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
         if (!db || !rs) {
             doc.modifyLink([](DatabaseLink &l) { l.DbTable.clear(); });
             prompts.message(QStringLiteral("Datenbankzugriff-Fehler"),
-                            QStringLiteral("Fehler beim Öffnen der Datentabelle"), MsgIcon::Stop);
+                            QStringLiteral("Fehler beim Öffnen der Datentabelle\r\n") + dao::maskSecrets(error),
+                            MsgIcon::Stop);
             if (db)
                 db->Close();
             prompts.setWaitCursor(false);

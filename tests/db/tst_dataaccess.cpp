@@ -1,4 +1,5 @@
 // The data-access backends against real database files.
+#include "dao_internal.h"
 #include "dataaccess.h"
 #include "labeldocument.h"
 #include "settings.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 
 #include <unistd.h>
@@ -71,6 +73,7 @@ private slots:
     void paradoxCodepage();
     void postgres();
     void postgresPasswordIsAskedFor();
+    void postgresServerFrozenMidRead();
 };
 
 void TestDataAccess::makeSqlite()
@@ -552,6 +555,18 @@ void TestDataAccess::postgres()
     QVERIFY2(OpenDatabase(conn + " application_name='Etiketten Druck' connect_timeout=5", "PostgreSQL;", &error),
              qPrintable(error));
 
+    // The URI form, the socket folder as a parameter; ";" between pairs as other programs write them.
+    QVERIFY2(OpenDatabase(QStringLiteral("postgresql://etiketten@/postgres?host=%1").arg(m_pgDir + "/sock"),
+                          "PostgreSQL;", &error),
+             qPrintable(error));
+    // A port is no password.
+    QVERIFY2(OpenDatabase(QStringLiteral("postgresql://:5432/postgres?host=%1&user=etiketten").arg(m_pgDir + "/sock"),
+                          "PostgreSQL;", &error),
+             qPrintable(error));
+    QVERIFY2(OpenDatabase(QStringLiteral("host='%1'; dbname=postgres; user=etiketten").arg(m_pgDir + "/sock"),
+                          "PostgreSQL;", &error),
+             qPrintable(error));
+
     // A password in the connection text is refused and never repeated.
     QVERIFY(!OpenDatabase(conn + " password=geheim123", "PostgreSQL;", &error));
     QVERIFY(!error.contains("geheim123"));
@@ -584,6 +599,34 @@ void TestDataAccess::postgresPasswordIsAskedFor()
     QVERIFY2(rs, qPrintable(error));
     QCOMPARE(rs->RecordCount(), qint64(2));
     setPasswordProvider({});
+}
+
+// A server process that stops answering (stopped, its machine gone) while
+// the connection stays open: the read ends with the reason within the limit.
+void TestDataAccess::postgresServerFrozenMidRead()
+{
+    if (!m_pgUp)
+        QSKIP("no PostgreSQL server could be started here");
+    QString error;
+    auto db = OpenDatabase(QStringLiteral("host='%1' dbname=postgres user=etiketten").arg(m_pgDir + "/sock"),
+                           "PostgreSQL;", &error);
+    QVERIFY2(db, qPrintable(error));
+    qint64 backend = 0;
+    for (const QString &name : QSqlDatabase::connectionNames())
+        if (name.startsWith("dao-")) {
+            QSqlQuery q(QSqlDatabase::database(name, false));
+            if (q.exec("SELECT pg_backend_pid()") && q.next())
+                backend = q.value(0).toLongLong();
+        }
+    QVERIFY(backend > 0);
+    detail::setServerTimeouts(2, 2);
+    QVERIFY(::kill(pid_t(backend), SIGSTOP) == 0);
+    auto rs = db->OpenRecordset("kunden", &error);
+    ::kill(pid_t(backend), SIGCONT);
+    detail::setServerTimeouts(10, 30);
+    QVERIFY(!rs);
+    QVERIFY2(error.contains("nicht geantwortet"), qPrintable(error));
+    db->Close();
 }
 
 QTEST_GUILESS_MAIN(TestDataAccess)

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr double PtPerMm = 72.0 / 25.4;
@@ -415,6 +417,57 @@ private slots:
         QTest::newRow("missing file") << QStringList{"--pdf", "x.pdf", "fehlt.lbl"} << 2;
         QTest::newRow("not a label file") << QStringList{"--pdf", "x.pdf", "kein.lbl"} << 2;
         QTest::newRow("folder that does not exist") << QStringList{"--pdf", "fehlt/x.pdf", "gut.lbl"} << 2;
+        // The print dialog's and the batch list's limits: a count no field takes never spools without end.
+        QTest::newRow("a billion labels") << QStringList{"--pdf", "x.pdf", "gut.lbl:999999999"} << 1;
+        QTest::newRow("labels over the limit") << QStringList{"--pdf", "x.pdf", "gut.lbl:10000"} << 1;
+        QTest::newRow("prints over the limit") << QStringList{"--pdf", "x.pdf", "gut.lbl:1:1000"} << 1;
+        QTest::newRow("no prints") << QStringList{"--pdf", "x.pdf", "gut.lbl:1:0"} << 1;
+    }
+
+    // Spools of jobs that were killed go at the next start; the target is
+    // replaced in one step, leaving nothing beside it.
+    void spoolsAndTarget()
+    {
+        const QString folder = m_home.filePath(QStringLiteral("tmp/vellora-spool-%1").arg(::getuid()));
+        QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcess gone;
+        gone.start("true");
+        QVERIFY(gone.waitForFinished());
+        const qint64 deadPid = gone.processId() > 0 ? gone.processId() : 999999;
+        const QString dead = folder + QStringLiteral("/spool-%1-abcdef.pdf").arg(deadPid);
+        const QString alive = folder + QStringLiteral("/spool-%1-abcdef.pdf").arg(QCoreApplication::applicationPid());
+        for (const QString &f : {dead, alive}) {
+            QFile spool(f);
+            QVERIFY(spool.open(QIODevice::WriteOnly));
+            spool.write("%PDF-1.4 halb");
+        }
+        LabelDocument good;
+        sheet70x36(good);
+        good.lbl_Text[1] = text(0, "neu", 1, 1);
+        const QString label = write(good, "ersatz.lbl");
+        const QString out = m_dir.filePath("ersatz.pdf");
+        {
+            QFile old(out);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("alt");
+        }
+        // A copy that a killed job left beside the target.
+        const QString leftPart = m_dir.filePath(QStringLiteral(".ersatz.pdf.%1.part").arg(deadPid));
+        {
+            QFile part(leftPart);
+            QVERIFY(part.open(QIODevice::WriteOnly));
+            part.write("%PDF-1.4 halb");
+        }
+        QString err;
+        QCOMPARE(run({"--pdf", out, label + ":2"}, &err), 0);
+        QVERIFY(!QFile::exists(dead));
+        QVERIFY(QFile::exists(alive)); // its process still runs
+        QFile::remove(alive);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        QCOMPARE(pages(out), 1);
+        QVERIFY(!QFile::exists(leftPart));
+        QCOMPARE(QDir(m_dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void failures()
@@ -437,6 +490,8 @@ private slots:
         QVERIFY(!err.trimmed().isEmpty());
         QVERIFY(!QFile::exists(m_dir.filePath("x.pdf")));
         QVERIFY(!QFile::exists(m_dir.filePath("fehlt/x.pdf")));
+        if (args.last().contains(':'))
+            QVERIFY2(err.contains("zwischen 1 und 9999"), qPrintable(err));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "printerdocument.h"
 #include "recordingsurface.h"
 #include "settings.h"
+#include "spoolfolder.h"
 #include "userprompts.h"
 
 #include <QDir>
@@ -371,16 +372,18 @@ private slots:
             else
                 qputenv("TMPDIR", oldTmp);
         });
-        const QStringList spoolsBefore = QDir::temp().entryList({"vellora-spool-*"});
+        const QDir spools(spoolFolder());
+        const QStringList spoolsBefore = spools.entryList({"spool-*"});
         PrinterDocument d(PrintTarget{QString(), out});
         d.Line(1, 1, 5, 5, ColorBlack);
         d.NewPage();
         d.Line(1, 1, 5, 5, ColorBlack);
+        QCOMPARE(spools.entryList({"spool-*"}).size(), spoolsBefore.size() + 1);
         d.KillDoc();
         QVERIFY(!d.documentOpen());
         QVERIFY(d.EndDoc()); // nothing open: nothing to hand on
         QVERIFY(!QFile::exists(out));
-        QCOMPARE(QDir::temp().entryList({"vellora-spool-*"}), spoolsBefore);
+        QCOMPARE(spools.entryList({"spool-*"}), spoolsBefore);
     }
 
     void unwritableTargetFailsAndKeepsTheLabels()

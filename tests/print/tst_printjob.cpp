@@ -282,7 +282,9 @@ private slots:
         QVERIFY(doc.link.DbTable.isEmpty());
         QCOMPARE(prompts.messages.size(), 1);
         QCOMPARE(prompts.messages[0].title, QStringLiteral("Datenbankzugriff-Fehler"));
-        QCOMPARE(prompts.messages[0].text, QStringLiteral("Fehler beim Öffnen der Datentabelle"));
+        // The reason follows on its own line.
+        QVERIFY(prompts.messages[0].text.startsWith(QStringLiteral("Fehler beim Öffnen der Datentabelle\r\n")));
+        QVERIFY(prompts.messages[0].text.endsWith(QStringLiteral("Tabelle fehlt")));
         QCOMPARE(prompts.messages[0].icon, MsgIcon::Stop);
         QCOMPARE(QPoint(r.nextColumn, r.nextRow), QPoint(3, 1));
     }

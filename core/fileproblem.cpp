@@ -1,0 +1,25 @@
+#include "fileproblem.h"
+
+#include <QFileInfo>
+
+QString fileProblem(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return fi.isSymLink() ? QStringLiteral("sie verweist auf eine Datei, die nicht vorhanden ist")
+                              : QStringLiteral("sie ist nicht vorhanden");
+    if (fi.isDir())
+        return QStringLiteral("das ist ein Ordner");
+    // A device or pipe could be read without end.
+    if (!fi.isFile())
+        return QStringLiteral("das ist keine gewöhnliche Datei");
+    if (!fi.isReadable())
+        return QStringLiteral("es fehlt die Leseberechtigung");
+    return QString();
+}
+
+QString openFailureReason(const QString &path, const QString &systemError)
+{
+    const QString why = fileProblem(path);
+    return why.isEmpty() ? systemError : why;
+}

@@ -1,0 +1,110 @@
+#include "spoolfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <csignal>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A folder of our own: made by us, ours, reachable by nobody else, no link.
+bool ownFolder(const QString &path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 0077) != 0 && ::chmod(p.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+bool processGone(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+QString spoolFolder()
+{
+    // In the temporary folder, not the small runtime one: spools can be large.
+    QString temp = QDir::tempPath(); // empty when TMPDIR names no folder
+    if (temp.isEmpty())
+        temp = QStringLiteral("/tmp");
+    const QString f = temp + QStringLiteral("/vellora-spool-%1").arg(::getuid());
+    return ownFolder(f) ? f : QString();
+}
+
+QString spoolTemplate()
+{
+    QString folder = spoolFolder();
+    if (folder.isEmpty())
+        folder = QDir::tempPath().isEmpty() ? QStringLiteral("/tmp") : QDir::tempPath();
+    return folder + QStringLiteral("/spool-%1-XXXXXX.pdf").arg(QCoreApplication::applicationPid());
+}
+
+void removeStaleSpools()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const QString folder = spoolFolder();
+    if (folder.isEmpty())
+        return;
+    static const QRegularExpression name(QStringLiteral("^spool-(\\d+)-.*\\.pdf$"));
+    const QStringList files = QDir(folder).entryList({QStringLiteral("spool-*.pdf")}, QDir::Files | QDir::Hidden);
+    for (const QString &f : files) {
+        const QRegularExpressionMatch m = name.match(f);
+        if (!m.hasMatch())
+            continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        if (pid <= 0 || pid == QCoreApplication::applicationPid())
+            continue;
+        // Only a process that is gone (the folder is ours alone).
+        if (processGone(pid))
+            QFile::remove(folder + QLatin1Char('/') + f);
+    }
+}
+
+QString partFileFor(const QString &dest)
+{
+    const QFileInfo fi(dest);
+    QDir dir = fi.absoluteDir();
+    const QString prefix = QLatin1Char('.') + fi.fileName() + QLatin1Char('.');
+    static const QRegularExpression pidOf(QStringLiteral("\\.(\\d+)\\.part$"));
+    for (const QString &f : dir.entryList({prefix + QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = pidOf.match(f);
+        if (m.hasMatch() && processGone(m.captured(1).toLongLong()))
+            dir.remove(f);
+    }
+    return dir.filePath(prefix + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".part"));
+}
+
+qint64 spoolRoom(const QString &spoolPath)
+{
+    const QStorageInfo s(QFileInfo(spoolPath).absolutePath());
+    return s.isValid() ? s.bytesAvailable() : -1;
+}
+
+bool replaceFile(const QString &from, const QString &to, QString *error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Where print spools live: one private folder per user. A spool's name
+// carries the id of the process that writes it, so spools left by a killed
+// job are found and removed at the next start.
+
+#include <QString>
+
+// The user's spool folder in the temporary folder (created, private to the
+// user); empty when none can be had.
+QString spoolFolder();
+
+// A new spool file's name pattern for QTemporaryFile, in the spool folder.
+QString spoolTemplate();
+
+// Removes the spools whose process is gone. Runs once per process; later calls do nothing.
+void removeStaleSpools();
+
+// Free bytes where the spool grows; -1 when unknown.
+qint64 spoolRoom(const QString &spoolPath);
+
+// The file a copy onto dest is first written to, beside it and named after
+// this process; such files of processes that are gone are removed here.
+QString partFileFor(const QString &dest);
+
+// Moves from onto to in one step: to is either the old file or the new one,
+// never missing. False with a German description when that is not possible.
+bool replaceFile(const QString &from, const QString &to, QString *error);
