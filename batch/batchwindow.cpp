@@ -36,6 +36,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -63,6 +65,29 @@ std::optional<QString> headerLine(QFile &f)
 int twipsToPixels(double twips) { return qMax(1, roundHalfEvenInt(twips / screenTwipsPerPixel())); }
 
 QString countText(int n) { return QStringLiteral(" ") + QString::number(n); }
+
+// Header texts on one or two lines, broken between words only: a column is at least
+// as wide as the wider line of its text's best split into two, the header row as
+// high as two lines.
+void fitHeaderTexts(QTableWidget *grid)
+{
+    QHeaderView *head = grid->horizontalHeader();
+    const QFontMetrics fm = head->fontMetrics();
+    QStyleOptionHeader opt;
+    opt.initFrom(head);
+    opt.rect = QRect(0, 0, 1000, 1000);
+    const QRect label = head->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, head);
+    const int padX = opt.rect.width() - label.width() + 2, padY = opt.rect.height() - label.height() + 4;
+    for (int c = 1; c < grid->columnCount(); ++c) {
+        const QStringList words = grid->horizontalHeaderItem(c)->text().split(u' ', Qt::SkipEmptyParts);
+        int best = fm.horizontalAdvance(words.join(u' '));
+        for (int i = 1; i < words.size(); ++i)
+            best = qMin(best, qMax(fm.horizontalAdvance(words.mid(0, i).join(u' ')),
+                                   fm.horizontalAdvance(words.mid(i).join(u' '))));
+        grid->setColumnWidth(c, qMax(grid->columnWidth(c), best + padX));
+    }
+    head->setFixedHeight(qMax(head->height(), 2 * fm.lineSpacing() + padY));
+}
 
 } // namespace
 
@@ -168,6 +193,7 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     // The size text on one line at today's screen fonts.
     const int sizeWidth = griLBL->fontMetrics().horizontalAdvance(labelSizeText(888.8, 888.8)) + 12;
     griLBL->setColumnWidth(ColFormat, qMax(griLBL->columnWidth(ColFormat), sizeWidth));
+    fitHeaderTexts(griLBL);
     for (int c = 0; c < 5; ++c)
         setCell(0, c, QString());
     int gridWidth = griLBL->frameWidth() * 2 + 2;
@@ -332,6 +358,7 @@ void BatchWindow::cmdFiles_clicked()
     req.filter = QStringLiteral("Label-Dateien (*.LBL)|*.LBL");
     req.defaultSuffix = QStringLiteral("LBL");
     req.folder = userDocumentsFolder();
+    req.presetName = QStringLiteral("*.LBL");
     const QStringList paths = m_pickers->chooseFiles(req);
     if (paths.isEmpty())
         return;

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "userfolders.h"
+#include "statuspanel.h"
 
 #include "bitmapexport.h"
 #include "databaselink.h"
@@ -219,13 +220,9 @@ void MainWindow::buildStatusBar()
     const struct { const char *key; const char *name; int stretch; } panels[] = {
         {"Format", "Format", 3}, {"Art", "Art", 2}, {"Position", "Position", 3}, {"Obj", "Objekte", 2}};
     for (const auto &p : panels) {
-        auto *l = new QLabel(bar);
-        l->setObjectName(QString::fromLatin1(p.key));
-        l->setAccessibleName(QString::fromUtf8(p.name));
-        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        // Wide enough for what each panel shows, so nothing is cut off.
-        static const char *const samples[] = {"Format: 0000,0 x 0000,0 mm", "Rahmen", "X: 000 Y: 000", "Objekte:  00000"};
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QString::fromLatin1(samples[&p - panels])) + 12);
+        // Wide enough for the widest text each panel shows, so nothing is cut off.
+        static const char *const samples[] = {"Format: 0000,0 x 0000,0 mm", "- Rahmen -", "x:-000  y:-000", "Objekte:  00000"};
+        QLabel *l = makeStatusPanel(bar, QString::fromLatin1(p.key), QString::fromUtf8(p.name), {QString::fromLatin1(samples[&p - panels])});
         bar->addWidget(l, p.stretch);
         m_panels.insert(QString::fromLatin1(p.key), l);
     }

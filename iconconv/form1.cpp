@@ -104,9 +104,11 @@ QFileDialog *Form1::dlg()
         m_dlg->setObjectName(QStringLiteral("dlg"));
         m_dlg->setAcceptMode(QFileDialog::AcceptOpen);
         m_dlg->setFileMode(QFileDialog::ExistingFile);
-        // Both spellings: the file systems here tell letter case apart.
-        m_dlg->setNameFilter(QStringLiteral("Icons (*.ICO *.ico)"));
-        m_dlg->setOption(QFileDialog::HideNameFilterDetails, true);
+        // The filter reads "Icons (*.ICO)"; Qt's own dialog matches it in either
+        // letter case, which the file systems here tell apart.
+        m_dlg->setOption(QFileDialog::DontUseNativeDialog, true);
+        m_dlg->setNameFilter(QStringLiteral("Icons (*.ICO)"));
+        m_dlg->setFilter(m_dlg->filter() & ~QDir::CaseSensitive);
         m_dlg->setOption(QFileDialog::ReadOnly, false);
         m_dlg->setDefaultSuffix(QStringLiteral("ICO"));
     }

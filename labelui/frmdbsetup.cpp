@@ -8,6 +8,7 @@
 #include "settings.h"
 #include "userprompts.h"
 #include "windowplacement.h"
+#include "windowstyle.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -38,11 +39,11 @@ QString shownDbName(const LabelDocument &doc)
 }
 
 frmDBSetup::frmDBSetup(LabelDocument &doc, UserPrompts &prompts, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_doc(doc), m_prompts(prompts), m_ownPickers(std::make_unique<QtPickers>(this)),
+    : QDialog(parent), m_doc(doc), m_prompts(prompts), m_ownPickers(std::make_unique<QtPickers>(this)),
       m_pickers(m_ownPickers.get())
 {
     setObjectName(kWindowName);
+    makeTitleOnlyWindow(this, TitleOnlyFrame::Dialog);
     setWindowTitle(QStringLiteral("Datenbank zuordnen"));
     setModal(true);
     m_ownFolder = userDocumentsFolder();

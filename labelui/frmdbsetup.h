@@ -42,6 +42,10 @@ public:
     void cmdOK_clicked();
     void cmdNoDB_clicked();
 
+public slots:
+    // Only its two buttons leave the dialog: not Escape, not the window manager's close.
+    void reject() override {}
+
 protected:
     void showEvent(QShowEvent *e) override;
 

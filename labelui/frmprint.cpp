@@ -10,6 +10,7 @@
 #include "resources.h"
 #include "settings.h"
 #include "userprompts.h"
+#include "windowstyle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,9 +67,9 @@ void centreOnScreen(QWidget *w)
 
 frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &printer, UserPrompts &prompts,
                    QWidget *parent, frmPStatus *status)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_doc(doc), m_settings(settings), m_printer(printer), m_prompts(prompts), m_status(status)
+    : QDialog(parent), m_doc(doc), m_settings(settings), m_printer(printer), m_prompts(prompts), m_status(status)
 {
+    makeTitleOnlyWindow(this, TitleOnlyFrame::Dialog);
     setObjectName(QStringLiteral("frmPrint"));
     setWindowTitle(QStringLiteral("Label drucken"));
     setModal(false);

@@ -1,5 +1,8 @@
 #include "frmpstatus.h"
 
+#include "windowstyle.h"
+
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -7,9 +10,22 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-frmPStatus::frmPStatus(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+// Width for the caption in the title bar: in the desktop's title font, which window
+// managers often draw bold and a little larger, beside the window icon and the
+// buttons that a window manager ignoring the hints still draws (six font heights).
+static int titleRoom(const QWidget &w)
 {
+    QFont f = QApplication::font("QMdiSubWindowTitleBar");
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    const QFontMetrics fm(f);
+    return fm.horizontalAdvance(w.windowTitle()) + 6 * fm.height();
+}
+
+frmPStatus::frmPStatus(QWidget *parent)
+    : QDialog(parent)
+{
+    makeTitleOnlyWindow(this, TitleOnlyFrame::Tool);
     setObjectName(QStringLiteral("frmPStatus"));
     setWindowTitle(QStringLiteral("Label werden gedruckt..."));
     setModal(false);
@@ -24,7 +40,7 @@ frmPStatus::frmPStatus(QWidget *parent)
     met1->setRange(0, 1);
     met1->setValue(0);
     met1->setAccessibleName(QStringLiteral("Fortschritt"));
-    met1->setMinimumWidth(260);
+    met1->setMinimumWidth(qMax(260, titleRoom(*this)));
 
     lblLabel = new QLabel(this);
     lblLabel->setObjectName(QStringLiteral("lblLabel"));

@@ -21,10 +21,28 @@ QMessageBox::Icon qtIcon(MsgIcon icon)
 
 } // namespace
 
+QWidget *GuiPrompts::owner() const
+{
+    const auto usable = [](const QWidget *w) { return w && w->isVisible() && !w->isMinimized(); };
+    if (QWidget *w = QApplication::activeModalWidget(); usable(w))
+        return w;
+    // A modal dialog that reports while it is being shown is not yet the active
+    // modal one: the front one of the shown modal windows.
+    QWidget *front = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (usable(w) && w->isModal() && (!front || front->isAncestorOf(w)))
+            front = w;
+    if (front)
+        return front;
+    if (QWidget *w = QApplication::activeWindow(); usable(w))
+        return w;
+    return m_parent;
+}
+
 MsgAnswer GuiPrompts::message(const QString &title, const QString &text, MsgIcon icon,
                               MsgButtons buttons)
 {
-    QMessageBox box(m_parent);
+    QMessageBox box(owner()); // Qt centres a dialog over its parent
     box.setWindowTitle(title);
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -86,7 +104,7 @@ MsgAnswer GuiPrompts::message(const QString &title, const QString &text, MsgIcon
 std::optional<QString> GuiPrompts::input(const QString &prompt, const QString &title,
                                          const QString &preset)
 {
-    QInputDialog dlg(m_parent);
+    QInputDialog dlg(owner());
     dlg.setInputMode(QInputDialog::TextInput);
     dlg.setWindowTitle(title);
     dlg.setLabelText(prompt);

@@ -1,6 +1,8 @@
 #pragma once
 // UserPrompts over Qt's message and input boxes, with German button texts.
-// Shared by the designer and the batch printer.
+// Shared by the designer and the batch printer. A box stands centred over the
+// window that raised it: the modal dialog in front, else the active window,
+// else the parent given here.
 
 #include "userprompts.h"
 
@@ -19,6 +21,8 @@ public:
     void processEvents() override;
 
 private:
+    QWidget *owner() const;
+
     QWidget *m_parent = nullptr;
     int m_waitDepth = 0;
 };

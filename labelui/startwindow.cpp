@@ -2,14 +2,16 @@
 
 #include "resources.h"
 #include "windowplacement.h"
+#include "windowstyle.h"
 
 #include <QIcon>
 #include <QLabel>
 #include <QVBoxLayout>
 
 StartWindow::StartWindow(const QString &version, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::WindowStaysOnTopHint)
 {
+    makeTitleOnlyWindow(this, TitleOnlyFrame::Tool);
     setObjectName(QStringLiteral("frmStart"));
     setWindowTitle(QStringLiteral("V ") + version);
     QPalette pal = palette();

@@ -343,6 +343,34 @@ bool PrinterDocument::moveSpoolTo(const QString &dest)
     return true;
 }
 
+QString PrinterDocument::unusedPdfName(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return path;
+    const QString suffix = fi.suffix();
+    const QString stem = fi.dir().filePath(suffix.isEmpty() ? fi.fileName() : fi.completeBaseName());
+    const QString ext = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    QString candidate;
+    for (int n = 2;; ++n) {
+        candidate = QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(ext);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+bool PrinterDocument::writeChosenPdf()
+{
+    if (!moveSpoolTo(unusedPdfName(m_target.pdfPath)))
+        return false;
+    if (m_prompts)
+        m_prompts->message(QStringLiteral("Label drucken"),
+                           QStringLiteral("Der Druck wurde in die Datei\r\n") + m_lastOutput
+                               + QStringLiteral("\r\ngeschrieben."),
+                           MsgIcon::Information);
+    return true;
+}
+
 bool PrinterDocument::submitToPrinter(const QString &printer)
 {
     const QByteArray file = QFile::encodeName(m_spoolPath);
@@ -395,7 +423,7 @@ bool PrinterDocument::EndDoc()
     bool ok = false;
     switch (route()) {
     case Route::PdfFile:
-        ok = moveSpoolTo(m_target.pdfPath);
+        ok = m_target.pdfChosenByUser ? writeChosenPdf() : moveSpoolTo(m_target.pdfPath);
         break;
     case Route::NoPrinter: {
         const QString dest = freshPdfName(documentsFolder());

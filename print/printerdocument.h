@@ -54,6 +54,10 @@ public:
     // Name of the printing system's default printer, empty when none is installed.
     static QString defaultPrinterName();
 
+    // path itself when no file has that name, else the first free "name-2.pdf",
+    // "name-3.pdf" ... beside it.
+    static QString unusedPdfName(const QString &path);
+
 protected:
     QPainter *drawingPainter() override;
 
@@ -65,6 +69,7 @@ private:
     void closeSpool();
     bool submitToPrinter(const QString &printer);
     bool moveSpoolTo(const QString &dest);
+    bool writeChosenPdf();
 
     PrintTarget m_target;
     UserPrompts *m_prompts;

@@ -7,6 +7,9 @@
 struct PrintTarget {
     QString printerName; // empty: the default printer of the printing system
     QString pdfPath;     // non-empty: print into this PDF file instead
+    // The file was chosen in the print-setup dialog: a job never replaces an
+    // existing file there but writes beside it, and says where.
+    bool pdfChosenByUser = false;
 };
 
 PrintTarget &currentPrintTarget();

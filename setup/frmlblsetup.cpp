@@ -7,6 +7,7 @@
 
 #include "labeldocument.h"
 #include "numberfield.h"
+#include "windowstyle.h"
 #include "userprompts.h"
 #include "units.h"
 #include "windowplacement.h"
@@ -58,7 +59,7 @@ frmLBLSetup::frmLBLSetup(LabelDocument &doc, AppSettings &settings, UserPrompts 
     setObjectName(kFormName);
     setWindowTitle(QStringLiteral("Einstellungen"));
     // Fixed border, title only: no close box, no system menu, no minimise or maximise.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeTitleOnlyWindow(this, TitleOnlyFrame::Dialog);
     setSizeGripEnabled(false);
 
     m_prompts.setWaitCursor(true);

@@ -1,8 +1,11 @@
 #include "printersetup.h"
 
 #include "printertarget.h"
+#include "userfolders.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QPrinter>
@@ -22,6 +25,10 @@ PrinterChoice runPrintSetupDialog(QWidget *parent)
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Drucker-Setup"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    // Qt offers the current folder for a PDF file; the user's files live in the documents folder.
+    if (target.pdfPath.isEmpty())
+        if (auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+            name->setText(QDir(userDocumentsFolder()).filePath(QStringLiteral("Label.pdf")));
     // Choosing a printer here prints nothing, so the button does not say "Drucken".
     if (auto *box = dialog.findChild<QDialogButtonBox *>())
         if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
@@ -75,8 +82,10 @@ bool applyPrinterChoice(const PrinterChoice &choice, QString *error)
     case PrinterChoice::Cancelled:
         return true;
     case PrinterChoice::PdfFile:
-        if (!choice.pdfPath.isEmpty())
+        if (!choice.pdfPath.isEmpty()) {
             target.pdfPath = choice.pdfPath;
+            target.pdfChosenByUser = true;
+        }
         return true;
     case PrinterChoice::Printer:
         break;

@@ -15,11 +15,14 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -214,6 +217,27 @@ private slots:
         QCOMPARE(b.w->ResolveRowFile(), QString());
     }
 
+    // Each header on one or two lines, broken between words, none cut off.
+    void headersWrapCleanly()
+    {
+        Bench b;
+        auto *grid = control<QTableWidget>(b.w.get(), "griLBL");
+        QHeaderView *head = grid->horizontalHeader();
+        const QFontMetrics fm = head->fontMetrics();
+        for (int c = 1; c < grid->columnCount(); ++c) {
+            const QString text = grid->horizontalHeaderItem(c)->text();
+            QStyleOptionHeader opt;
+            opt.initFrom(head);
+            opt.rect = QRect(0, 0, grid->columnWidth(c), head->height());
+            const QRect label = head->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, head);
+            for (const QString &word : text.split(u' '))
+                QVERIFY2(fm.horizontalAdvance(word) <= label.width(), qPrintable(text));
+            const QRect need = fm.boundingRect(QRect(0, 0, label.width(), 10000), Qt::TextWordWrap, text);
+            QVERIFY2(need.height() <= 2 * fm.lineSpacing(), qPrintable(text));
+            QVERIFY2(need.height() <= label.height(), qPrintable(text));
+        }
+    }
+
     void filesComeFromTheChoice()
     {
         Bench b;
@@ -228,6 +252,7 @@ private slots:
         const FileDialogRequest &req = pickers.fileRequests[0];
         QCOMPARE(req.title, QStringLiteral("Label auswählen"));
         QCOMPARE(req.folder, userDocumentsFolder());
+        QCOMPARE(req.presetName, QStringLiteral("*.LBL"));
         QCOMPARE(qtNameFilters(req.filter), QStringList{"Label-Dateien (*.LBL) (*.LBL *.lbl)"});
         QCOMPARE(b.cell(0, 1), QStringLiteral("c.lbl")); // in the order chosen
         QCOMPARE(b.cell(1, 1), QStringLiteral("a.LBL"));

@@ -1,6 +1,8 @@
 // The Qt message and input boxes behind UserPrompts: German buttons, answers mapped back.
 #include "guiprompts.h"
 
+#include "frmdbsetup.h"
+#include "labeldocument.h"
 #include "settings.h"
 
 #include <QApplication>
@@ -92,6 +94,45 @@ private slots:
         QCOMPARE(seen, captions);
         QCOMPARE(title, QStringLiteral("Achtung"));
         QCOMPARE(text, QStringLiteral("erste Zeile\nzweite Zeile"));
+    }
+
+    // The database dialog's errors stand over the database dialog, not over the main
+    // window: also the one it reports while it is being opened.
+    void boxesStandOverTheWindowThatRaisedThem()
+    {
+        QWidget main;
+        main.setGeometry(0, 0, 400, 300);
+        main.show();
+        GuiPrompts prompts(&main);
+        LabelDocument doc;
+        doc.link.DbType = QStringLiteral("Excel 5.0;");
+        doc.link.DbName = m_store.filePath(QStringLiteral("fehlt.xls"));
+        frmDBSetup dialog(doc, prompts, &main);
+        dialog.move(420, 260);
+        QWidget *parent = nullptr;
+        QPoint centre;
+        QStringList texts;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                parent = box->parentWidget();
+                centre = box->frameGeometry().center();
+                texts << box->text();
+                box->accept();
+            } else if (dialog.isVisible() && !texts.isEmpty()) {
+                poll.stop();
+                dialog.findChild<QPushButton *>(QStringLiteral("cmdNoDB"))->click();
+            }
+        });
+        poll.start(10);
+        dialog.exec();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(QStringLiteral("Fehler beim Öffnen der Datenbank")), qPrintable(texts[0]));
+        QCOMPARE(parent, &dialog);
+        const QPoint want = dialog.frameGeometry().center();
+        QVERIFY2((centre - want).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("box centre %1,%2, dialog centre %3,%4")
+                                .arg(centre.x()).arg(centre.y()).arg(want.x()).arg(want.y())));
     }
 
     void inputBox()

@@ -6,6 +6,7 @@
 #include "settings.h"
 #include "userprompts.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
@@ -136,6 +137,15 @@ private slots:
         QVERIFY(w.lastLabelFolder != QDir::cleanPath(m_files.path()));
         QCOMPARE(w.statusPanel("Format")->text(), QStringLiteral("Format: 70.0 x 37.0 mm"));
         QTRY_COMPARE(w.statusPanel("Obj")->text(), QStringLiteral("Objekte:  3"));
+        // A screen reader hears what the panel shows, not only its key.
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.statusPanel("Format"))->text(QAccessible::Name),
+                 QStringLiteral("Format: 70.0 x 37.0 mm"));
+        // The panels fit the widest texts they show.
+        for (const auto &[key, text] : {std::pair{"Art", "- Rahmen -"}, std::pair{"Position", "x:-123  y:-45"}}) {
+            const QLabel *p = w.statusPanel(key);
+            const int frame = p->width() - p->contentsRect().width();
+            QVERIFY2(p->minimumWidth() - frame >= p->fontMetrics().horizontalAdvance(QString::fromLatin1(text)), key);
+        }
     }
 
     void settingsCommandShowsCurrentLabel()

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -408,7 +409,10 @@ void TestPelmor::realDialogChoosesLowerCaseIcon()
     QCOMPARE(d->fileMode(), QFileDialog::ExistingFile);
 
     bool listed = false;
+    QString shownFilter;
     whenShown(d, [&] {
+        if (auto *types = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+            shownFilter = types->currentText();
         d->setDirectory(dir.path());
         // The name filter must show a lower-case name on a file system that tells case apart.
         auto *view = d->findChild<QAbstractItemView *>(QStringLiteral("listView"));
@@ -432,6 +436,7 @@ void TestPelmor::realDialogChoosesLowerCaseIcon()
             d->reject();
     });
     form.cmdOpen_Click();
+    QCOMPARE(shownFilter, QStringLiteral("Icons (*.ICO)")); // the pattern in view, in one spelling
     QVERIFY(listed);
     QCOMPARE(form.messages.size(), 1);
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("klein.BMP"))));

@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -63,6 +64,7 @@ void TestPickers::fileDialogs()
     req.folder = dir.path();
     req.save = save;
     req.confirmOverwrite = false;
+    req.presetName = QStringLiteral("*.LBL"); // a pattern as the name, as the batch printer gives
 
     bool seen = false;
     onModal([&](QWidget *w) {
@@ -82,6 +84,9 @@ void TestPickers::fileDialogs()
         QVERIFY(d->testOption(QFileDialog::DontUseNativeDialog));
         QVERIFY(!d->filter().testFlag(QDir::CaseSensitive));
         QCOMPARE(QDir(d->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), QStringLiteral("*.LBL"));
     });
     QtPickers pickers;
     if (multiple)

@@ -425,6 +425,64 @@ private slots:
         QVERIFY(QFile::exists(out));
     }
 
+    // A PDF file chosen in "Drucker-Setup": every job, listing or labels, gets a file
+    // of its own and names it; a file already there stays as it was.
+    void chosenPdfIsNeverReplaced()
+    {
+        const QString out = m_out.filePath(QStringLiteral("gewaehlt.pdf"));
+        QFile old(m_out.filePath(QStringLiteral("gewaehlt-2.pdf")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("frueher");
+        old.close();
+        RecordingPrompts prompts;
+        PrintTarget target{QString(), out};
+        target.pdfChosenByUser = true;
+        PrinterDocument d(target, &prompts);
+        QStringList written;
+        for (int job = 0; job < 3; ++job) {
+            d.Line(1, 1, 5, 5, ColorBlack);
+            QVERIFY2(d.EndDoc(), qPrintable(d.lastError()));
+            written << d.lastOutputPath();
+        }
+        QCOMPARE(written, (QStringList{out, m_out.filePath(QStringLiteral("gewaehlt-3.pdf")),
+                                       m_out.filePath(QStringLiteral("gewaehlt-4.pdf"))}));
+        for (const QString &f : written)
+            QCOMPARE(pdfPages(f), 1);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("frueher"));
+        QCOMPARE(prompts.messages.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(prompts.messages[i].icon, MsgIcon::Information);
+            QVERIFY2(prompts.messages[i].text.contains(QStringLiteral("\r\n") + written[i] + QStringLiteral("\r\n")),
+                     qPrintable(prompts.messages[i].text));
+        }
+    }
+
+    void unusedPdfName_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("free") << QStringList{} << "a.pdf" << "a.pdf";
+        QTest::newRow("taken") << QStringList{"a.pdf"} << "a.pdf" << "a-2.pdf";
+        QTest::newRow("number taken too") << QStringList{"a.pdf", "a-2.pdf"} << "a.pdf" << "a-3.pdf";
+        QTest::newRow("dots in the name") << QStringList{"lager.2026.pdf"} << "lager.2026.pdf" << "lager.2026-2.pdf";
+        QTest::newRow("no extension") << QStringList{"liste"} << "liste" << "liste-2";
+    }
+
+    void unusedPdfName()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, asked);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        for (const QString &name : existing) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(PrinterDocument::unusedPdfName(dir.filePath(asked)), dir.filePath(expected));
+    }
+
     void noPrinterPrintsToDocuments()
     {
         if (!PrinterDocument::defaultPrinterName().isEmpty())

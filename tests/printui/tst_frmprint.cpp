@@ -29,6 +29,7 @@ private slots:
     void cleanup();
 
     void controlsCarryNamesCaptionsAndTips();
+    void progressWindowShowsItsWholeCaption();
     void limitsFollowTheSheetOnEveryActivation();
     void startFieldsOutOfRangeBecomeOne_data();
     void startFieldsOutOfRangeBecomeOne();
@@ -102,6 +103,22 @@ QList<QPointF> TestFrmPrint::origins() const
     for (const RecordingSurface::Call &c : m_surface->callsOf(QStringLiteral("Print")))
         out << QPointF(c.args.at(0), c.args.at(1));
     return out;
+}
+
+// "Label werden gedruckt..." in full: the window is as wide as its caption in the
+// desktop's title font, bold and a little larger, beside icon and buttons.
+void TestFrmPrint::progressWindowShowsItsWholeCaption()
+{
+    frmPStatus &st = m_dlg->statusWindow();
+    st.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&st));
+    QFont f = QApplication::font("QMdiSubWindowTitleBar");
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    const int caption = QFontMetrics(f).horizontalAdvance(QStringLiteral("Label werden gedruckt..."));
+    QVERIFY2(st.width() >= caption + 6 * QFontMetrics(f).height(),
+             qPrintable(QStringLiteral("%1 px for a caption of %2 px").arg(st.width()).arg(caption)));
+    st.hide();
 }
 
 void TestFrmPrint::controlsCarryNamesCaptionsAndTips()

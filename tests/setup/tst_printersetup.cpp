@@ -8,8 +8,10 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 class TestPrinterSetup : public QObject {
@@ -109,6 +111,7 @@ private slots:
         QTest::mouseClick(f.dlg->cmdPrinter(), Qt::LeftButton);
         QCOMPARE(calls, 1);
         QCOMPARE(currentPrintTarget().pdfPath, next.pdfPath);
+        QVERIFY(currentPrintTarget().pdfChosenByUser); // jobs write beside an existing file
         QVERIFY(loggedArgs().isEmpty()); // the default printer stays
 
         next = PrinterChoice{}; // cancelled: nothing changes
@@ -133,11 +136,18 @@ private slots:
 
     void printDialogCancelled()
     {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
         QWidget parent;
-        QString title, okText;
+        QString title, okText, pdfName;
         QTimer::singleShot(0, [&] {
             if (auto *d = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
                 title = d->windowTitle();
+                if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("filename")))
+                    pdfName = name->text();
                 if (auto *box = d->findChild<QDialogButtonBox *>())
                     if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
                         okText = ok->text();
@@ -150,6 +160,8 @@ private slots:
         // Choosing prints nothing: the button is no "Print" button.
         QCOMPARE(okText, QStringLiteral("OK"));
         QVERIFY(loggedArgs().isEmpty());
+        // The file of "Print to file" (and its browse dialog) starts in the documents folder.
+        QCOMPARE(pdfName, QDir(home.path()).filePath(QStringLiteral("Documents/Label.pdf")));
     }
 };
 

@@ -1,0 +1,12 @@
+#pragma once
+// A panel of a status bar: a sunken caption wide enough for the widest text it
+// will show. It has no accessible name of its own, so a screen reader hears what
+// it shows ("Format: 70,0 x 36,0 mm"); its key goes into the description.
+
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QWidget;
+
+QLabel *makeStatusPanel(QWidget *parent, const QString &key, const QString &caption, const QStringList &widest);
