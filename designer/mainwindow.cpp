@@ -78,25 +78,6 @@ QString helpIndex()
 // The bundled icons live in a static library; pull them in explicitly.
 static void initVelloraResources() { Q_INIT_RESOURCE(vellora); }
 
-QStringList qtNameFilters(const QString &filter)
-{
-    const QStringList parts = filter.split(u'|');
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList patterns;
-        for (const QString &p : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
-            const QString t = p.trimmed();
-            for (const QString &v : {t, t.toLower(), t.toUpper()})
-                if (!v.isEmpty() && !patterns.contains(v))
-                    patterns.append(v);
-        }
-        // The caption stays as written; the patterns follow in Qt's form and
-        // are hidden from view (HideNameFilterDetails).
-        out.append(parts[i].trimmed() + QStringLiteral(" (") + patterns.join(u' ') + u')');
-    }
-    return out;
-}
-
 SliderRanges computeSliderRanges(float labelWidth, float labelHeight)
 {
     SliderRanges r;

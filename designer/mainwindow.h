@@ -4,6 +4,7 @@
 
 #include "labeldocument.h"
 #include "labelview.h"
+#include "pickers.h"
 #include "settings.h"
 
 #include <QMainWindow>
@@ -25,21 +26,6 @@ class frmDBSetup;
 class frmLBLSetup;
 class frmPrint;
 class UserPrompts;
-
-// What a file dialog is asked for; the filter is given in the
-// "caption|patterns|caption|patterns" form.
-struct FileDialogRequest {
-    QString title;
-    QString filter;
-    QString defaultSuffix; // without the dot; empty: none
-    QString folder;
-    QString presetName;
-    bool save = false;
-    bool confirmOverwrite = true; // save only
-};
-
-// Qt name filters from the "caption|patterns" form; patterns match in either letter case.
-QStringList qtNameFilters(const QString &filter);
 
 // Maxima and tick spacings of the property panel sliders for a label size.
 struct SliderRanges {
