@@ -299,7 +299,23 @@ void LabelView::setSelectionMark(std::optional<QRectF> rectMm, int width)
 
 void LabelView::onDocumentChanged() { m_lbl->update(); }
 
-ElementRef LabelView::hitTest(QPointF mm) const
+void LabelView::setDragOutline(std::optional<QRectF> rectMm)
+{
+    if (rectMm == m_dragOutline)
+        return;
+    m_dragOutline = rectMm;
+    m_lbl->update();
+}
+
+void LabelView::setMarkedTexts(const QList<int> &texts)
+{
+    if (texts == m_markedTexts)
+        return;
+    m_markedTexts = texts;
+    m_lbl->update();
+}
+
+ElementRef LabelView::hitTest(QPointF mm, ElementRef ignore) const
 {
     auto inside = [&](const HitOverlay &o) {
         return QRectF(o.Left, o.Top, o.Width, o.Height).contains(mm);
@@ -307,7 +323,7 @@ ElementRef LabelView::hitTest(QPointF mm) const
     // Overlays lie above everything; later overlays above earlier ones.
     const QList<ElementRef> &order = m_doc.stacking();
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
-        if (isElementHidden(*it))
+        if (isElementHidden(*it) || *it == ignore)
             continue;
         if (it->kind == KindLine && m_doc.lbl_Invis.contains(it->index) && inside(m_doc.lbl_Invis[it->index]))
             return *it;
@@ -315,7 +331,7 @@ ElementRef LabelView::hitTest(QPointF mm) const
             return *it;
     }
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
-        if (isElementHidden(*it))
+        if (isElementHidden(*it) || *it == ignore)
             continue;
         if (it->kind == KindText) {
             const TextObject &t = m_doc.lbl_Text[it->index];
@@ -359,6 +375,32 @@ void LabelView::paintLabel(QPainter &p)
     }
 
     paintElements(p, m_doc, *this);
+
+    // Marked texts carry a thin border, the dragged picture its outline.
+    auto toPx = [scale](const QRectF &mm) {
+        return QRectF(mm.x() * scale, mm.y() * scale, mm.width() * scale, mm.height() * scale);
+    };
+    if (!m_markedTexts.isEmpty()) {
+        p.save();
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::NoBrush);
+        for (int i : m_markedTexts) {
+            const auto it = m_doc.lbl_Text.constFind(i);
+            if (it == m_doc.lbl_Text.constEnd())
+                continue;
+            const QRectF r = toPx(QRectF(QPointF(it->Left, it->Top), m_doc.textExtent(i)));
+            p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        p.restore();
+    }
+    if (m_dragOutline) {
+        p.save();
+        p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(toPx(*m_dragOutline));
+        p.restore();
+    }
 
     if (m_mark) {
         const QRectF r(m_mark->x() * scale, m_mark->y() * scale, m_mark->width() * scale,

@@ -117,8 +117,14 @@ public:
     void setSelectionMark(std::optional<QRectF> rectMm, int width = 2);
     std::optional<QRectF> selectionMark() const { return m_mark; }
 
-    // The element under a label point: overlays first, then elements front to back.
-    ElementRef hitTest(QPointF mm) const;
+    // The element under a label point: overlays first, then elements front to
+    // back; `ignore` (the element being dragged) is looked through.
+    ElementRef hitTest(QPointF mm, ElementRef ignore = ElementRef{}) const;
+
+    // Outline of a dragged picture, which moves unseen (label mm); none hides it.
+    void setDragOutline(std::optional<QRectF> rectMm);
+    // Texts shown with a thin border (the marked texts).
+    void setMarkedTexts(const QList<int> &texts);
 
     // Paints the label's content in label pixels (for the view and for tests).
     void paintLabel(QPainter &p);
@@ -141,4 +147,6 @@ private:
     QSet<QPair<int, int>> m_hidden;
     std::optional<QRectF> m_mark;
     int m_markWidth = 2;
+    std::optional<QRectF> m_dragOutline;
+    QList<int> m_markedTexts;
 };

@@ -1,39 +1,56 @@
 #pragma once
-// A main window whose file dialogs answer from a queue and whose help viewer
-// only records, so the designer's commands run without blocking.
+// A main window whose file and colour dialogs answer from RecordingPickers and
+// whose help viewer only records, so the designer's commands run without
+// blocking; and mouse helpers that work in label millimetres.
 
 #include "mainwindow.h"
+
+#include "dragcontroller.h"
+#include "editstate.h"
+#include "support/recordingpickers.h"
 
 #include <QList>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class TestWindow : public MainWindow {
 public:
-    explicit TestWindow(UserPrompts *prompts) : MainWindow(prompts) {}
+    TestWindow(UserPrompts *prompts, RecordingPickers *pickers) : MainWindow(prompts, pickers) {}
 
-    QList<QString> fileAnswers; // consumed in order; empty list: cancel
-    QList<FileDialogRequest> fileRequests;
     QList<QUrl> helpUrls;
     int settingsRuns = 0;
     bool realSettingsDialog = false;
+    // Run inside the settings dialog's step, as its OK would change the document.
+    std::function<void()> settingsDialogDoes;
 
     // The settings dialog is modal: tests close it at once unless they drive it.
     void runSettingsDialog() override
     {
         ++settingsRuns;
+        if (settingsDialogDoes)
+            settingsDialogDoes();
         if (realSettingsDialog)
             MainWindow::runSettingsDialog();
     }
 
+    int currentKind() { return int(editState().CurrentKind()); }
+    int currentObject() { return editState().CurrentObject(); }
+
 protected:
-    QString chooseFile(const FileDialogRequest &req) override
-    {
-        fileRequests.append(req);
-        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
-    }
     void openHelpUrl(const QUrl &url) override { helpUrls.append(url); }
 };
 
 // Writes a small label file: sheet of 70 x 37 mm labels, one text, one line, one frame.
 QString writeSampleLabel(const QString &path, float width = 70, float height = 37);
+
+// Mouse events on the label at a point in label mm (exact, not rounded to pixels).
+void labelPress(MainWindow &w, QPointF mm, Qt::MouseButton button = Qt::LeftButton,
+                Qt::KeyboardModifiers mods = Qt::NoModifier);
+void labelMove(MainWindow &w, QPointF mm, Qt::MouseButtons buttons = Qt::LeftButton);
+void labelRelease(MainWindow &w, QPointF mm, Qt::MouseButton button = Qt::LeftButton);
+// Press, move to `to` and release: a drag of what lies at `from`.
+void labelDrag(MainWindow &w, QPointF from, QPointF to);
+// Drops an element that is on the mouse (new or copied) at a label point.
+void dropPlaced(MainWindow &w, QPointF mm);

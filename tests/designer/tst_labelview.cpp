@@ -25,11 +25,12 @@ class TstLabelView : public QObject {
     std::unique_ptr<QTemporaryDir> m_store;
     QTemporaryDir m_files;
     RecordingPrompts m_prompts;
+    RecordingPickers m_pickers;
     std::unique_ptr<TestWindow> m_win;
 
     TestWindow &start(float w, float h, QSize size = QSize(600, 500))
     {
-        m_win = std::make_unique<TestWindow>(&m_prompts);
+        m_win = std::make_unique<TestWindow>(&m_prompts, &m_pickers);
         m_win->startUp(writeSampleLabel(m_files.filePath("l.LBL"), w, h));
         m_win->resize(size);
         m_win->show();
@@ -77,6 +78,7 @@ private slots:
         m_store = std::make_unique<QTemporaryDir>();
         SettingsStore::setFolder(m_store->path());
         m_prompts = RecordingPrompts{};
+        m_pickers = RecordingPickers{};
     }
     void cleanup() { m_win.reset(); }
 

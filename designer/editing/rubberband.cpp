@@ -1,0 +1,3 @@
+#include "rubberband.h"
+
+RubberBand::RubberBand(EditingContext &ctx, QObject *parent) : QObject(parent), m_ctx(ctx) {}

@@ -1,0 +1,19 @@
+#include "sliderranges.h"
+
+#include <cmath>
+
+int roundHalfEven(double v) { return int(std::nearbyint(v)); }
+
+SliderRanges computeSliderRanges(float labelWidth, float labelHeight)
+{
+    SliderRanges r;
+    const int w = roundHalfEven(labelWidth), h = roundHalfEven(labelHeight);
+    r.objXMax = r.rahmWMax = w;
+    r.objXTick = r.rahmWTick = w / 10 + 1;
+    r.objYMax = r.rahmHMax = h;
+    r.objYTick = r.rahmHTick = h / 10 + 1;
+    // The rounded width, replaced by the height only when the unrounded height is greater.
+    r.lineLenMax = labelHeight > float(w) ? h : w;
+    r.lineLenTick = r.lineLenMax / 10 + 1;
+    return r;
+}
