@@ -54,7 +54,7 @@ std::optional<QString> headerLine(QFile &f)
     return fromCp1252(raw);
 }
 
-int twipsToPixels(double twips) { return qMax(1, int(std::lround(twips / screenTwipsPerPixel()))); }
+int twipsToPixels(double twips) { return qMax(1, roundHalfEvenInt(twips / screenTwipsPerPixel())); }
 
 QString countText(int n) { return QStringLiteral(" ") + QString::number(n); }
 

@@ -17,7 +17,7 @@ LabelPreview::LabelPreview(const LabelDocument &doc, QWidget *parent) : QWidget(
     setPalette(pal);
 }
 
-double LabelPreview::pixelsPerMm() const { return logicalDpiX() / 25.4; }
+double LabelPreview::pixelsPerMm() const { return screenPixelsPerMm(); }
 
 void LabelPreview::fitToLabel()
 {
@@ -31,7 +31,7 @@ void LabelPreview::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     p.fillRect(e->rect(), Qt::white);
-    const double dpi = pixelsPerMm() * 25.4;
+    const double dpi = pixelsPerMm() * kMmPerInch;
     PainterSurface s(&p, dpi, dpi, QSizeF(m_doc.sheet.LabelWidth, m_doc.sheet.LabelHeight));
     if (!m_doc.img_BPic.FileName.isEmpty() && !m_doc.img_BPic.picture.isNull())
         drawPictureElement(s, m_doc.img_BPic, 0, 0);

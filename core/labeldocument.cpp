@@ -20,22 +20,13 @@ void SheetFormat::setPaperMode(int mode)
     }
 }
 
-// Numeric value of a stored text such as "0", " 1" or "4abc": its leading integer.
-static int leadingInt(const QString &s)
+// The numeric value of Kind ("0", " 1", "4abc"); a value that is no whole kind
+// number (" 1.5") is no kind at all.
+int TextObject::textKind() const
 {
-    const QString t = s.trimmed();
-    int i = 0, sign = 1;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
-        sign = t[i] == u'-' ? -1 : 1;
-        ++i;
-    }
-    long v = 0;
-    for (; i < t.size() && t[i].isDigit() && v < 100000; ++i)
-        v = v * 10 + t[i].digitValue();
-    return int(v) * sign;
+    const double v = numberform::leadingNumber(Kind);
+    return v == std::floor(v) && std::abs(v) < 100000 ? int(v) : -1;
 }
-
-int TextObject::textKind() const { return leadingInt(Kind); }
 // Any value other than 0 is vertical, fractions too (" .5").
 bool LineObject::isVertical() const { return numberform::leadingNumber(Vertical) != 0; }
 

@@ -8,15 +8,6 @@
 #include <QScreen>
 #include <QSvgRenderer>
 
-double screenPixelsPerMm()
-{
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        if (const QScreen *s = QGuiApplication::primaryScreen())
-            return s->logicalDotsPerInchX() / 25.4;
-    }
-    return 96.0 / 25.4;
-}
-
 QSize LabelPicture::pixelSize() const
 {
     if (!m_image.isNull())

@@ -2,6 +2,8 @@
 // A decoded picture of a picture element: raster (BMP, ICO, PNG, JPEG, GIF) or
 // vector (SVG, WMF). Cheap to copy (shared data).
 
+#include "units.h"
+
 #include <QImage>
 #include <QPicture>
 #include <QSizeF>
@@ -42,6 +44,3 @@ private:
 
 // Loads a picture file. On failure returns a null picture and a German description.
 LabelPicture loadPictureFile(const QString &path, QString *error);
-
-// The screen's logical pixels per millimetre (96 dpi when there is no screen).
-double screenPixelsPerMm();

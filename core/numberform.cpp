@@ -1,4 +1,5 @@
 #include "numberform.h"
+#include "units.h"
 
 #include <cfloat>
 #include <cmath>
@@ -123,7 +124,7 @@ template <typename T> static std::optional<T> roundTo(double v)
 {
     if (!std::isfinite(v))
         return std::nullopt;
-    const double r = std::nearbyint(v); // default mode: nearest, halves to even
+    const double r = roundHalfEven(v);
     if (r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
         return std::nullopt;
     return T(r);

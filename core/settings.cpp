@@ -58,11 +58,6 @@ QLocale numberLocale()
     return l;
 }
 
-int roundHalfEven(double v)
-{
-    return int(std::nearbyint(v)); // default rounding mode: to nearest, ties to even
-}
-
 } // namespace
 
 void SettingsStore::setFolder(const QString &folder)
@@ -139,7 +134,7 @@ int SettingsStore::readInt(const QString &section, const QString &key, int def)
         return v;
     const double d = readLocaleNumber(section, key, std::numeric_limits<double>::quiet_NaN());
     if (std::isfinite(d) && std::abs(d) < 2e9)
-        return roundHalfEven(d);
+        return roundHalfEvenInt(d);
     return def;
 }
 
@@ -246,15 +241,6 @@ void SettingsStore::deleteFormat(const QString &name)
     removeKey(QStringLiteral("Formate"), name);
 }
 
-double screenTwipsPerPixel()
-{
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        if (const QScreen *s = QGuiApplication::primaryScreen())
-            if (s->logicalDotsPerInchX() > 0)
-                return 1440.0 / s->logicalDotsPerInchX();
-    return 15.0;
-}
-
 static int storedTwips(const QString &name, const QString &axis)
 {
     const int v = SettingsStore::readInt(QStringLiteral("Windows"), name + axis, 0);
@@ -273,8 +259,8 @@ void placeWindowFromStore(QWidget *w, const QString &name)
     if (const QScreen *s = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
         screen = s->geometry().size();
     const QSize size = w->frameGeometry().size();
-    const int x = left != 0 ? int(std::lround(left / tpp)) : roundHalfEven((screen.width() - size.width()) / 2.0);
-    const int y = top != 0 ? int(std::lround(top / tpp)) : roundHalfEven((screen.height() - size.height()) / 2.0);
+    const int x = roundHalfEvenInt(left != 0 ? left / tpp : (screen.width() - size.width()) / 2.0);
+    const int y = roundHalfEvenInt(top != 0 ? top / tpp : (screen.height() - size.height()) / 2.0);
     w->move(x, y);
 }
 
@@ -284,9 +270,9 @@ void storeWindowPlacement(QWidget *w, const QString &name)
         return;
     const double tpp = screenTwipsPerPixel();
     const QPoint pos = w->pos();
-    const auto clamp16 = [](long v) { return int(std::clamp<long>(v, -32768, 32767)); };
+    const auto clamp16 = [](double v) { return std::clamp(roundHalfEvenInt(v), -32768, 32767); };
     SettingsStore::write(QStringLiteral("Windows"), name + QStringLiteral("Left"),
-                         QString::number(clamp16(std::lround(pos.x() * tpp))));
+                         QString::number(clamp16(pos.x() * tpp)));
     SettingsStore::write(QStringLiteral("Windows"), name + QStringLiteral("Top"),
-                         QString::number(clamp16(std::lround(pos.y() * tpp))));
+                         QString::number(clamp16(pos.y() * tpp)));
 }

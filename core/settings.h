@@ -1,6 +1,8 @@
 #pragma once
 // The per-user settings store (application "VELLORA") and window placement.
 
+#include "units.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -65,4 +67,3 @@ void placeWindowFromStore(QWidget *w, const QString &name);
 void storeWindowPlacement(QWidget *w, const QString &name);
 
 // Twips per screen pixel.
-double screenTwipsPerPixel();

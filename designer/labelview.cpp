@@ -3,6 +3,7 @@
 #include "elementdraw.h"
 #include "labelpicture.h"
 #include "paintersurface.h"
+#include "units.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -15,8 +16,6 @@ namespace {
 
 // Scroll bars count in tenths of a millimetre.
 constexpr double kUnitsPerMm = 10.0;
-
-int roundEven(double v) { return int(std::nearbyint(v)); }
 
 void setBackground(QWidget *w, const QColor &c)
 {
@@ -270,8 +269,8 @@ void LabelView::setPrinterOffsets(double borderTop, double borderLeft)
 
 void LabelView::DrawRulers(bool force)
 {
-    m_hLine->draw(roundEven(m_csp->HValue()), force);
-    m_vLine->draw(roundEven(m_csp->VValue()), force);
+    m_hLine->draw(roundHalfEvenInt(m_csp->HValue()), force);
+    m_vLine->draw(roundHalfEvenInt(m_csp->VValue()), force);
 }
 
 void LabelView::repaintLabel() { m_lbl->update(); }
@@ -363,12 +362,12 @@ void LabelView::paintLabel(QPainter &p)
     const double scale = ppm();
     QPen dotted(oleToQColor(0xC0C0C0), 0, Qt::DotLine);
     p.setPen(dotted);
-    const int t = roundEven(m_borderTop - m_doc.sheet.BTop);
+    const int t = roundHalfEvenInt(m_borderTop - m_doc.sheet.BTop);
     if (t > 0) {
         const double y = std::floor(t * scale) + 0.5;
         p.drawLine(QPointF(0, y), QPointF(m_doc.sheet.LabelWidth * scale, y));
     }
-    const int l = roundEven(m_borderLeft - m_doc.sheet.BLeft);
+    const int l = roundHalfEvenInt(m_borderLeft - m_doc.sheet.BLeft);
     if (l >= 1) {
         const double x = std::floor(l * scale) + 0.5;
         p.drawLine(QPointF(x, 0), QPointF(x, m_doc.sheet.LabelHeight * scale));
@@ -416,7 +415,7 @@ void LabelView::paintLabel(QPainter &p)
 
 static void paintElements(QPainter &p, const LabelDocument &doc, const LabelView &view)
 {
-    const double dpi = LabelView::ppm() * 25.4;
+    const double dpi = LabelView::ppm() * kMmPerInch;
     PainterSurface s(&p, dpi, dpi, QSizeF(doc.sheet.LabelWidth, doc.sheet.LabelHeight));
     p.save();
     if (!doc.img_BPic.FileName.isEmpty() && !doc.img_BPic.picture.isNull())

@@ -1,19 +1,17 @@
 #include "rulers.h"
 
-#include "labelpicture.h"
+#include "units.h"
 
 #include <QPainter>
 
 #include <cmath>
-
-static int roundEven(double v) { return int(std::nearbyint(v)); }
 
 static bool multipleOf(int v, int m) { return v % m == 0; }
 
 RulerMarks rulerMarks(Qt::Orientation o, double length, double depth, int scroll)
 {
     RulerMarks out;
-    const int n = roundEven(length);
+    const int n = roundHalfEvenInt(length);
     const bool horizontal = o == Qt::Horizontal;
     auto tick = [&](int i, double len) {
         if (horizontal)

@@ -38,13 +38,13 @@ QImage labelBitmap(const LabelDocument &doc)
     const double wMm = doc.sheet.LabelWidth, hMm = doc.sheet.LabelHeight;
     // A label no screen could show is no bitmap either.
     const auto px = [ppm](double mm) {
-        return std::isfinite(mm) && mm > 0 ? int(std::clamp(std::lround(mm * ppm), 1L, 20000L)) : 1;
+        return std::isfinite(mm) && mm > 0 ? std::clamp(roundHalfEvenInt(mm * ppm), 1, 20000) : 1;
     };
     QImage img(px(wMm), px(hMm), QImage::Format_RGB32);
     img.fill(Qt::white);
-    const double dpi = ppm * 25.4;
-    img.setDotsPerMeterX(int(std::lround(ppm * 1000)));
-    img.setDotsPerMeterY(int(std::lround(ppm * 1000)));
+    const double dpi = ppm * kMmPerInch;
+    img.setDotsPerMeterX(roundHalfEvenInt(ppm * 1000));
+    img.setDotsPerMeterY(roundHalfEvenInt(ppm * 1000));
     QPainter p(&img);
     PainterSurface surface(&p, dpi, dpi, QSizeF(img.width() / ppm, img.height() / ppm));
     drawLabelAsShown(surface, doc);

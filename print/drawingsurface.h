@@ -3,6 +3,7 @@
 // Coordinates in mm from the top-left of the drawable area, y downwards.
 
 #include "labeldocument.h"
+#include "units.h"
 
 #include <QString>
 
@@ -31,26 +32,31 @@ public:
     int FillStyle = 1;  // 0 solid, 1 transparent
     OleColor FillColor = ColorBlack;
 
+    // The drawing operations. They keep the current position the same way on every
+    // surface; each calls one primitive below, which only draws.
+
     // Writes s with its text cell's top-left at the current position, transparent
     // background. With lineEnd: CurrentX := 0, CurrentY down one line of the font;
     // without: CurrentX moves right by the text's width.
-    virtual void Print(const QString &s, bool lineEnd) = 0;
+    void Print(const QString &s, bool lineEnd);
     // Moves CurrentX to column n, counted in average character widths of the font.
-    virtual void Tab(int column) = 0;
+    void Tab(int column);
+    // Each leaves the current position at (x2, y2).
+    void Line(double x1, double y1, double x2, double y2, OleColor color);
+    // Outline in colour, inside in FillColor when FillStyle is 0.
+    void Box(double x1, double y1, double x2, double y2, OleColor color);
+    // The whole rectangle painted in colour.
+    void FilledBox(double x1, double y1, double x2, double y2, OleColor color);
+    // Ellipse around (cx, cy); aspect = height / width; r is the horizontal
+    // semi-axis when aspect < 1, else the vertical one. Leaves the position at the centre.
+    void Circle(double cx, double cy, double r, OleColor color, double aspect);
+    // At its own physical size, or scaled into w by h mm. False when it cannot be
+    // drawn. The current position stays.
+    bool PaintPicture(const LabelPicture &pic, double x, double y, std::optional<double> w = {},
+                      std::optional<double> h = {});
+
     virtual double TextWidth(const QString &s) = 0;
     virtual double TextHeight(const QString &s) = 0;
-
-    virtual void Line(double x1, double y1, double x2, double y2, OleColor color) = 0;
-    // Outline in colour, inside in FillColor when FillStyle is 0.
-    virtual void Box(double x1, double y1, double x2, double y2, OleColor color) = 0;
-    // The whole rectangle painted in colour.
-    virtual void FilledBox(double x1, double y1, double x2, double y2, OleColor color) = 0;
-    // Ellipse around (cx, cy); aspect = height / width; r is the horizontal
-    // semi-axis when aspect < 1, else the vertical one.
-    virtual void Circle(double cx, double cy, double r, OleColor color, double aspect) = 0;
-    // At its own physical size, or scaled into w by h mm. False when it cannot be drawn.
-    virtual bool PaintPicture(const LabelPicture &pic, double x, double y,
-                              std::optional<double> w = {}, std::optional<double> h = {}) = 0;
 
     // Twips per device pixel.
     virtual double TwipsPerPixelX() const = 0;
@@ -65,7 +71,19 @@ public:
     virtual bool EndDoc() { return true; }
     virtual void KillDoc() {}
     virtual QString lastError() const { return {}; }
-};
 
-// Twips per pixel of the screen (1440 / logical dpi).
-double screenTwipsPerPixelX();
+protected:
+    // Primitives: draw only, never touch CurrentX / CurrentY.
+    // Writes s with its cell's top-left at (x, y); returns its advance in mm.
+    virtual double drawText(const QString &s, double x, double y, bool lineEnd) = 0;
+    // Average character width of the current font, mm.
+    virtual double averageCharWidth() = 0;
+    // A surface that logs its calls sees the tab here; nothing is drawn.
+    virtual void tabbed(int column) { (void)column; }
+    virtual void drawLine(double x1, double y1, double x2, double y2, OleColor color) = 0;
+    virtual void drawBox(double x1, double y1, double x2, double y2, OleColor color) = 0;
+    virtual void drawFilledBox(double x1, double y1, double x2, double y2, OleColor color) = 0;
+    virtual void drawCircle(double cx, double cy, double r, OleColor color, double aspect) = 0;
+    virtual bool drawPicture(const LabelPicture &pic, double x, double y, std::optional<double> w,
+                             std::optional<double> h) = 0;
+};

@@ -8,12 +8,11 @@ int frameDrawWidth(const FrameObject &f, double surfaceTwipsPerPixel)
 {
     if (!(surfaceTwipsPerPixel > 0))
         return 1;
-    const double w = f.BorderWidth * screenTwipsPerPixelX() / surfaceTwipsPerPixel;
+    const double w = f.BorderWidth * screenTwipsPerPixel() / surfaceTwipsPerPixel;
     if (!(w >= 1))
         return 1;
     // Halves to the even neighbour, as assigning to a whole-number width does.
-    const double r = std::nearbyint(std::min(w, 10000.0));
-    return std::max(1, int(r));
+    return std::max(1, roundHalfEvenInt(std::min(w, 10000.0)));
 }
 
 void drawFrameElement(DrawingSurface &s, const FrameObject &f, double X, double Y, int drawWidthPx)

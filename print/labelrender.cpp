@@ -4,6 +4,7 @@
 #include "drawingsurface.h"
 #include "elementdraw.h"
 #include "labeldocument.h"
+#include "numberform.h"
 #include "userprompts.h"
 
 #include <QDate>
@@ -12,53 +13,10 @@
 
 #include <cmath>
 
-double leadingNumber(const QString &text)
-{
-    // Blanks, tabs and line feeds are ignored anywhere, as a numeric reading of text does.
-    QString t;
-    t.reserve(text.size());
-    for (QChar ch : text)
-        if (ch != QLatin1Char(' ') && ch != QLatin1Char('\t') && ch != QLatin1Char('\n') && ch != QLatin1Char('\r'))
-            t.append(ch);
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-        ++i;
-    const qsizetype digitsStart = i;
-    while (i < n && t[i].isDigit() && t[i].unicode() < 128)
-        ++i;
-    const qsizetype intDigits = i - digitsStart;
-    qsizetype fracDigits = 0;
-    if (i < n && t[i] == QLatin1Char('.')) {
-        const qsizetype f = i + 1;
-        qsizetype j = f;
-        while (j < n && t[j].isDigit() && t[j].unicode() < 128)
-            ++j;
-        fracDigits = j - f;
-        if (fracDigits > 0)
-            i = j; // a "." without digits after it is not part of the number
-    }
-    if (intDigits + fracDigits == 0)
-        return 0;
-    qsizetype end = i;
-    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        if (j < n && (t[j] == QLatin1Char('+') || t[j] == QLatin1Char('-')))
-            ++j;
-        const qsizetype e0 = j;
-        while (j < n && t[j].isDigit() && t[j].unicode() < 128)
-            ++j;
-        if (j > e0)
-            end = j;
-    }
-    bool ok = false;
-    const double v = t.left(end).toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
-}
-
 QString runningNumberText(const QString &caption, qint64 k)
 {
-    const double n = leadingNumber(caption) + double(k - 1);
+    // Read as a number in the label file is read: leading blanks, sign, digits, point, exponent.
+    const double n = numberform::leadingNumber(caption) + double(k - 1);
     if (n == 0)
         return QStringLiteral("0");
     // Plain digits as far as a double holds them exactly, an exponent beyond.

@@ -23,8 +23,6 @@ struct LabelRenderInput {
 // and their answers stay in the document.
 QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInput &in, UserPrompts &prompts);
 
-// The number a text begins with (blanks ignored; 0 when it does not begin with one).
-double leadingNumber(const QString &text);
 // Running number of label k: the caption's number + k - 1, shortest form, "." as point.
 QString runningNumberText(const QString &caption, qint64 k);
 // A field value as text in the locale's usual form; Null gives " ".

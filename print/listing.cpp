@@ -2,6 +2,7 @@
 
 #include "drawingsurface.h"
 #include "labeldocument.h"
+#include "units.h"
 #include "numberform.h"
 
 #include <QFileInfo>
@@ -39,9 +40,7 @@ QString plain(double v, bool singlePrecision)
 
 QString whole(double v)
 {
-    double r = std::nearbyint(v); // the default rounding mode sends halves to even
-    if (r == 0)
-        r = 0;
+    const double r = roundHalfEven(v);
     return QString::number(r, 'f', 0);
 }
 
@@ -69,7 +68,7 @@ public:
         m_s.ForeColor = ColorBlack;
         if (m_s.Orientation() != 1)
             m_s.setOrientation(1); // refused while a document is open; that is fine
-        m_sh = std::nearbyint(m_s.ScaleHeight());
+        m_sh = roundHalfEven(m_s.ScaleHeight());
 
         m_s.Print(QStringLiteral(" "), true);
         m_s.FontBold = true;
@@ -78,7 +77,7 @@ public:
         m_s.Print(QStringLiteral("Labeldefinition des Label: ") + name, true);
         m_s.FontUnderline = false;
         m_s.Print(QString(), true);
-        m_b = std::nearbyint(m_s.TextHeight(name));
+        m_b = roundHalfEven(m_s.TextHeight(name));
     }
 
     void heading(const QString &text) { line(text, QString(), true); }

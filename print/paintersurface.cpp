@@ -16,8 +16,6 @@ QColor oleToQColor(OleColor c)
     return QColor(int(u & 0xFF), int((u >> 8) & 0xFF), int((u >> 16) & 0xFF));
 }
 
-double screenTwipsPerPixelX() { return 1440.0 / (screenPixelsPerMm() * 25.4); }
-
 PainterSurface::PainterSurface(QPainter *painter, double dpiX, double dpiY, const QSizeF &areaMm)
     : m_painter(painter), m_area(areaMm)
 {
@@ -68,16 +66,16 @@ const PainterSurface::FontEntry &PainterSurface::fontEntry()
 
 double PainterSurface::TextWidth(const QString &s)
 {
-    return fontEntry().metrics->horizontalAdvance(s) * 25.4 / m_dpiX;
+    return fontEntry().metrics->horizontalAdvance(s) * kMmPerInch / m_dpiX;
 }
 
 double PainterSurface::TextHeight(const QString &s)
 {
     const int lines = std::max<qsizetype>(1, s.count(QLatin1Char('\n')) + 1);
-    return fontEntry().metrics->height() * lines * 25.4 / m_dpiY;
+    return fontEntry().metrics->height() * lines * kMmPerInch / m_dpiY;
 }
 
-void PainterSurface::Print(const QString &s, bool lineEnd)
+double PainterSurface::drawText(const QString &s, double x, double y, bool lineEnd)
 {
     const FontEntry &fe = fontEntry();
     const QFontMetricsF &fm = *fe.metrics;
@@ -102,22 +100,16 @@ void PainterSurface::Print(const QString &s, bool lineEnd)
         if (p->pen().style() != Qt::SolidLine || p->pen().color() != color || p->pen().widthF() != 0)
             p->setPen(QPen(color, 0));
         p->setBackgroundMode(Qt::TransparentMode);
-        layout.draw(p, QPointF(toPxX(CurrentX), toPxY(CurrentY) + fm.ascent() - (line.isValid() ? line.ascent() : fm.ascent())));
+        layout.draw(p, QPointF(toPxX(x), toPxY(y) + fm.ascent() - (line.isValid() ? line.ascent() : fm.ascent())));
     } else if (!lineEnd) {
         advance = fm.horizontalAdvance(s);
     }
-    if (lineEnd) {
-        CurrentX = 0;
-        CurrentY += fm.height() * 25.4 / m_dpiY;
-    } else {
-        CurrentX += advance * 25.4 / m_dpiX;
-    }
+    return advance * kMmPerInch / m_dpiX;
 }
 
-void PainterSurface::Tab(int column)
+double PainterSurface::averageCharWidth()
 {
-    // Column 1 is the left edge.
-    CurrentX = std::max(0, column - 1) * fontEntry().metrics->averageCharWidth() * 25.4 / m_dpiX;
+    return fontEntry().metrics->averageCharWidth() * kMmPerInch / m_dpiX;
 }
 
 QPen PainterSurface::currentPen(OleColor color) const
@@ -136,7 +128,7 @@ QPen PainterSurface::currentPen(OleColor color) const
     if (pen.style() != Qt::SolidLine) {
         // Qt measures dashes in pen widths: at a printer's resolution a one-pixel
         // dash would shrink to a grey solid line. Keep them as long as on the screen.
-        const double screenDpi = screenPixelsPerMm() * 25.4;
+        const double screenDpi = screenPixelsPerMm() * kMmPerInch;
         const double scale = m_dpiX / screenDpi / pen.widthF();
         if (scale > 1) {
             QList<qreal> pattern = pen.dashPattern();
@@ -148,18 +140,16 @@ QPen PainterSurface::currentPen(OleColor color) const
     return pen;
 }
 
-void PainterSurface::Line(double x1, double y1, double x2, double y2, OleColor color)
+void PainterSurface::drawLine(double x1, double y1, double x2, double y2, OleColor color)
 {
     QPainter *p = drawingPainter();
     if (!p)
         return;
     p->setPen(currentPen(color));
     p->drawLine(QPointF(toPxX(x1), toPxY(y1)), QPointF(toPxX(x2), toPxY(y2)));
-    CurrentX = x2;
-    CurrentY = y2;
 }
 
-void PainterSurface::Box(double x1, double y1, double x2, double y2, OleColor color)
+void PainterSurface::drawBox(double x1, double y1, double x2, double y2, OleColor color)
 {
     QPainter *p = drawingPainter();
     if (!p)
@@ -168,22 +158,18 @@ void PainterSurface::Box(double x1, double y1, double x2, double y2, OleColor co
     p->setPen(currentPen(color));
     p->setBrush(FillStyle == 0 ? QBrush(oleToQColor(FillColor)) : QBrush(Qt::NoBrush));
     p->drawRect(r);
-    CurrentX = x2;
-    CurrentY = y2;
 }
 
-void PainterSurface::FilledBox(double x1, double y1, double x2, double y2, OleColor color)
+void PainterSurface::drawFilledBox(double x1, double y1, double x2, double y2, OleColor color)
 {
     QPainter *p = drawingPainter();
     if (!p)
         return;
     const QRectF r = QRectF(QPointF(toPxX(x1), toPxY(y1)), QPointF(toPxX(x2), toPxY(y2))).normalized();
     p->fillRect(r, oleToQColor(color));
-    CurrentX = x2;
-    CurrentY = y2;
 }
 
-void PainterSurface::Circle(double cx, double cy, double r, OleColor color, double aspect)
+void PainterSurface::drawCircle(double cx, double cy, double r, OleColor color, double aspect)
 {
     QPainter *p = drawingPainter();
     if (!p)
@@ -197,13 +183,11 @@ void PainterSurface::Circle(double cx, double cy, double r, OleColor color, doub
         rx = std::isinf(aspect) ? 0 : r / aspect;
     p->setPen(currentPen(color));
     p->setBrush(FillStyle == 0 ? QBrush(oleToQColor(FillColor)) : QBrush(Qt::NoBrush));
-    p->drawEllipse(QPointF(toPxX(cx), toPxY(cy)), rx * m_dpiX / 25.4, ry * m_dpiY / 25.4);
-    CurrentX = cx;
-    CurrentY = cy;
+    p->drawEllipse(QPointF(toPxX(cx), toPxY(cy)), rx * m_dpiX / kMmPerInch, ry * m_dpiY / kMmPerInch);
 }
 
-bool PainterSurface::PaintPicture(const LabelPicture &pic, double x, double y,
-                                  std::optional<double> w, std::optional<double> h)
+bool PainterSurface::drawPicture(const LabelPicture &pic, double x, double y, std::optional<double> w,
+                                 std::optional<double> h)
 {
     if (pic.isNull())
         return false;

@@ -37,17 +37,8 @@ public:
     double ScaleWidth() const override { return m_area.width(); }
     double ScaleHeight() const override { return m_area.height(); }
 
-    void Print(const QString &s, bool lineEnd) override;
-    void Tab(int column) override;
     double TextWidth(const QString &s) override;
     double TextHeight(const QString &s) override;
-
-    void Line(double x1, double y1, double x2, double y2, OleColor color) override;
-    void Box(double x1, double y1, double x2, double y2, OleColor color) override;
-    void FilledBox(double x1, double y1, double x2, double y2, OleColor color) override;
-    void Circle(double cx, double cy, double r, OleColor color, double aspect) override;
-    bool PaintPicture(const LabelPicture &pic, double x, double y,
-                      std::optional<double> w = {}, std::optional<double> h = {}) override;
 
     double TwipsPerPixelX() const override { return 1440.0 / m_dpiX; }
 
@@ -55,12 +46,21 @@ public:
     QFont currentFont() const;
 
 protected:
+    double drawText(const QString &s, double x, double y, bool lineEnd) override;
+    double averageCharWidth() override;
+    void drawLine(double x1, double y1, double x2, double y2, OleColor color) override;
+    void drawBox(double x1, double y1, double x2, double y2, OleColor color) override;
+    void drawFilledBox(double x1, double y1, double x2, double y2, OleColor color) override;
+    void drawCircle(double cx, double cy, double r, OleColor color, double aspect) override;
+    bool drawPicture(const LabelPicture &pic, double x, double y, std::optional<double> w,
+                     std::optional<double> h) override;
+
     // The painter to draw with now; a printer document opens its page here.
     // Null when drawing is not possible.
     virtual QPainter *drawingPainter() { return m_painter; }
 
-    double toPxX(double mm) const { return (mm + m_originX) * m_dpiX / 25.4; }
-    double toPxY(double mm) const { return (mm + m_originY) * m_dpiY / 25.4; }
+    double toPxX(double mm) const { return (mm + m_originX) * m_dpiX / kMmPerInch; }
+    double toPxY(double mm) const { return (mm + m_originY) * m_dpiY / kMmPerInch; }
 
 private:
     // The font of the current attributes and its metrics at the device's dpi,

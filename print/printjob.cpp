@@ -8,6 +8,7 @@
 #include "labelrender.h"
 #include "printerdocument.h"
 #include "userprompts.h"
+#include "units.h"
 
 #include <climits>
 #include <cmath>
@@ -17,7 +18,7 @@ static int wholeMm(double v)
 {
     if (!std::isfinite(v))
         return 0;
-    return int(std::nearbyint(std::clamp(v, -1e9, 1e9)));
+    return roundHalfEvenInt(std::clamp(v, -1e9, 1e9));
 }
 
 static QString statusLine(qint64 k, qint64 count)

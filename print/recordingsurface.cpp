@@ -35,53 +35,38 @@ RecordingSurface::Call &RecordingSurface::record(const QString &op, QList<double
     return calls.last();
 }
 
-void RecordingSurface::Print(const QString &s, bool lineEnd)
+double RecordingSurface::drawText(const QString &s, double x, double y, bool lineEnd)
 {
-    Call &c = record(QStringLiteral("Print"), {CurrentX, CurrentY});
+    Call &c = record(QStringLiteral("Print"), {x, y});
     c.text = s;
     c.lineEnd = lineEnd;
-    if (lineEnd) {
-        CurrentX = 0;
-        CurrentY += lineHeight;
-    } else {
-        CurrentX += TextWidth(s);
-    }
+    return TextWidth(s);
 }
 
-void RecordingSurface::Tab(int column)
-{
-    record(QStringLiteral("Tab"), {double(column)});
-    CurrentX = std::max(0, column - 1) * charWidth;
-}
+void RecordingSurface::tabbed(int column) { record(QStringLiteral("Tab"), {double(column)}); }
 
-void RecordingSurface::Line(double x1, double y1, double x2, double y2, OleColor color)
+void RecordingSurface::drawLine(double x1, double y1, double x2, double y2, OleColor color)
 {
     record(QStringLiteral("Line"), {x1, y1, x2, y2}, color);
-    CurrentX = x2;
-    CurrentY = y2;
 }
 
-void RecordingSurface::Box(double x1, double y1, double x2, double y2, OleColor color)
+void RecordingSurface::drawBox(double x1, double y1, double x2, double y2, OleColor color)
 {
     record(QStringLiteral("Box"), {x1, y1, x2, y2}, color);
-    CurrentX = x2;
-    CurrentY = y2;
 }
 
-void RecordingSurface::FilledBox(double x1, double y1, double x2, double y2, OleColor color)
+void RecordingSurface::drawFilledBox(double x1, double y1, double x2, double y2, OleColor color)
 {
     record(QStringLiteral("FilledBox"), {x1, y1, x2, y2}, color);
-    CurrentX = x2;
-    CurrentY = y2;
 }
 
-void RecordingSurface::Circle(double cx, double cy, double r, OleColor color, double aspect)
+void RecordingSurface::drawCircle(double cx, double cy, double r, OleColor color, double aspect)
 {
     record(QStringLiteral("Circle"), {cx, cy, r, aspect}, color);
 }
 
-bool RecordingSurface::PaintPicture(const LabelPicture &pic, double x, double y,
-                                    std::optional<double> w, std::optional<double> h)
+bool RecordingSurface::drawPicture(const LabelPicture &pic, double x, double y, std::optional<double> w,
+                                   std::optional<double> h)
 {
     QList<double> args{x, y};
     if (w && h)

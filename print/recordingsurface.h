@@ -39,17 +39,8 @@ public:
     double ScaleWidth() const override { return scaleWidth; }
     double ScaleHeight() const override { return scaleHeight; }
 
-    void Print(const QString &s, bool lineEnd) override;
-    void Tab(int column) override;
     double TextWidth(const QString &s) override { return s.size() * charWidth; }
     double TextHeight(const QString &) override { return lineHeight; }
-
-    void Line(double x1, double y1, double x2, double y2, OleColor color) override;
-    void Box(double x1, double y1, double x2, double y2, OleColor color) override;
-    void FilledBox(double x1, double y1, double x2, double y2, OleColor color) override;
-    void Circle(double cx, double cy, double r, OleColor color, double aspect) override;
-    bool PaintPicture(const LabelPicture &pic, double x, double y,
-                      std::optional<double> w = {}, std::optional<double> h = {}) override;
 
     double TwipsPerPixelX() const override { return twipsPerPixel; }
 
@@ -66,6 +57,17 @@ public:
     QList<Call> callsOf(const QString &op) const;
     QStringList log() const;
     static QString format(const Call &c);
+
+protected:
+    double drawText(const QString &s, double x, double y, bool lineEnd) override;
+    double averageCharWidth() override { return charWidth; }
+    void tabbed(int column) override;
+    void drawLine(double x1, double y1, double x2, double y2, OleColor color) override;
+    void drawBox(double x1, double y1, double x2, double y2, OleColor color) override;
+    void drawFilledBox(double x1, double y1, double x2, double y2, OleColor color) override;
+    void drawCircle(double cx, double cy, double r, OleColor color, double aspect) override;
+    bool drawPicture(const LabelPicture &pic, double x, double y, std::optional<double> w,
+                     std::optional<double> h) override;
 
 private:
     Call &record(const QString &op, QList<double> args, OleColor color = 0);

@@ -3,6 +3,7 @@
 #include "labeldocument.h"
 #include "numberfield.h"
 #include "userprompts.h"
+#include "units.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -35,12 +36,6 @@ QLabel *heading(const QString &text, QWidget *parent)
     f.setBold(true);
     l->setFont(f);
     return l;
-}
-
-// Nearest whole number, halves to the even neighbour (the default rounding mode).
-double roundHalfEven(double v)
-{
-    return std::nearbyint(v);
 }
 
 bool fitsFloat(double v)

@@ -274,6 +274,8 @@ private slots:
         QTest::newRow("chosen") << " 4" << 4;
         QTest::newRow("as read") << "3abc" << 3;
         QTest::newRow("empty") << "" << 0;
+        QTest::newRow("fraction is no kind") << " 1.5" << -1;
+        QTest::newRow("sign and blanks") << "  +2" << 2;
     }
     void textKind()
     {

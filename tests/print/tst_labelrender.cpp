@@ -258,7 +258,7 @@ private slots:
         QTest::addColumn<int>("borderWidth");
         QTest::addColumn<double>("printerTwips");
         QTest::addColumn<int>("drawWidth");
-        const double screen = screenTwipsPerPixelX();
+        const double screen = screenTwipsPerPixel();
         QTest::newRow("zero prints 1") << 0 << screen / 4 << 1;
         QTest::newRow("same resolution") << 3 << screen << 3;
         QTest::newRow("four times finer") << 2 << screen / 4 << 8;

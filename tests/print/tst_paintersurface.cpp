@@ -3,6 +3,7 @@
 #include "labelpicture.h"
 #include "paintersurface.h"
 #include "printerdocument.h"
+#include "recordingsurface.h"
 #include "settings.h"
 #include "userprompts.h"
 
@@ -112,6 +113,54 @@ private slots:
         QVERIFY2(qAbs(got.left() - ink.left()) <= 0.2 && qAbs(got.top() - ink.top()) <= 0.2
                      && qAbs(got.width() - ink.width()) <= 0.3 && qAbs(got.height() - ink.height()) <= 0.3,
                  qPrintable(QStringLiteral("ink %1,%2 %3x%4").arg(got.left()).arg(got.top()).arg(got.width()).arg(got.height())));
+    }
+
+    // Every surface keeps the current position by the same rule: the painter
+    // surface and the recording fake used by the rendering tests agree on it,
+    // with a painter and without one.
+    void currentPositionAgrees_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QPointF>("after");
+        QTest::newRow("line ends at its end") << "line" << QPointF(30, 25);
+        QTest::newRow("box at its second corner") << "box" << QPointF(30, 25);
+        QTest::newRow("filled box likewise") << "filledbox" << QPointF(30, 25);
+        QTest::newRow("circle at its centre") << "circle" << QPointF(40, 20);
+        QTest::newRow("picture leaves it") << "picture" << QPointF(3, 4);
+        QTest::newRow("tab to column 1 is the left edge") << "tab" << QPointF(0, 4);
+    }
+    void currentPositionAgrees()
+    {
+        QFETCH(QString, op);
+        QFETCH(QPointF, after);
+        QImage img = canvas();
+        QPainter p(&img);
+        PainterSurface painted(&p, Dpi, Dpi, QSizeF(100, 60));
+        PainterSurface noPainter(nullptr, Dpi, Dpi, QSizeF(100, 60));
+        RecordingSurface recorded;
+        QImage black(10, 10, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        const LabelPicture pic = LabelPicture::fromImage(black);
+        for (DrawingSurface *s : {static_cast<DrawingSurface *>(&painted), static_cast<DrawingSurface *>(&noPainter),
+                                  static_cast<DrawingSurface *>(&recorded)}) {
+            s->CurrentX = 3;
+            s->CurrentY = 4;
+            if (op == u"line")
+                s->Line(10, 5, 30, 25, ColorBlack);
+            else if (op == u"box")
+                s->Box(10, 5, 30, 25, ColorBlack);
+            else if (op == u"filledbox")
+                s->FilledBox(10, 5, 30, 25, ColorBlack);
+            else if (op == u"circle")
+                s->Circle(40, 20, 10, ColorBlack, 0.5);
+            else if (op == u"picture")
+                s->PaintPicture(pic, 50, 30, 5.0, 5.0);
+            else if (op == u"tab")
+                s->Tab(1);
+            QCOMPARE(QPointF(s->CurrentX, s->CurrentY), after);
+        }
+        p.end();
+        QVERIFY(op == u"tab" || inkMm(img).isValid()); // the painter surface did draw
     }
 
     void boxFillFollowsFillStyle()

@@ -1,0 +1,55 @@
+#include "drawingsurface.h"
+
+#include <algorithm>
+
+void DrawingSurface::Print(const QString &s, bool lineEnd)
+{
+    const double advance = drawText(s, CurrentX, CurrentY, lineEnd);
+    if (lineEnd) {
+        CurrentX = 0;
+        CurrentY += TextHeight(QString());
+    } else {
+        CurrentX += advance;
+    }
+}
+
+void DrawingSurface::Tab(int column)
+{
+    tabbed(column);
+    // Column 1 is the left edge.
+    CurrentX = std::max(0, column - 1) * averageCharWidth();
+}
+
+void DrawingSurface::Line(double x1, double y1, double x2, double y2, OleColor color)
+{
+    drawLine(x1, y1, x2, y2, color);
+    CurrentX = x2;
+    CurrentY = y2;
+}
+
+void DrawingSurface::Box(double x1, double y1, double x2, double y2, OleColor color)
+{
+    drawBox(x1, y1, x2, y2, color);
+    CurrentX = x2;
+    CurrentY = y2;
+}
+
+void DrawingSurface::FilledBox(double x1, double y1, double x2, double y2, OleColor color)
+{
+    drawFilledBox(x1, y1, x2, y2, color);
+    CurrentX = x2;
+    CurrentY = y2;
+}
+
+void DrawingSurface::Circle(double cx, double cy, double r, OleColor color, double aspect)
+{
+    drawCircle(cx, cy, r, color, aspect);
+    CurrentX = cx;
+    CurrentY = cy;
+}
+
+bool DrawingSurface::PaintPicture(const LabelPicture &pic, double x, double y, std::optional<double> w,
+                                  std::optional<double> h)
+{
+    return drawPicture(pic, x, y, w, h);
+}
