@@ -1,6 +1,8 @@
 #pragma once
 // Maxima and tick spacings of the property panel sliders for a label size.
 
+#include "units.h"
+
 struct SliderRanges {
     int objXMax = 0, objXTick = 1;
     int objYMax = 0, objYTick = 1;
@@ -11,6 +13,3 @@ struct SliderRanges {
     bool operator==(const SliderRanges &) const = default;
 };
 SliderRanges computeSliderRanges(float labelWidth, float labelHeight);
-
-// Whole millimetres and whole slider values: to the nearest integer, halves to even.
-int roundHalfEven(double v);
