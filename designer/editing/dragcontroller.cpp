@@ -124,9 +124,6 @@ void DragController::pressed(QPointF mm, Qt::MouseButton button, Qt::KeyboardMod
     }
     if (m_mode == Mode::Dragging)
         return;
-    // A rubber-band selection takes the presses while it is in force.
-    if (m_ctx.editState().BandMode())
-        return;
     if (!onLabel(mm))
         return;
     const ElementRef hit = m_ctx.view().hitTest(mm);

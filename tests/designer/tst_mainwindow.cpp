@@ -658,15 +658,20 @@ private slots:
         QVERIFY(after != before);
         QVERIFY(w.history().canUndo());
 
-        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        // Keys go where the user's keys go: to the focused control (a dropped
+        // text puts the focus into its caption box).
+        auto key = [&w](Qt::Key k, Qt::KeyboardModifiers mods) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, k, mods);
+        };
+        key(Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(d.state() == before);
         QVERIFY(!w.history().canUndo());
         // A new element that is gone again is no longer current.
         QCOMPARE(w.currentKind(), int(KindNone));
-        QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+        key(Qt::Key_Y, Qt::ControlModifier);
         QVERIFY(d.state() == after);
-        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
-        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(d.state() == after);
     }
 
