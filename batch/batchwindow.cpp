@@ -2,7 +2,7 @@
 #include "userfolders.h"
 
 #include "codepage1252.h"
-#include "databaselink.h"
+#include "batchrun.h"
 #include "drawingsurface.h"
 #include "frmprint.h"
 #include "frmpstatus.h"
@@ -345,45 +345,38 @@ void BatchWindow::cmdDel_Click()
     m_prompts.message(QString(), QStringLiteral("Der Eintrag kann nicht entfernt werden"), MsgIcon::Information);
 }
 
-QString BatchWindow::ResolveRowFile()
+QString BatchWindow::rowFile(int row) const
 {
-    const int row = griLBL->currentRow();
     if (row < 0)
         return {};
     const QString dir = cellText(row, ColPath).remove(QRegularExpression(QStringLiteral("^ +")));
     if (dir.isEmpty())
         return {};
     const QString name = cellText(row, ColFile).remove(QRegularExpression(QStringLiteral("^ +")));
-    m_progressFileName = name;
     return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
 }
 
-bool BatchWindow::loadForPrint(const QString &path)
+QString BatchWindow::ResolveRowFile()
+{
+    const QString path = rowFile(griLBL->currentRow());
+    if (!path.isEmpty())
+        m_progressFileName = QFileInfo(path).fileName();
+    return path;
+}
+
+BatchLoad BatchWindow::loadForPrint(const QString &path)
 {
     m_prompts.setWaitCursor(true);
     cspPict->horizontalScrollBar()->setValue(0);
     cspPict->verticalScrollBar()->setValue(0);
-    m_doc.ClearLabel();
     piclbl->hide();
-
-    LabelReadContext ctx;
-    ctx.prompts = &m_prompts;
-    ctx.progress = m_loadProgress;
-    bool linkedInHeader = false;
-    ctx.openLink = [&linkedInHeader](LabelDocument &d, UserPrompts &p) {
-        linkedInHeader = true;
-        openLinkedDatabase(d, p);
-    };
-    const ReadResult res = readLabelFile(path, m_doc, ctx);
-
+    const BatchLoad loaded = loadLabelForPrint(path, m_doc, m_prompts, m_loadProgress);
     lblLabel->setText(path);
     piclbl->fitToLabel();
     piclbl->show();
     piclbl->update();
     m_prompts.setWaitCursor(false);
-    // A label meant for records whose database would not open prints nothing
-    // rather than labels with empty fields.
-    return res == ReadResult::Read && !(linkedInHeader && !m_doc.LinkComplete);
+    return loaded;
 }
 
 void BatchWindow::cmdView_Click()
@@ -500,33 +493,48 @@ void BatchWindow::cmdPrint_Click()
     m_status->show();
     m_prompts.processEvents();
 
+    // The list's rows with a file, each as the list gives it.
+    QList<BatchEntry> entries;
+    QList<int> rows;
     for (int r = 0; r < griLBL->rowCount(); ++r) {
-        griLBL->setCurrentCell(r, qMax(0, griLBL->currentColumn()));
-        const QString path = ResolveRowFile();
+        const QString path = rowFile(r);
         if (path.isEmpty())
             continue;
-        const bool loaded = loadForPrint(path);
-        m_prompts.processEvents();
-        if (!loaded)
-            continue; // the reader has said why
-
-        const int labels = qMax(1, cellNumber(cellText(r, ColLabels)));
-        const int prints = m_doc.LinkComplete ? 1 : cellNumber(cellText(r, ColPrints));
-
-        m_status->met1->setRange(0, int(qMin<qint64>(qint64(labels) * qMax(prints, 0), INT_MAX)));
-        m_status->met1->setValue(0);
-        m_status->setLabelName(m_progressFileName);
-        m_status->setPrinterName(m_printer.DeviceName());
-
-        for (int p = 0; p < prints; ++p) {
-            m_print->txtSum->setValue(labels);
-            m_print->printLabels(true);
-            if (m_status->cancelled())
-                break;
-        }
-        if (m_status->cancelled())
-            break;
+        entries.append({path, qMax(1, cellNumber(cellText(r, ColLabels))), cellNumber(cellText(r, ColPrints))});
+        rows.append(r);
     }
+
+    // Each row becomes current while it prints; the print dialog carries the
+    // position from one print to the next.
+    struct Steps : BatchSteps {
+        BatchWindow &w;
+        const QList<int> &rows;
+        Steps(BatchWindow &window, const QList<int> &r) : w(window), rows(r) {}
+
+        BatchLoad load(int index, const BatchEntry &entry) override
+        {
+            w.griLBL->setCurrentCell(rows[index], qMax(0, w.griLBL->currentColumn()));
+            w.m_progressFileName = QFileInfo(entry.path).fileName();
+            const BatchLoad loaded = w.loadForPrint(entry.path);
+            w.m_prompts.processEvents();
+            return loaded; // when not Ready, the reader has said why
+        }
+        void beginEntry(int, const BatchEntry &entry, qint64 prints) override
+        {
+            w.m_status->met1->setRange(0, int(qMin<qint64>(entry.labels * qMax<qint64>(prints, 0), INT_MAX)));
+            w.m_status->met1->setValue(0);
+            w.m_status->setLabelName(w.m_progressFileName);
+            w.m_status->setPrinterName(w.m_printer.DeviceName());
+        }
+        PrintJobResult printOnce(qint64 labels) override
+        {
+            w.m_print->txtSum->setValue(int(labels));
+            return w.m_print->printLabels(true);
+        }
+        bool cancelled() override { return w.m_status->cancelled(); }
+    } steps(*this, rows);
+    if (!runBatch(entries, m_doc, steps, false).cancelled && griLBL->rowCount() > 0)
+        griLBL->setCurrentCell(griLBL->rowCount() - 1, qMax(0, griLBL->currentColumn())); // the run went through the list
 
     m_status->hide();
     showNormal();

@@ -3,6 +3,7 @@
 // with labels per print and a number of prints, printed one after another into
 // one printer document, each file continuing on the sheet where the last stopped.
 
+#include "batchrun.h"
 #include "labeldocument.h"
 #include "settings.h"
 
@@ -94,8 +95,9 @@ private:
     void griLBL_Click(int row, int column);
     void txtInp_Change(int value);
     // Reads the whole file into the document and shows it in the preview.
-    // False when the reader refused it, or its database link was lost in reading.
-    bool loadForPrint(const QString &path);
+    BatchLoad loadForPrint(const QString &path);
+    // Full path of a row's file, or empty.
+    QString rowFile(int row) const;
     QString cellText(int row, int column) const;
     void setCell(int row, int column, const QString &text);
     void insertFileRow(const QString &dir, const QString &name);

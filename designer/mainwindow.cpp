@@ -9,6 +9,7 @@
 #include "frmlblsetup.h"
 #include "frmprint.h"
 #include "guiprompts.h"
+#include "helpfiles.h"
 #include "keyboard.h"
 #include "labelfile.h"
 #include "loadprogress.h"
@@ -18,6 +19,8 @@
 #include "pointerconfinement.h"
 #include "printerdocument.h"
 #include "rubberband.h"
+#include "units.h"
+#include "windowplacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,10 +73,7 @@ const CommandDef kCommands[] = {
 
 QString helpIndex()
 {
-    const QString installed = QStringLiteral(VELLORA_DATADIR "/help/index.html");
-    if (QFileInfo::exists(installed))
-        return installed;
-    return QStringLiteral(VELLORA_SOURCE_DIR "/help/index.html");
+    return helpFilePath(QStringLiteral("index.html"));
 }
 
 } // namespace
@@ -791,7 +791,7 @@ void MainWindow::newFrameCommand()
 void MainWindow::placeNewElement(ElementRef ref, QSizeF grabSizeMm, const QString &stepKey)
 {
     // Half the size, rounded to whole mm first, remainder dropped.
-    m_edit->setGrabOffset(QPointF(roundHalfEven(grabSizeMm.width()) / 2, roundHalfEven(grabSizeMm.height()) / 2));
+    m_edit->setGrabOffset(QPointF(roundHalfEvenInt(grabSizeMm.width()) / 2, roundHalfEvenInt(grabSizeMm.height()) / 2));
     m_drag->startPlacing(ref, stepKey);
 }
 
@@ -810,8 +810,8 @@ void MainWindow::ShowPointerPosition(QPointF mm)
             l->setText(text);
     }
     // The rulers mark where the pointer is, in whole millimetres of the view.
-    m_view->picHLine()->movePointerMark(roundHalfEven(mm.x() - m_view->cspPaper()->HValue()));
-    m_view->picVLine()->movePointerMark(roundHalfEven(mm.y() - m_view->cspPaper()->VValue()));
+    m_view->picHLine()->movePointerMark(roundHalfEvenInt(mm.x() - m_view->cspPaper()->HValue()));
+    m_view->picVLine()->movePointerMark(roundHalfEvenInt(mm.y() - m_view->cspPaper()->VValue()));
 }
 
 void MainWindow::ShowPointerKind(const QString &text)

@@ -4,6 +4,7 @@
 #include "numberfield.h"
 #include "userprompts.h"
 #include "units.h"
+#include "windowplacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,13 +1,11 @@
 #include "sliderranges.h"
 
-#include <cmath>
-
-int roundHalfEven(double v) { return int(std::nearbyint(v)); }
+#include "units.h"
 
 SliderRanges computeSliderRanges(float labelWidth, float labelHeight)
 {
     SliderRanges r;
-    const int w = roundHalfEven(labelWidth), h = roundHalfEven(labelHeight);
+    const int w = roundHalfEvenInt(labelWidth), h = roundHalfEvenInt(labelHeight);
     r.objXMax = r.rahmWMax = w;
     r.objXTick = r.rahmWTick = w / 10 + 1;
     r.objYMax = r.rahmHMax = h;

@@ -11,6 +11,3 @@ struct SliderRanges {
     bool operator==(const SliderRanges &) const = default;
 };
 SliderRanges computeSliderRanges(float labelWidth, float labelHeight);
-
-// Whole millimetres and whole slider values: to the nearest integer, halves to even.
-int roundHalfEven(double v);

@@ -1,6 +1,7 @@
 #include "valueslider.h"
 
 #include "sliderranges.h"
+#include "units.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -67,7 +68,7 @@ int ValueSlider::setValue(double v)
     const QSignalBlocker block(m_slider);
     const double inRange = qBound(double(m_slider->minimum()), std::isfinite(v) ? v : 0.0,
                                   double(m_slider->maximum()));
-    m_slider->setValue(roundHalfEven(inRange));
+    m_slider->setValue(roundHalfEvenInt(inRange));
     return m_slider->value();
 }
 

@@ -135,9 +135,9 @@ void TestFrmPrint::controlsCarryNamesCaptionsAndTips()
     QVERIFY(!m_dlg->chkPrintBorder->isChecked() && !m_dlg->chkNoEndDoc->isChecked());
     QVERIFY(m_dlg->statusWindow().cmdCancel->isDefault());
 
-    // The bundled button pictures decode.
-    for (const char *file : {"start.svg", "objektliste.svg", "zurueck.svg"}) {
-        QSvgRenderer svg(QStringLiteral(VELLORA_SOURCE_DIR "/print/icons/") + QLatin1String(file));
+    // The bundled button pictures are compiled in and decode.
+    for (const char *file : {"icons/start.svg", "icons/objektliste.svg", "icons/zurueck.svg", "vellora.svg"}) {
+        QSvgRenderer svg(QStringLiteral(":/labelui/") + QLatin1String(file));
         QVERIFY2(svg.isValid(), file);
     }
     QCOMPARE(m_dlg->statusWindow().cmdCancel->text(), QStringLiteral("Druck abbrechen"));

@@ -7,6 +7,7 @@
 #include "labeldocument.h"
 #include "settings.h"
 #include "userprompts.h"
+#include "windowplacement.h"
 
 #include <QComboBox>
 #include <QDir>

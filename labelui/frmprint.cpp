@@ -4,6 +4,7 @@
 #include "frmpstatus.h"
 #include "labeldocument.h"
 #include "listing.h"
+#include "resources.h"
 #include "settings.h"
 #include "userprompts.h"
 
@@ -57,35 +58,18 @@ void WholeNumberField::focusOutEvent(QFocusEvent *e)
         emit focusLost();
 }
 
-// The bundled icons live in the static library; register them once.
-static void initPrintIcons()
-{
-    static bool done = false;
-    if (!done) {
-        Q_INIT_RESOURCE(printui);
-        done = true;
-    }
-}
-
 namespace {
 
-// Theme icon first, then the bundled picture (compiled in, installed, or in the
-// source tree for uninstalled runs), then the style's own.
+// Theme icon first, then the bundled picture, then the style's own.
 QIcon buttonIcon(const char *themeName, const char *bundled, QStyle::StandardPixmap fallback)
 {
     const QString theme = QString::fromLatin1(themeName);
     if (QIcon::hasThemeIcon(theme))
         return QIcon::fromTheme(theme);
-    initPrintIcons();
-    const QString file = QString::fromLatin1(bundled);
-    for (const QString &path : {QStringLiteral(":/printui/icons/") + file,
-                                QStringLiteral(VELLORA_SOURCE_DIR "/print/icons/") + file}) {
-        if (QFile::exists(path)) {
-            const QIcon icon(path);
-            if (!icon.pixmap(24, 24).isNull())
-                return icon;
-        }
-    }
+    initLabelUiResources();
+    const QIcon icon(QStringLiteral(":/labelui/icons/") + QString::fromLatin1(bundled));
+    if (!icon.pixmap(24, 24).isNull())
+        return icon;
     return QApplication::style()->standardIcon(fallback);
 }
 
