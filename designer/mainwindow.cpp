@@ -804,7 +804,7 @@ void MainWindow::ShowObjectPanel() { m_panelArea->ShowObjectPanel(); }
 
 void MainWindow::ShowPointerPosition(QPointF mm)
 {
-    if (QLabel *l = m_panels.value(QStringLiteral("Position")); l && l->isVisible()) {
+    if (QLabel *l = m_panels.value(QStringLiteral("Position"))) {
         const QString text = positionPanelText(mm);
         if (l->text() != text)
             l->setText(text);
@@ -845,7 +845,7 @@ void MainWindow::changeEvent(QEvent *e)
 {
     QMainWindow::changeEvent(e);
     // Losing the focus to another window ends a drag where the element stands.
-    if (e->type() == QEvent::ActivationChange && !isActiveWindow() && QApplication::activeWindow())
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow())
         m_drag->cancel();
     if (e->type() == QEvent::WindowStateChange) {
         const auto *sc = static_cast<QWindowStateChangeEvent *>(e);

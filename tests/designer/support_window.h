@@ -9,11 +9,14 @@
 #include "editstate.h"
 #include "support/recordingpickers.h"
 
+#include <QLineF>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class TestWindow : public MainWindow {
 public:
@@ -44,6 +47,17 @@ protected:
 
 // Writes a small label file: sheet of 70 x 37 mm labels, one text, one line, one frame.
 QString writeSampleLabel(const QString &path, float width = 70, float height = 37);
+
+// A designer window after start-up with the given label file, shown at a fixed size.
+std::unique_ptr<TestWindow> startDesigner(UserPrompts &prompts, RecordingPickers &pickers,
+                                          const QString &commandLine, QSize size = QSize(600, 500));
+
+// Elements put straight into a document (ObjectCount follows), for the editing tests.
+int addText(LabelDocument &d, QPointF topLeft, const QString &caption = QStringLiteral("Muster"),
+            int alignment = 0);
+int addLine(LabelDocument &d, QLineF line);
+int addFrame(LabelDocument &d, QRectF rect);
+int addPicture(LabelDocument &d, const QString &path, QPointF topLeft);
 
 // Mouse events on the label at a point in label mm (exact, not rounded to pixels).
 void labelPress(MainWindow &w, QPointF mm, Qt::MouseButton button = Qt::LeftButton,
