@@ -138,3 +138,9 @@ int addPicture(LabelDocument &d, const QString &path, QPointF topLeft)
     ++d.ObjectCount;
     return i;
 }
+
+void pressKey(QWidget &window, Qt::Key key, Qt::KeyboardModifiers mods)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == window.window() ? focus : &window, key, mods);
+}

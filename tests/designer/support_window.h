@@ -66,5 +66,8 @@ void labelMove(MainWindow &w, QPointF mm, Qt::MouseButtons buttons = Qt::LeftBut
 void labelRelease(MainWindow &w, QPointF mm, Qt::MouseButton button = Qt::LeftButton);
 // Press, move to `to` and release: a drag of what lies at `from`.
 void labelDrag(MainWindow &w, QPointF from, QPointF to);
+// A key as the user presses it: to the control with the focus, else the window.
+void pressKey(QWidget &window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+
 // Drops an element that is on the mouse (new or copied) at a label point.
 void dropPlaced(MainWindow &w, QPointF mm);

@@ -74,7 +74,7 @@ private slots:
         QVERIFY(!w.confinement().isActive());
 
         // The whole drag, moves, drop and the panel's rounding, is one step.
-        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        pressKey(w, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(QPointF(text(t).Left, text(t).Top), QPointF(3, 4));
         QVERIFY(!w.history().canUndo());
     }
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(w.currentObject(), t);
         QVERIFY(panelShown(KindText));
         // Making it and placing it is one step.
-        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        pressKey(w, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(!w.document().contains({KindText, t}));
         QCOMPARE(w.document().ObjectCount, std::int16_t(0));
         QCOMPARE(w.currentKind(), int(KindNone));
@@ -329,7 +329,7 @@ private slots:
         QVERIFY(w.confinement().isActive());
         QCOMPARE(text(t).Left, 19.0f);
         if (way == "escape")
-            QTest::keyClick(&w, Qt::Key_Escape);
+            pressKey(w, Qt::Key_Escape);
         else if (way == "command")
             w.runCommand("Settings");
         else if (way == "close")

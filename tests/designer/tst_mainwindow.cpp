@@ -658,15 +658,15 @@ private slots:
         QVERIFY(after != before);
         QVERIFY(w.history().canUndo());
 
-        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        pressKey(w, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(d.state() == before);
         QVERIFY(!w.history().canUndo());
         // A new element that is gone again is no longer current.
         QCOMPARE(w.currentKind(), int(KindNone));
-        QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+        pressKey(w, Qt::Key_Y, Qt::ControlModifier);
         QVERIFY(d.state() == after);
-        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
-        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        pressKey(w, Qt::Key_Z, Qt::ControlModifier);
+        pressKey(w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(d.state() == after);
     }
 
