@@ -110,11 +110,12 @@ bool ReadLabelHeader(const QString &path, LabelDocument &doc, UserPrompts &promp
     real(11, s.DifX);
     real(12, s.DifY);
     doc.modifySheet([&s](SheetFormat &sheet) { sheet = s; });
-    doc.link.DbType = lines[13 - 2];
-    doc.link.DbName = lines[14 - 2];
-    doc.link.DbTable = lines[15 - 2];
     doc.baseFolder = QFileInfo(path).absolutePath();
-    doc.CheckDbLink();
+    doc.modifyLink([&lines](DatabaseLink &l) {
+        l.DbType = lines[13 - 2];
+        l.DbName = lines[14 - 2];
+        l.DbTable = lines[15 - 2];
+    });
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "labelview.h"
 
-#include "elementdraw.h"
 #include "labelpicture.h"
+#include "labelwalk.h"
 #include "paintersurface.h"
 #include "units.h"
 
@@ -278,15 +278,15 @@ void LabelView::repaintLabel() { m_lbl->update(); }
 void LabelView::setElementHidden(const ElementRef &ref, bool hidden)
 {
     if (hidden)
-        m_hidden.insert({ref.kind, ref.index});
+        m_hidden.insert(ref);
     else
-        m_hidden.remove({ref.kind, ref.index});
+        m_hidden.remove(ref);
     m_lbl->update();
 }
 
 bool LabelView::isElementHidden(const ElementRef &ref) const
 {
-    return m_hidden.contains({ref.kind, ref.index});
+    return m_hidden.contains(ref);
 }
 
 void LabelView::setSelectionMark(std::optional<QRectF> rectMm, int width)
@@ -332,22 +332,12 @@ ElementRef LabelView::hitTest(QPointF mm, ElementRef ignore) const
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         if (isElementHidden(*it) || *it == ignore)
             continue;
-        if (it->kind == KindText) {
-            const TextObject &t = m_doc.lbl_Text[it->index];
-            const QSizeF s = m_doc.textExtent(it->index);
-            if (QRectF(t.Left, t.Top, s.width(), s.height()).contains(mm))
-                return *it;
-        } else if (it->kind == KindPicture) {
-            const PictureObject &b = m_doc.lbl_Bild[it->index];
-            if (QRectF(b.Left, b.Top, b.Width, b.Height).contains(mm))
-                return *it;
-        }
+        // Texts and pictures are their own targets; lines and frames only their overlays.
+        if ((it->kind == KindText || it->kind == KindPicture) && m_doc.bounds(*it).contains(mm))
+            return *it;
     }
     return {};
 }
-
-// The elements in stacking order, through the shared element drawing.
-static void paintElements(QPainter &p, const LabelDocument &doc, const LabelView &view);
 
 void LabelView::paintLabel(QPainter &p)
 {
@@ -373,7 +363,7 @@ void LabelView::paintLabel(QPainter &p)
         p.drawLine(QPointF(x, 0), QPointF(x, m_doc.sheet.LabelHeight * scale));
     }
 
-    paintElements(p, m_doc, *this);
+    paintElements(p);
 
     // Marked texts carry a thin border, the dragged picture its outline.
     auto toPx = [scale](const QRectF &mm) {
@@ -413,38 +403,14 @@ void LabelView::paintLabel(QPainter &p)
     }
 }
 
-static void paintElements(QPainter &p, const LabelDocument &doc, const LabelView &view)
+void LabelView::paintElements(QPainter &p)
 {
-    const double dpi = LabelView::ppm() * kMmPerInch;
-    PainterSurface s(&p, dpi, dpi, QSizeF(doc.sheet.LabelWidth, doc.sheet.LabelHeight));
+    const double dpi = ppm() * kMmPerInch;
+    PainterSurface s(&p, dpi, dpi, QSizeF(m_doc.sheet.LabelWidth, m_doc.sheet.LabelHeight));
     p.save();
-    if (!doc.img_BPic.FileName.isEmpty() && !doc.img_BPic.picture.isNull())
-        drawPictureElement(s, doc.img_BPic, 0, 0);
-    const double tpp = s.TwipsPerPixelX();
-    for (const ElementRef &ref : doc.stacking()) {
-        if (view.isElementHidden(ref))
-            continue;
-        switch (ref.kind) {
-        case KindFrame:
-            if (const auto it = doc.lbl_Rahm.constFind(ref.index); it != doc.lbl_Rahm.constEnd())
-                drawFrameElement(s, *it, 0, 0, frameDrawWidth(*it, tpp));
-            break;
-        case KindText:
-            if (const auto it = doc.lbl_Text.constFind(ref.index); it != doc.lbl_Text.constEnd())
-                drawTextElement(s, *it, it->Caption, it->Left, it->Top);
-            break;
-        case KindPicture:
-            if (const auto it = doc.lbl_Bild.constFind(ref.index); it != doc.lbl_Bild.constEnd())
-                if (!it->picture.isNull())
-                    drawPictureElement(s, *it, 0, 0);
-            break;
-        case KindLine:
-            if (const auto it = doc.lbl_Line.constFind(ref.index); it != doc.lbl_Line.constEnd())
-                drawLineElement(s, *it, 0, 0);
-            break;
-        default:
-            break;
-        }
-    }
+    WalkOptions o;
+    o.skip = [this](ElementRef ref) { return isElementHidden(ref); };
+    o.markElement = markElement;
+    drawLabelAsShown(m_doc, s, o);
     p.restore();
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class DrawingSurface;
 class QScrollBar;
 
 // The label itself (picLbl): white, cross-hair pointer, elements drawn through
@@ -129,12 +130,17 @@ public:
     // Paints the label's content in label pixels (for the view and for tests).
     void paintLabel(QPainter &p);
 
+    // Drawn after all elements, once for each element shown, in front of all of them
+    // (marks of marked texts); in label mm on the surface. Unset: nothing.
+    std::function<void(DrawingSurface &, ElementRef)> markElement;
+
 signals:
     // Every repaint of the label (the "Obj" status panel follows it).
     void labelRepainted();
 
 private:
     void onDocumentChanged();
+    void paintElements(QPainter &p);
 
     LabelDocument &m_doc;
     QWidget *m_client;
@@ -144,7 +150,7 @@ private:
     ScrollContainer *m_csp;
     LabelCanvas *m_lbl;
     double m_borderTop = 6, m_borderLeft = 6;
-    QSet<QPair<int, int>> m_hidden;
+    QSet<ElementRef> m_hidden;
     std::optional<QRectF> m_mark;
     int m_markWidth = 2;
     std::optional<QRectF> m_dragOutline;
