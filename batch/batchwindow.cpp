@@ -18,7 +18,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -133,7 +132,8 @@ int cellNumber(const QString &text)
 
 BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, ProgressSink *loadProgress,
                          QWidget *parent)
-    : QWidget(parent), m_printer(printer), m_prompts(prompts), m_loadProgress(loadProgress)
+    : QWidget(parent), m_printer(printer), m_prompts(prompts), m_loadProgress(loadProgress),
+      m_ownPickers(std::make_unique<QtPickers>(this)), m_pickers(m_ownPickers.get())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Label drucken"));
@@ -166,7 +166,7 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
         gridWidth += griLBL->columnWidth(c);
     griLBL->setMinimumWidth(gridWidth + griLBL->verticalScrollBar()->sizeHint().width());
     griLBL->setMinimumHeight(head->height() + 6 * griLBL->verticalHeader()->defaultSectionSize());
-    connect(griLBL, &QTableWidget::cellClicked, this, &BatchWindow::griLBL_Click);
+    connect(griLBL, &QTableWidget::cellClicked, this, &BatchWindow::griLBL_cellClicked);
 
     BorLbl = new QGroupBox(QStringLiteral("Label..."), this);
     BorLbl->setObjectName(QStringLiteral("BorLbl"));
@@ -181,9 +181,9 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
         b->setAccessibleName(b->text().remove(QLatin1Char('&')));
         lblBox->addWidget(b);
     }
-    connect(cmdFiles, &QPushButton::clicked, this, &BatchWindow::cmdFiles_Click);
-    connect(cmdDel, &QPushButton::clicked, this, &BatchWindow::cmdDel_Click);
-    connect(cmdView, &QPushButton::clicked, this, &BatchWindow::cmdView_Click);
+    connect(cmdFiles, &QPushButton::clicked, this, &BatchWindow::cmdFiles_clicked);
+    connect(cmdDel, &QPushButton::clicked, this, &BatchWindow::cmdDel_clicked);
+    connect(cmdView, &QPushButton::clicked, this, &BatchWindow::cmdView_clicked);
 
     BorPrint = new QGroupBox(QStringLiteral("drucken..."), this);
     BorPrint->setObjectName(QStringLiteral("BorPrint"));
@@ -207,7 +207,7 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     cmdPrint = new QPushButton(QStringLiteral("&Start"), BorPrint);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setAccessibleName(QStringLiteral("Start"));
-    connect(cmdPrint, &QPushButton::clicked, this, &BatchWindow::cmdPrint_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &BatchWindow::cmdPrint_clicked);
 
     auto *printBox = new QGridLayout(BorPrint);
     int row = 0;
@@ -260,7 +260,7 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     txtInp->setButtonSymbols(QAbstractSpinBox::NoButtons);
     txtInp->hide();
     txtInp->installEventFilter(this);
-    connect(txtInp, &QSpinBox::valueChanged, this, &BatchWindow::txtInp_Change);
+    connect(txtInp, &QSpinBox::valueChanged, this, &BatchWindow::txtInp_valueChanged);
     // A scrolled list would leave the editor over another cell.
     for (QScrollBar *bar : {griLBL->verticalScrollBar(), griLBL->horizontalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, txtInp, &QWidget::hide);
@@ -309,20 +309,17 @@ void BatchWindow::insertFileRow(const QString &dir, const QString &name)
     setCell(row, ColPrints, m_doc.LinkComplete ? QStringLiteral("DB") : countText(1));
 }
 
-void BatchWindow::cmdFiles_Click()
+void BatchWindow::cmdFiles_clicked()
 {
-    QFileDialog dlg(this, QStringLiteral("Label auswählen"), userDocumentsFolder());
-    dlg.setObjectName(QStringLiteral("dlgFiles"));
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setFileMode(QFileDialog::ExistingFiles);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setDefaultSuffix(QStringLiteral("LBL"));
-    dlg.setNameFilter(QStringLiteral("Label-Dateien (*.LBL)"));
-    // Label files written elsewhere may carry a lower-case extension.
-    dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
-    if (dlg.exec() != QDialog::Accepted)
+    FileDialogRequest req;
+    req.title = QStringLiteral("Label auswählen");
+    req.filter = QStringLiteral("Label-Dateien (*.LBL)|*.LBL");
+    req.defaultSuffix = QStringLiteral("LBL");
+    req.folder = userDocumentsFolder();
+    const QStringList paths = m_pickers->chooseFiles(req);
+    if (paths.isEmpty())
         return;
-    addFiles(dlg.selectedFiles());
+    addFiles(paths);
 }
 
 void BatchWindow::addFiles(const QStringList &paths)
@@ -335,7 +332,7 @@ void BatchWindow::addFiles(const QStringList &paths)
     griLBL->setCurrentCell(0, qMax(0, griLBL->currentColumn()));
 }
 
-void BatchWindow::cmdDel_Click()
+void BatchWindow::cmdDel_clicked()
 {
     const int row = griLBL->currentRow();
     if (row >= 0 && griLBL->rowCount() >= 2) {
@@ -380,7 +377,7 @@ BatchLoad BatchWindow::loadForPrint(const QString &path)
     return loaded;
 }
 
-void BatchWindow::cmdView_Click()
+void BatchWindow::cmdView_clicked()
 {
     const QString path = ResolveRowFile();
     if (path.isEmpty())
@@ -388,7 +385,7 @@ void BatchWindow::cmdView_Click()
     loadForPrint(path);
 }
 
-void BatchWindow::griLBL_Click(int row, int column)
+void BatchWindow::griLBL_cellClicked(int row, int column)
 {
     if (row < 0 || (column != ColLabels && column != ColPrints)) {
         txtInp->hide();
@@ -411,7 +408,7 @@ void BatchWindow::griLBL_Click(int row, int column)
     txtInp->selectAll();
 }
 
-void BatchWindow::txtInp_Change(int value)
+void BatchWindow::txtInp_valueChanged(int value)
 {
     if (m_editRow < 0 || m_editRow >= griLBL->rowCount())
         return;
@@ -437,7 +434,7 @@ void BatchWindow::endDocument()
     }
 }
 
-void BatchWindow::cmdPrint_Click()
+void BatchWindow::cmdPrint_clicked()
 {
     if (m_printing)
         return;
@@ -475,10 +472,9 @@ void BatchWindow::cmdPrint_Click()
         txtXStart->setValue(1);
     if (txtYStart->value() < 1 || txtYStart->value() > m_doc.sheet.LabelsY)
         txtYStart->setValue(1);
-    m_print->txtXStart->setValue(txtXStart->value());
-    m_print->txtYStart->setValue(txtYStart->value());
-    m_print->chkPrintBorder->setChecked(chkPrintBorder->isChecked());
-    m_print->chkNoEndDoc->setChecked(true);
+    m_print->setStartPosition(txtXStart->value(), txtYStart->value());
+    m_print->setPrintBorder(chkPrintBorder->isChecked());
+    m_print->setKeepDocumentOpen(true);
 
     // This run's offsets only; nothing is stored.
     m_settings.BorderLeft = txtPbLeft->value();
@@ -522,14 +518,13 @@ void BatchWindow::cmdPrint_Click()
         }
         void beginEntry(int, const BatchEntry &entry, qint64 prints) override
         {
-            w.m_status->met1->setRange(0, int(qMin<qint64>(entry.labels * qMax<qint64>(prints, 0), INT_MAX)));
-            w.m_status->met1->setValue(0);
+            w.m_status->resetProgress(int(qMin<qint64>(entry.labels * qMax<qint64>(prints, 0), INT_MAX)));
             w.m_status->setLabelName(w.m_progressFileName);
             w.m_status->setPrinterName(w.m_printer.DeviceName());
         }
         PrintJobResult printOnce(qint64 labels) override
         {
-            w.m_print->txtSum->setValue(int(labels));
+            w.m_print->setLabelCount(int(labels));
             return w.m_print->printLabels(true);
         }
         bool cancelled() override { return w.m_status->cancelled(); }
