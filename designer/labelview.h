@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QRectF>
+#include <QHash>
 #include <QSet>
 #include <QWidget>
 
@@ -140,6 +141,10 @@ signals:
 
 private:
     void onDocumentChanged();
+    void onElementChanged(ElementKind kind, int index);
+    // The label pixels an element at these bounds may paint.
+    QRect dirtyRect(ElementRef ref, const QRectF &mm) const;
+    void updateMarkArea(const std::optional<QRectF> &mm);
     void paintElements(QPainter &p);
 
     LabelDocument &m_doc;
@@ -151,6 +156,8 @@ private:
     LabelCanvas *m_lbl;
     double m_borderTop = 6, m_borderLeft = 6;
     QSet<ElementRef> m_hidden;
+    // Where each element was when it last changed (label mm), so a change repaints only there.
+    QHash<ElementRef, QRectF> m_shownAt;
     std::optional<QRectF> m_mark;
     int m_markWidth = 2;
     std::optional<QRectF> m_dragOutline;

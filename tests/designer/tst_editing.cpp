@@ -8,7 +8,9 @@
 #include "userprompts.h"
 
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -124,6 +126,20 @@ private slots:
             QVERIFY(panelShown(KindText));
         }
         QCOMPARE(w.editState().markedTexts(), marked);
+        {
+            // A marked text shows a single-line border.
+            QImage img(w.view().picLbl()->size(), QImage::Format_RGB32);
+            QPainter p(&img);
+            w.view().paintLabel(p);
+            p.end();
+            const QRectF b = w.document().bounds({KindText, marked[0]});
+            const QPoint corner(int(b.left() * LabelView::ppm()), int(b.top() * LabelView::ppm()));
+            bool ink = false;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    ink = ink || img.pixel(corner + QPoint(dx, dy)) == qRgb(0, 0, 0);
+            QVERIFY(ink);
+        }
         // Ctrl with Shift does not toggle.
         labelPress(w, QPointF(3, 3), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(w.editState().isMarked(marked[0]));

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <QLabel>
 #include <QStandardPaths>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -356,6 +357,35 @@ private slots:
         w.view().setElementHidden({KindFrame, red}, true);
         QCOMPARE(paintLabel(w.view()).pixel(inside), qRgb(0, 0, 255));
         QCOMPARE(w.view().hitTest(QPointF(15, 11)), (ElementRef{KindFrame, blue}));
+    }
+
+    void movedElementRepaintsOnlyWhereItWasAndIs()
+    {
+        TestWindow &w = start(200, 140, QSize(1000, 800));
+        LabelDocument &d = w.document();
+        const int f = addFrame(d, QRectF(10, 10, 20, 10));
+        QCoreApplication::processEvents();
+        struct PaintSpy : QObject {
+            QRegion painted;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent *>(e)->region();
+                return false;
+            }
+        } spy;
+        QWidget *lbl = w.view().picLbl();
+        lbl->installEventFilter(&spy);
+        d.modifyFrame(f, [](FrameObject &x) { x.Left = 40; });
+        QTRY_VERIFY(!spy.painted.isEmpty());
+        const double ppm = LabelView::ppm();
+        auto px = [ppm](QRectF mm) {
+            return QRect(QPoint(int(mm.left() * ppm), int(mm.top() * ppm)), QPoint(int(mm.right() * ppm), int(mm.bottom() * ppm)));
+        };
+        QVERIFY(spy.painted.contains(px(QRectF(10, 10, 20, 10)))); // where it was
+        QVERIFY(spy.painted.contains(px(QRectF(40, 10, 20, 10)))); // where it is
+        QVERIFY(!spy.painted.contains(px(QRectF(100, 80, 10, 10)))); // not the rest of the label
+        lbl->removeEventFilter(&spy);
     }
 
     void objectPanelFollowsRepaint()
