@@ -2,9 +2,13 @@
 
 #include "labeldocument.h"
 #include "labelfile.h"
+#include "settings.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLocale>
 #include <QMouseEvent>
+#include <QStandardPaths>
 #include <QTest>
 
 QString writeSampleLabel(const QString &path, float width, float height)
@@ -143,4 +147,25 @@ void pressKey(QWidget &window, Qt::Key key, Qt::KeyboardModifiers mods)
 {
     QWidget *focus = QApplication::focusWidget();
     QTest::keyClick(focus && focus->window() == window.window() ? focus : &window, key, mods);
+}
+
+void DesignerTestCase::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QLocale::setDefault(QLocale::c());
+}
+
+void DesignerTestCase::init()
+{
+    m_store = std::make_unique<QTemporaryDir>();
+    SettingsStore::setFolder(m_store->path());
+    m_prompts = RecordingPrompts{};
+    m_pickers = RecordingPickers{};
+    QFile::remove(MainWindow::autosavePath());
+}
+
+void DesignerTestCase::cleanup()
+{
+    m_win.reset();
+    QLocale::setDefault(QLocale::c());
 }

@@ -8,11 +8,14 @@
 #include "dragcontroller.h"
 #include "editstate.h"
 #include "support/recordingpickers.h"
+#include "userprompts.h"
 
 #include <QLineF>
 #include <QList>
+#include <QObject>
 #include <QRectF>
 #include <QString>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <functional>
@@ -71,3 +74,21 @@ void pressKey(QWidget &window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoM
 
 // Drops an element that is on the mouse (new or copied) at a label point.
 void dropPlaced(MainWindow &w, QPointF mm);
+
+// What every designer test case starts from: a fresh settings store in a
+// temporary folder, the C locale, recording prompts and pickers, no autosave
+// file; and the window it made closed after it.
+class DesignerTestCase : public QObject {
+    Q_OBJECT
+protected:
+    std::unique_ptr<QTemporaryDir> m_store;
+    QTemporaryDir m_files;
+    RecordingPrompts m_prompts;
+    RecordingPickers m_pickers;
+    std::unique_ptr<TestWindow> m_win;
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+};

@@ -18,14 +18,8 @@
 
 #include <memory>
 
-class TstEditing : public QObject {
+class TstEditing : public DesignerTestCase {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_store;
-    QTemporaryDir m_files;
-    RecordingPrompts m_prompts;
-    RecordingPickers m_pickers;
-    std::unique_ptr<TestWindow> m_win;
 
     // A shown, empty label of the given size.
     TestWindow &start(float w = 70, float h = 37, QSize size = QSize(600, 500))
@@ -40,20 +34,6 @@ class TstEditing : public QObject {
     bool panelShown(int kind) const { return m_win->objectPanel(kind)->isVisible(); }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QLocale::setDefault(QLocale::c());
-    }
-    void init()
-    {
-        m_store = std::make_unique<QTemporaryDir>();
-        SettingsStore::setFolder(m_store->path());
-        m_prompts = RecordingPrompts{};
-        m_pickers = RecordingPickers{};
-    }
-    void cleanup() { m_win.reset(); }
-
     void grabOffsetAndDrop()
     {
         TestWindow &w = start();

@@ -20,14 +20,8 @@
 
 using Line = QLineF;
 
-class TstLabelView : public QObject {
+class TstLabelView : public DesignerTestCase {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_store;
-    QTemporaryDir m_files;
-    RecordingPrompts m_prompts;
-    RecordingPickers m_pickers;
-    std::unique_ptr<TestWindow> m_win;
 
     TestWindow &start(float w, float h, QSize size = QSize(600, 500))
     {
@@ -69,20 +63,6 @@ class TstLabelView : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QLocale::setDefault(QLocale::c());
-    }
-    void init()
-    {
-        m_store = std::make_unique<QTemporaryDir>();
-        SettingsStore::setFolder(m_store->path());
-        m_prompts = RecordingPrompts{};
-        m_pickers = RecordingPickers{};
-    }
-    void cleanup() { m_win.reset(); }
-
     void sliderRanges_data()
     {
         QTest::addColumn<float>("w");

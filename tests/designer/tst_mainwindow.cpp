@@ -29,14 +29,8 @@
 
 #include <memory>
 
-class TstMainWindow : public QObject {
+class TstMainWindow : public DesignerTestCase {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_store;
-    QTemporaryDir m_files;
-    RecordingPrompts m_prompts;
-    RecordingPickers m_pickers;
-    std::unique_ptr<TestWindow> m_win;
 
     // A window after start-up, shown at a fixed size.
     TestWindow &start(const QString &commandLine = {}, QSize size = QSize(600, 500))
@@ -66,28 +60,6 @@ class TstMainWindow : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QLocale::setDefault(QLocale::c());
-    }
-
-    void init()
-    {
-        // A fresh, empty store for every case.
-        m_store = std::make_unique<QTemporaryDir>();
-        SettingsStore::setFolder(m_store->path());
-        m_prompts = RecordingPrompts{};
-        m_pickers = RecordingPickers{};
-        QFile::remove(MainWindow::autosavePath());
-    }
-
-    void cleanup()
-    {
-        m_win.reset();
-        QLocale::setDefault(QLocale::c());
-    }
-
     void startsWithoutLabel()
     {
         TestWindow &w = start();

@@ -26,14 +26,8 @@
 
 #include <memory>
 
-class TstPanels : public QObject {
+class TstPanels : public DesignerTestCase {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_store;
-    QTemporaryDir m_files;
-    RecordingPrompts m_prompts;
-    RecordingPickers m_pickers;
-    std::unique_ptr<TestWindow> m_win;
 
     TestWindow &start()
     {
@@ -61,6 +55,17 @@ class TstPanels : public QObject {
     }
     static bool closeTo(QPointF a, QPointF b) { return closeTo(QSizeF(a.x(), a.y()), QSizeF(b.x(), b.y())); }
 
+    // One element of a kind with its corner at (2, 2).
+    static int addOfKind(LabelDocument &d, int kind)
+    {
+        switch (kind) {
+        case KindText: return addText(d, QPointF(2, 2));
+        case KindPicture: return addPicture(d, picturePath(), QPointF(2, 2));
+        case KindLine: return addLine(d, QLineF(2, 2, 20, 2));
+        default: return addFrame(d, QRectF(2, 2, 20, 10));
+        }
+    }
+
     static const QString &picturePath()
     {
         static const QString p = QStringLiteral(FIXTURES_DIR "/pictures/rgb24.bmp");
@@ -68,24 +73,6 @@ class TstPanels : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QLocale::setDefault(QLocale::c());
-    }
-    void init()
-    {
-        m_store = std::make_unique<QTemporaryDir>();
-        SettingsStore::setFolder(m_store->path());
-        m_prompts = RecordingPrompts{};
-        m_pickers = RecordingPickers{};
-    }
-    void cleanup()
-    {
-        m_win.reset();
-        QLocale::setDefault(QLocale::c());
-    }
-
     void sliderRangesFollowTheLabel()
     {
         TestWindow &w = start();
@@ -121,10 +108,7 @@ private slots:
         QFETCH(QString, firstTip);
         TestWindow &w = start();
         LabelDocument &d = w.document();
-        const int i = kind == KindText ? addText(d, QPointF(2, 2))
-            : kind == KindPicture      ? addPicture(d, picturePath(), QPointF(2, 2))
-            : kind == KindLine         ? addLine(d, QLineF(2, 2, 20, 2))
-                                       : addFrame(d, QRectF(2, 2, 20, 10));
+        const int i = addOfKind(d, kind);
         show({ElementKind(kind), i});
         for (int k = 0; k < 4; ++k)
             QVERIFY(w.objectPanel(k)->isVisible() == (k == kind));
@@ -474,10 +458,7 @@ private slots:
         QFETCH(int, kind);
         TestWindow &w = start();
         LabelDocument &d = w.document();
-        const int i = kind == KindText ? addText(d, QPointF(2, 2))
-            : kind == KindPicture      ? addPicture(d, picturePath(), QPointF(2, 2))
-            : kind == KindLine         ? addLine(d, QLineF(2, 2, 20, 2))
-                                       : addFrame(d, QRectF(2, 2, 20, 10));
+        const int i = addOfKind(d, kind);
         show({ElementKind(kind), i});
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
