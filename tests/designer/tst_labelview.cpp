@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QPaintEvent>
+#include <QSet>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -337,6 +338,32 @@ private slots:
         w.view().setElementHidden({KindFrame, red}, true);
         QCOMPARE(paintLabel(w.view()).pixel(inside), qRgb(0, 0, 255));
         QCOMPARE(w.view().hitTest(QPointF(15, 11)), (ElementRef{KindFrame, blue}));
+    }
+
+    void selectionMarkShowsOnAnyBackground()
+    {
+        TestWindow &w = start(70, 37);
+        LabelDocument &d = w.document();
+        d.ClearLabel();
+        const int f = addFrame(d, QRectF(30, 5, 30, 20));
+        d.modifyFrame(f, [](FrameObject &x) { x.FillColor = ColorBlack; });
+        const int t = addText(d, QPointF(2, 2), QStringLiteral("vorn"));
+        // A mark half on the white label, half on the black frame, drawn in front of both.
+        w.view().setSelectionMark(QRectF(10, 10, 40, 10), 2);
+        d.bringToFront({KindFrame, f});
+        const QImage img = paintLabel(w.view());
+        const double ppm = LabelView::ppm();
+        auto rowColours = [&](double fromMm, double toMm) {
+            QSet<QRgb> c;
+            const int y = int(10 * ppm);
+            for (int x = int(fromMm * ppm); x < int(toMm * ppm); ++x)
+                for (int dy = -1; dy <= 1; ++dy)
+                    c.insert(img.pixel(x, y + dy));
+            return c;
+        };
+        QVERIFY(rowColours(12, 28).contains(qRgb(255, 0, 0)));      // red on white
+        QVERIFY(rowColours(32, 48).contains(qRgb(0, 255, 255)));    // inverted on black
+        Q_UNUSED(t);
     }
 
     void movedElementRepaintsOnlyWhereItWasAndIs()
