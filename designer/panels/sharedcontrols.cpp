@@ -1,5 +1,7 @@
 #include "sharedcontrols.h"
 
+#include "documenthistory.h"
+#include "editingcontext.h"
 #include "objectpanel.h"
 #include "valueslider.h"
 
@@ -99,6 +101,9 @@ SharedControls::SharedControls(EditingContext &ctx, QWidget *parent) : QWidget(p
     pos->setRowStretch(2, 1);
     row->addLayout(pos);
 
+    // Let go of, a slider's next move is a step of its own.
+    for (ValueSlider *s : {m_x, m_y})
+        connect(s, &ValueSlider::settled, this, [this] { m_ctx.history().breakMerge(); });
     m_x->action = [this](int v) { if (m_owner) m_owner->positionXChanged(v); };
     m_y->action = [this](int v) { if (m_owner) m_owner->positionYChanged(v); };
 }

@@ -432,7 +432,7 @@ private slots:
             QTest::keyClick(x, Qt::Key_Right);
         QCOMPARE(d.lbl_Rahm[f].Left, 13.0f);
         QCOMPARE(label("lblObjX"), QStringLiteral("13"));
-        slider("sliObjRahmW")->setFocus(); // let go: the next move is a new step
+        w.findChild<QRadioButton *>("optObjRahmArt0")->setFocus(); // let go: the next move is a new step
         x->setFocus();
         QTest::keyClick(x, Qt::Key_Right);
         QCOMPARE(d.lbl_Rahm[f].Left, 14.0f);
