@@ -2,7 +2,7 @@
 #include "userfolders.h"
 
 #include "codepage1252.h"
-#include "databaselink.h"
+#include "batchrun.h"
 #include "drawingsurface.h"
 #include "frmprint.h"
 #include "frmpstatus.h"
@@ -18,7 +18,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -110,11 +109,12 @@ bool ReadLabelHeader(const QString &path, LabelDocument &doc, UserPrompts &promp
     real(11, s.DifX);
     real(12, s.DifY);
     doc.modifySheet([&s](SheetFormat &sheet) { sheet = s; });
-    doc.link.DbType = lines[13 - 2];
-    doc.link.DbName = lines[14 - 2];
-    doc.link.DbTable = lines[15 - 2];
     doc.baseFolder = QFileInfo(path).absolutePath();
-    doc.CheckDbLink();
+    doc.modifyLink([&lines](DatabaseLink &l) {
+        l.DbType = lines[13 - 2];
+        l.DbName = lines[14 - 2];
+        l.DbTable = lines[15 - 2];
+    });
     return true;
 }
 
@@ -132,7 +132,8 @@ int cellNumber(const QString &text)
 
 BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, ProgressSink *loadProgress,
                          QWidget *parent)
-    : QWidget(parent), m_printer(printer), m_prompts(prompts), m_loadProgress(loadProgress)
+    : QWidget(parent), m_printer(printer), m_prompts(prompts), m_loadProgress(loadProgress),
+      m_ownPickers(std::make_unique<QtPickers>(this)), m_pickers(m_ownPickers.get())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Label drucken"));
@@ -165,7 +166,7 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
         gridWidth += griLBL->columnWidth(c);
     griLBL->setMinimumWidth(gridWidth + griLBL->verticalScrollBar()->sizeHint().width());
     griLBL->setMinimumHeight(head->height() + 6 * griLBL->verticalHeader()->defaultSectionSize());
-    connect(griLBL, &QTableWidget::cellClicked, this, &BatchWindow::griLBL_Click);
+    connect(griLBL, &QTableWidget::cellClicked, this, &BatchWindow::griLBL_cellClicked);
 
     BorLbl = new QGroupBox(QStringLiteral("Label..."), this);
     BorLbl->setObjectName(QStringLiteral("BorLbl"));
@@ -180,9 +181,9 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
         b->setAccessibleName(b->text().remove(QLatin1Char('&')));
         lblBox->addWidget(b);
     }
-    connect(cmdFiles, &QPushButton::clicked, this, &BatchWindow::cmdFiles_Click);
-    connect(cmdDel, &QPushButton::clicked, this, &BatchWindow::cmdDel_Click);
-    connect(cmdView, &QPushButton::clicked, this, &BatchWindow::cmdView_Click);
+    connect(cmdFiles, &QPushButton::clicked, this, &BatchWindow::cmdFiles_clicked);
+    connect(cmdDel, &QPushButton::clicked, this, &BatchWindow::cmdDel_clicked);
+    connect(cmdView, &QPushButton::clicked, this, &BatchWindow::cmdView_clicked);
 
     BorPrint = new QGroupBox(QStringLiteral("drucken..."), this);
     BorPrint->setObjectName(QStringLiteral("BorPrint"));
@@ -206,7 +207,7 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     cmdPrint = new QPushButton(QStringLiteral("&Start"), BorPrint);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setAccessibleName(QStringLiteral("Start"));
-    connect(cmdPrint, &QPushButton::clicked, this, &BatchWindow::cmdPrint_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &BatchWindow::cmdPrint_clicked);
 
     auto *printBox = new QGridLayout(BorPrint);
     int row = 0;
@@ -259,7 +260,7 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     txtInp->setButtonSymbols(QAbstractSpinBox::NoButtons);
     txtInp->hide();
     txtInp->installEventFilter(this);
-    connect(txtInp, &QSpinBox::valueChanged, this, &BatchWindow::txtInp_Change);
+    connect(txtInp, &QSpinBox::valueChanged, this, &BatchWindow::txtInp_valueChanged);
     // A scrolled list would leave the editor over another cell.
     for (QScrollBar *bar : {griLBL->verticalScrollBar(), griLBL->horizontalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, txtInp, &QWidget::hide);
@@ -308,20 +309,17 @@ void BatchWindow::insertFileRow(const QString &dir, const QString &name)
     setCell(row, ColPrints, m_doc.LinkComplete ? QStringLiteral("DB") : countText(1));
 }
 
-void BatchWindow::cmdFiles_Click()
+void BatchWindow::cmdFiles_clicked()
 {
-    QFileDialog dlg(this, QStringLiteral("Label auswählen"), userDocumentsFolder());
-    dlg.setObjectName(QStringLiteral("dlgFiles"));
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setFileMode(QFileDialog::ExistingFiles);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setDefaultSuffix(QStringLiteral("LBL"));
-    dlg.setNameFilter(QStringLiteral("Label-Dateien (*.LBL)"));
-    // Label files written elsewhere may carry a lower-case extension.
-    dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
-    if (dlg.exec() != QDialog::Accepted)
+    FileDialogRequest req;
+    req.title = QStringLiteral("Label auswählen");
+    req.filter = QStringLiteral("Label-Dateien (*.LBL)|*.LBL");
+    req.defaultSuffix = QStringLiteral("LBL");
+    req.folder = userDocumentsFolder();
+    const QStringList paths = m_pickers->chooseFiles(req);
+    if (paths.isEmpty())
         return;
-    addFiles(dlg.selectedFiles());
+    addFiles(paths);
 }
 
 void BatchWindow::addFiles(const QStringList &paths)
@@ -334,7 +332,7 @@ void BatchWindow::addFiles(const QStringList &paths)
     griLBL->setCurrentCell(0, qMax(0, griLBL->currentColumn()));
 }
 
-void BatchWindow::cmdDel_Click()
+void BatchWindow::cmdDel_clicked()
 {
     const int row = griLBL->currentRow();
     if (row >= 0 && griLBL->rowCount() >= 2) {
@@ -345,48 +343,41 @@ void BatchWindow::cmdDel_Click()
     m_prompts.message(QString(), QStringLiteral("Der Eintrag kann nicht entfernt werden"), MsgIcon::Information);
 }
 
-QString BatchWindow::ResolveRowFile()
+QString BatchWindow::rowFile(int row) const
 {
-    const int row = griLBL->currentRow();
     if (row < 0)
         return {};
     const QString dir = cellText(row, ColPath).remove(QRegularExpression(QStringLiteral("^ +")));
     if (dir.isEmpty())
         return {};
     const QString name = cellText(row, ColFile).remove(QRegularExpression(QStringLiteral("^ +")));
-    m_progressFileName = name;
     return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
 }
 
-bool BatchWindow::loadForPrint(const QString &path)
+QString BatchWindow::ResolveRowFile()
+{
+    const QString path = rowFile(griLBL->currentRow());
+    if (!path.isEmpty())
+        m_progressFileName = QFileInfo(path).fileName();
+    return path;
+}
+
+BatchLoad BatchWindow::loadForPrint(const QString &path)
 {
     m_prompts.setWaitCursor(true);
     cspPict->horizontalScrollBar()->setValue(0);
     cspPict->verticalScrollBar()->setValue(0);
-    m_doc.ClearLabel();
     piclbl->hide();
-
-    LabelReadContext ctx;
-    ctx.prompts = &m_prompts;
-    ctx.progress = m_loadProgress;
-    bool linkedInHeader = false;
-    ctx.openLink = [&linkedInHeader](LabelDocument &d, UserPrompts &p) {
-        linkedInHeader = true;
-        openLinkedDatabase(d, p);
-    };
-    const ReadResult res = readLabelFile(path, m_doc, ctx);
-
+    const BatchLoad loaded = loadLabelForPrint(path, m_doc, m_prompts, m_loadProgress);
     lblLabel->setText(path);
     piclbl->fitToLabel();
     piclbl->show();
     piclbl->update();
     m_prompts.setWaitCursor(false);
-    // A label meant for records whose database would not open prints nothing
-    // rather than labels with empty fields.
-    return res == ReadResult::Read && !(linkedInHeader && !m_doc.LinkComplete);
+    return loaded;
 }
 
-void BatchWindow::cmdView_Click()
+void BatchWindow::cmdView_clicked()
 {
     const QString path = ResolveRowFile();
     if (path.isEmpty())
@@ -394,7 +385,7 @@ void BatchWindow::cmdView_Click()
     loadForPrint(path);
 }
 
-void BatchWindow::griLBL_Click(int row, int column)
+void BatchWindow::griLBL_cellClicked(int row, int column)
 {
     if (row < 0 || (column != ColLabels && column != ColPrints)) {
         txtInp->hide();
@@ -417,7 +408,7 @@ void BatchWindow::griLBL_Click(int row, int column)
     txtInp->selectAll();
 }
 
-void BatchWindow::txtInp_Change(int value)
+void BatchWindow::txtInp_valueChanged(int value)
 {
     if (m_editRow < 0 || m_editRow >= griLBL->rowCount())
         return;
@@ -443,7 +434,7 @@ void BatchWindow::endDocument()
     }
 }
 
-void BatchWindow::cmdPrint_Click()
+void BatchWindow::cmdPrint_clicked()
 {
     if (m_printing)
         return;
@@ -481,10 +472,9 @@ void BatchWindow::cmdPrint_Click()
         txtXStart->setValue(1);
     if (txtYStart->value() < 1 || txtYStart->value() > m_doc.sheet.LabelsY)
         txtYStart->setValue(1);
-    m_print->txtXStart->setValue(txtXStart->value());
-    m_print->txtYStart->setValue(txtYStart->value());
-    m_print->chkPrintBorder->setChecked(chkPrintBorder->isChecked());
-    m_print->chkNoEndDoc->setChecked(true);
+    m_print->setStartPosition(txtXStart->value(), txtYStart->value());
+    m_print->setPrintBorder(chkPrintBorder->isChecked());
+    m_print->setKeepDocumentOpen(true);
 
     // This run's offsets only; nothing is stored.
     m_settings.BorderLeft = txtPbLeft->value();
@@ -500,33 +490,47 @@ void BatchWindow::cmdPrint_Click()
     m_status->show();
     m_prompts.processEvents();
 
+    // The list's rows with a file, each as the list gives it.
+    QList<BatchEntry> entries;
+    QList<int> rows;
     for (int r = 0; r < griLBL->rowCount(); ++r) {
-        griLBL->setCurrentCell(r, qMax(0, griLBL->currentColumn()));
-        const QString path = ResolveRowFile();
+        const QString path = rowFile(r);
         if (path.isEmpty())
             continue;
-        const bool loaded = loadForPrint(path);
-        m_prompts.processEvents();
-        if (!loaded)
-            continue; // the reader has said why
-
-        const int labels = qMax(1, cellNumber(cellText(r, ColLabels)));
-        const int prints = m_doc.LinkComplete ? 1 : cellNumber(cellText(r, ColPrints));
-
-        m_status->met1->setRange(0, int(qMin<qint64>(qint64(labels) * qMax(prints, 0), INT_MAX)));
-        m_status->met1->setValue(0);
-        m_status->setLabelName(m_progressFileName);
-        m_status->setPrinterName(m_printer.DeviceName());
-
-        for (int p = 0; p < prints; ++p) {
-            m_print->txtSum->setValue(labels);
-            m_print->printLabels(true);
-            if (m_status->cancelled())
-                break;
-        }
-        if (m_status->cancelled())
-            break;
+        entries.append({path, qMax(1, cellNumber(cellText(r, ColLabels))), cellNumber(cellText(r, ColPrints))});
+        rows.append(r);
     }
+
+    // Each row becomes current while it prints; the print dialog carries the
+    // position from one print to the next.
+    struct Steps : BatchSteps {
+        BatchWindow &w;
+        const QList<int> &rows;
+        Steps(BatchWindow &window, const QList<int> &r) : w(window), rows(r) {}
+
+        BatchLoad load(int index, const BatchEntry &entry) override
+        {
+            w.griLBL->setCurrentCell(rows[index], qMax(0, w.griLBL->currentColumn()));
+            w.m_progressFileName = QFileInfo(entry.path).fileName();
+            const BatchLoad loaded = w.loadForPrint(entry.path);
+            w.m_prompts.processEvents();
+            return loaded; // when not Ready, the reader has said why
+        }
+        void beginEntry(int, const BatchEntry &entry, qint64 prints) override
+        {
+            w.m_status->resetProgress(int(qMin<qint64>(entry.labels * qMax<qint64>(prints, 0), INT_MAX)));
+            w.m_status->setLabelName(w.m_progressFileName);
+            w.m_status->setPrinterName(w.m_printer.DeviceName());
+        }
+        PrintJobResult printOnce(qint64 labels) override
+        {
+            w.m_print->setLabelCount(int(labels));
+            return w.m_print->printLabels(true);
+        }
+        bool cancelled() override { return w.m_status->cancelled(); }
+    } steps(*this, rows);
+    if (!runBatch(entries, m_doc, steps, false).cancelled && griLBL->rowCount() > 0)
+        griLBL->setCurrentCell(griLBL->rowCount() - 1, qMax(0, griLBL->currentColumn())); // the run went through the list
 
     m_status->hide();
     showNormal();

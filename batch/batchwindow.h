@@ -3,7 +3,9 @@
 // with labels per print and a number of prints, printed one after another into
 // one printer document, each file continuing on the sheet where the last stopped.
 
+#include "batchrun.h"
 #include "labeldocument.h"
+#include "pickers.h"
 #include "settings.h"
 
 #include <QString>
@@ -11,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class DrawingSurface;
 class UserPrompts;
@@ -49,6 +52,8 @@ public:
     // The print-setup step before a run: false stops the run. By default the
     // print-setup dialog, whose printer becomes the default printer.
     void setPrintSetup(std::function<bool()> step) { m_printSetup = std::move(step); }
+    // Where the label files are chosen; by default the Qt file dialog. Not owned.
+    void setPickers(Pickers *pickers) { m_pickers = pickers ? pickers : m_ownPickers.get(); }
 
     // Adds the files (full paths) in the given order, as the file dialog gives them.
     void addFiles(const QStringList &paths);
@@ -62,6 +67,28 @@ public:
 
     // Column numbers of the list.
     enum Column { ColPath = 0, ColFile = 1, ColFormat = 2, ColLabels = 3, ColPrints = 4 };
+
+public slots:
+    void cmdFiles_clicked();
+    void cmdDel_clicked();
+    void cmdView_clicked();
+    void cmdPrint_clicked();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void griLBL_cellClicked(int row, int column);
+    void txtInp_valueChanged(int value);
+    // Reads the whole file into the document and shows it in the preview.
+    BatchLoad loadForPrint(const QString &path);
+    // Full path of a row's file, or empty.
+    QString rowFile(int row) const;
+    QString cellText(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+    void insertFileRow(const QString &dir, const QString &name);
+    void endDocument();
 
     QTableWidget *griLBL = nullptr;
     QGroupBox *BorLbl = nullptr;
@@ -80,27 +107,6 @@ public:
     LabelPreview *piclbl = nullptr;
     QSpinBox *txtInp = nullptr;
 
-public slots:
-    void cmdFiles_Click();
-    void cmdDel_Click();
-    void cmdView_Click();
-    void cmdPrint_Click();
-
-protected:
-    void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *e) override;
-
-private:
-    void griLBL_Click(int row, int column);
-    void txtInp_Change(int value);
-    // Reads the whole file into the document and shows it in the preview.
-    // False when the reader refused it, or its database link was lost in reading.
-    bool loadForPrint(const QString &path);
-    QString cellText(int row, int column) const;
-    void setCell(int row, int column, const QString &text);
-    void insertFileRow(const QString &dir, const QString &name);
-    void endDocument();
-
     LabelDocument m_doc;
     AppSettings m_settings; // only the printer offsets are used
     DrawingSurface &m_printer;
@@ -109,6 +115,8 @@ private:
     frmPStatus *m_status = nullptr;
     frmPrint *m_print = nullptr;
     std::function<bool()> m_printSetup;
+    std::unique_ptr<QtPickers> m_ownPickers;
+    Pickers *m_pickers = nullptr;
     QString m_progressFileName; // for the progress window's file line
     int m_editRow = -1, m_editColumn = -1;
     bool m_printing = false;

@@ -2,9 +2,10 @@
 #include "batchwindow.h"
 #include "guiprompts.h"
 #include "loadprogress.h"
-#include "mainwindow.h"
 #include "printerdocument.h"
 #include "startwindow.h"
+#include "version.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -16,7 +17,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tamrit"));
     QApplication::setOrganizationName(QString());
-    QApplication::setApplicationVersion(QString::fromLatin1(MainWindow::Version));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVelloraVersion));
     QApplication::setDesktopFileName(QStringLiteral("tamrit"));
 
     // Qt's own dialogs and buttons in German.
@@ -24,7 +25,7 @@ int main(int argc, char **argv)
     if (qtGerman.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtGerman);
 
-    StartWindow start(QString::fromLatin1(MainWindow::Version));
+    StartWindow start(QString::fromLatin1(kVelloraVersion));
     start.setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     placeAtOneThird(&start);
     start.show();

@@ -3,7 +3,7 @@
 // on the sheet where the previous file stopped; the document is ended once.
 #include "commands.h"
 
-#include "databaselink.h"
+#include "batchrun.h"
 #include "labeldocument.h"
 #include "labelfile.h"
 #include "printerdocument.h"
@@ -17,12 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-struct FileRun {
-    QString path;
-    qint64 labels = 1;
-    qint64 prints = 1;
-};
 
 void say(const QString &text) { std::fprintf(stderr, "lbltool print: %s\n", qUtf8Printable(text)); }
 
@@ -46,7 +40,7 @@ bool parsePair(const QString &s, double *a, double *b)
     return ok1 && ok2 && std::isfinite(*a) && std::isfinite(*b);
 }
 
-bool parseFileRun(const QString &arg, FileRun *run)
+bool parseFileArgument(const QString &arg, BatchEntry *run)
 {
     static const QRegularExpression re(QStringLiteral("^(.+?)(?::(\\d+))?(?::(\\d+))?$"));
     const QRegularExpressionMatch m = re.match(arg);
@@ -78,7 +72,7 @@ int cmdPrint(const QStringList &args)
     double borderTop = 6, borderLeft = 6;
     SettingsStore::loadOffsets(&borderTop, &borderLeft);
     std::optional<QString> answer;
-    QList<FileRun> runs;
+    QList<BatchEntry> runs;
 
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -112,8 +106,8 @@ int cmdPrint(const QStringList &args)
         } else if (a.startsWith(QLatin1String("--"))) {
             return bad(QStringLiteral("unbekannte Option %1").arg(a));
         } else {
-            FileRun run;
-            if (!parseFileRun(a, &run))
+            BatchEntry run;
+            if (!parseFileArgument(a, &run))
                 return bad(QStringLiteral("ungültige Angabe %1").arg(a));
             runs.append(run);
         }
@@ -122,7 +116,7 @@ int cmdPrint(const QStringList &args)
         return bad(QStringLiteral("keine Labeldatei angegeben"));
     if (!target.pdfPath.isEmpty() && !target.printerName.isEmpty())
         return bad(QStringLiteral("--pdf und --printer schließen sich aus"));
-    for (const FileRun &r : runs)
+    for (const BatchEntry &r : runs)
         if (!QFileInfo(r.path).isFile()) {
             say(QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(r.path));
             return 2;
@@ -131,16 +125,6 @@ int cmdPrint(const QStringList &args)
     RecordingPrompts prompts;
     prompts.echoToStderr = true;
     prompts.fixedInputAnswer = answer;
-
-    LabelDocument doc;
-    LabelReadContext ctx;
-    ctx.prompts = &prompts;
-    // The reader opens the database only for a label linked in its header.
-    bool linkedInHeader = false;
-    ctx.openLink = [&linkedInHeader](LabelDocument &d, UserPrompts &p) {
-        linkedInHeader = true;
-        openLinkedDatabase(d, p);
-    };
 
     // The start position is corrected against the sheet of the file read last
     // before the run, as the batch window's list leaves it: the last file.
@@ -160,51 +144,51 @@ int cmdPrint(const QStringList &args)
     PrinterDocument printer(target, &prompts);
     printer.setPdfOffsets(borderLeft, borderTop);
 
-    PrintJobInput in;
-    in.startColumn = int(startCol);
-    in.startRow = int(startRow);
-    in.border = border;
-    in.keepOpen = true;
-    in.borderLeft = borderLeft;
-    in.borderTop = borderTop;
+    // Each print goes straight to the job; a print error message fails the run.
+    struct Steps : BatchSteps {
+        LabelDocument doc;
+        PrinterDocument &printer;
+        RecordingPrompts &prompts;
+        PrintJobInput in;
+        bool printError = false;
+        Steps(PrinterDocument &p, RecordingPrompts &r) : printer(p), prompts(r) {}
 
-    bool failed = false;
-    qint64 labels = 0;
-    for (const FileRun &run : runs) {
-        doc.ClearLabel();
-        linkedInHeader = false;
-        const qsizetype before = prompts.messages.size();
-        const ReadResult res = readLabelFile(run.path, doc, ctx);
-        if (res != ReadResult::Read) {
-            if (prompts.messages.size() == before)
-                say(QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(run.path));
-            // Nothing of a half run reaches the printer.
-            printer.KillDoc();
-            return 2;
+        BatchLoad load(int, const BatchEntry &entry) override
+        {
+            const qsizetype before = prompts.messages.size();
+            const BatchLoad loaded = loadLabelForPrint(entry.path, doc, prompts);
+            if (loaded == BatchLoad::Unreadable && prompts.messages.size() == before)
+                say(QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(entry.path));
+            return loaded;
         }
-        if (linkedInHeader && !doc.LinkComplete) {
-            // Its database would not open (the reader said so): a label meant for
-            // records prints nothing rather than labels with empty fields.
-            failed = true;
-            continue;
-        }
-        const qint64 prints = doc.LinkComplete ? 1 : run.prints;
-        in.count = int(std::min<qint64>(run.labels, INT_MAX));
-        for (qint64 p = 0; p < prints; ++p) {
+        PrintJobResult printOnce(qint64 labels) override
+        {
+            in.count = int(std::min<qint64>(labels, INT_MAX));
             const qsizetype msgs = prompts.messages.size();
             const PrintJobResult r = runPrintJob(doc, printer, in, prompts);
-            labels += r.labelsDrawn;
-            if (!r.printed)
-                failed = true;
             for (qsizetype m = msgs; m < prompts.messages.size(); ++m)
                 if (prompts.messages[m].title == QLatin1String("Fehler beim Druck"))
-                    failed = true;
+                    printError = true;
             in.startColumn = r.nextColumn;
             in.startRow = r.nextRow;
-            if (!r.printed)
-                break;
+            return r;
         }
+    } steps(printer, prompts);
+    steps.in.startColumn = int(startCol);
+    steps.in.startRow = int(startRow);
+    steps.in.border = border;
+    steps.in.keepOpen = true;
+    steps.in.borderLeft = borderLeft;
+    steps.in.borderTop = borderTop;
+
+    const BatchRunResult result = runBatch(runs, steps.doc, steps, true);
+    if (result.stopped) {
+        // Nothing of a half run reaches the printer.
+        printer.KillDoc();
+        return 2;
     }
+    const bool failed = result.linkLost || result.notPrinted || steps.printError;
+    const qint64 labels = result.labelsDrawn;
 
     const int pages = printer.documentOpen() ? printer.pageCount() : 0;
     if (!printer.EndDoc()) {

@@ -6,12 +6,9 @@
 
 int cmdDump(const QStringList &args);
 int cmdResave(const QStringList &args);
-
-// Defined in their own files of this folder as they are written; main() offers only
-// those that are linked in (weak references, null while a definition is missing).
-[[gnu::weak]] int cmdPrint(const QStringList &args);
-[[gnu::weak]] int cmdListing(const QStringList &args);
-[[gnu::weak]] int cmdExportBmp(const QStringList &args);
+int cmdPrint(const QStringList &args);
+int cmdListing(const QStringList &args);
+int cmdExportBmp(const QStringList &args);
 
 // Prints the usage text on stderr and returns 1.
 int usage();

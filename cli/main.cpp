@@ -13,7 +13,6 @@ struct Command {
     const char *help;
 };
 
-// Entries whose function is not linked are left out.
 const Command kCommands[] = {
     {"dump", &cmdDump, "dump DATEI.LBL            das gelesene Label als JSON ausgeben"},
     {"resave", &cmdResave, "resave EIN.LBL AUS.LBL    Label lesen und neu schreiben"},
@@ -28,8 +27,7 @@ int usage()
 {
     std::fputs("Aufruf: lbltool BEFEHL [ARGUMENTE]\nBefehle:\n", stderr);
     for (const Command &c : kCommands)
-        if (c.run)
-            std::fprintf(stderr, "  %s\n", c.help);
+        std::fprintf(stderr, "  %s\n", c.help);
     return 1;
 }
 
@@ -47,7 +45,7 @@ int main(int argc, char **argv)
         return usage();
     const QString name = args.takeFirst();
     for (const Command &c : kCommands)
-        if (c.run && name == QLatin1String(c.name))
+        if (name == QLatin1String(c.name))
             return c.run(args);
     std::fprintf(stderr, "Unbekannter Befehl: %s\n", qUtf8Printable(name));
     return usage();

@@ -19,19 +19,23 @@ void DocumentHistory::end()
     if (after == m_before)
         return;
     m_redo.clear();
-    if (m_mayMerge && !m_mergeKey.isEmpty() && !m_undo.isEmpty() && m_undo.last().mergeKey == m_mergeKey) {
+    const bool merge = m_mayMerge && !m_mergeKey.isEmpty() && !m_undo.isEmpty() && m_undo.last().mergeKey == m_mergeKey;
+    m_mayMerge = true;
+    if (merge) {
         Step &last = m_undo.last();
         last.after = std::move(after);
-        // A slider moved back to where it started leaves no step behind.
-        if (last.after == last.before)
+        // A slider moved back to where it started leaves no step behind, and the
+        // step before it is no longer one to merge into.
+        if (last.after == last.before) {
             m_undo.removeLast();
+            m_mayMerge = false;
+        }
     } else {
         m_undo.append(Step{m_what, m_mergeKey, std::move(m_before), std::move(after)});
         if (m_undo.size() > kMaxSteps)
             m_undo.removeFirst();
     }
     m_before = DocumentState{};
-    m_mayMerge = true;
     emit changed();
 }
 
@@ -54,26 +58,17 @@ void DocumentHistory::breakMerge() { m_mayMerge = false; }
 QString DocumentHistory::undoText() const { return m_undo.isEmpty() ? QString() : m_undo.last().what; }
 QString DocumentHistory::redoText() const { return m_redo.isEmpty() ? QString() : m_redo.last().what; }
 
-void DocumentHistory::undo()
-{
-    if (m_depth > 0 || m_undo.isEmpty())
-        return;
-    Step step = m_undo.takeLast();
-    m_mayMerge = false;
-    m_doc.setState(step.before);
-    m_redo.append(std::move(step));
-    emit restored();
-    emit changed();
-}
+void DocumentHistory::undo() { replay(m_undo, m_redo, false); }
+void DocumentHistory::redo() { replay(m_redo, m_undo, true); }
 
-void DocumentHistory::redo()
+void DocumentHistory::replay(QList<Step> &from, QList<Step> &to, bool forward)
 {
-    if (m_depth > 0 || m_redo.isEmpty())
+    if (m_depth > 0 || from.isEmpty())
         return;
-    Step step = m_redo.takeLast();
+    Step step = from.takeLast();
     m_mayMerge = false;
-    m_doc.setState(step.after);
-    m_undo.append(std::move(step));
+    m_doc.setState(forward ? step.after : step.before);
+    to.append(std::move(step));
     emit restored();
     emit changed();
 }

@@ -67,6 +67,9 @@ private:
         DocumentState before, after;
     };
 
+    // Takes the last step of from, restores its state before (undo) or after (redo).
+    void replay(QList<Step> &from, QList<Step> &to, bool forward);
+
     LabelDocument &m_doc;
     QList<Step> m_undo, m_redo;
     int m_depth = 0;

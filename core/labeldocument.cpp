@@ -364,6 +364,26 @@ void LabelDocument::modifySheet(const std::function<void(SheetFormat &)> &change
     emit sheetChanged();
 }
 
+void LabelDocument::modifyLink(const std::function<void(DatabaseLink &)> &change)
+{
+    DatabaseLink l = link;
+    change(l);
+    link = l;
+    CheckDbLink();
+}
+
+void LabelDocument::setTableNames(const QStringList &names)
+{
+    TableNames = names;
+    emit linkChanged();
+}
+
+void LabelDocument::setFieldNames(const QStringList &names)
+{
+    FieldNames = names;
+    emit linkChanged();
+}
+
 void LabelDocument::setProvisionalOverlay(ElementRef ref, const HitOverlay &overlay)
 {
     if (ref.kind == KindLine && lbl_Invis.contains(ref.index) && ref.index > 0)

@@ -206,6 +206,11 @@ public:
     void modifyFrame(int index, const std::function<void(FrameObject &)> &change);
     void modifyBackground(const std::function<void(BackgroundPicture &)> &change);
     void modifySheet(const std::function<void(SheetFormat &)> &change);
+    // Changes the link's three fields, then CheckDbLink (which tells the views).
+    void modifyLink(const std::function<void(DatabaseLink &)> &change);
+    // The name lists as the database gave them.
+    void setTableNames(const QStringList &names);
+    void setFieldNames(const QStringList &names);
     // A new line or frame carries a stand-in overlay until it is first dropped;
     // any later change lays the overlay by the table again.
     void setProvisionalOverlay(ElementRef ref, const HitOverlay &overlay);

@@ -1,5 +1,5 @@
 #pragma once
-// The per-user settings store (application "VELLORA") and window placement.
+// The per-user settings store (application "VELLORA").
 
 #include "units.h"
 
@@ -7,8 +7,6 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-
-class QWidget;
 
 // Program-wide settings, read once at start, written by the settings dialog's OK.
 struct AppSettings {
@@ -60,10 +58,5 @@ public:
     static void saveFormat(const QString &name, const SavedFormat &f);
     static void deleteFormat(const QString &name);
 };
-
-// Places a window from its stored position (0 on an axis: centred on that axis).
-void placeWindowFromStore(QWidget *w, const QString &name);
-// Stores a window's position unless it is minimised or maximised.
-void storeWindowPlacement(QWidget *w, const QString &name);
 
 // Twips per screen pixel.

@@ -1,7 +1,7 @@
 #include "labelview.h"
 
-#include "elementdraw.h"
 #include "labelpicture.h"
+#include "labelwalk.h"
 #include "paintersurface.h"
 #include "units.h"
 
@@ -202,10 +202,14 @@ LabelView::LabelView(LabelDocument &doc, QWidget *client) : QObject(client), m_d
     connect(m_csp, &ScrollContainer::scrolled, this, [this] { m_lbl->update(); });
 
     auto changed = [this] { onDocumentChanged(); };
-    connect(&doc, &LabelDocument::elementAdded, this, changed);
-    connect(&doc, &LabelDocument::elementChanged, this, changed);
+    connect(&doc, &LabelDocument::elementAdded, this, [this](ElementKind kind, int index) {
+        m_shownAt.insert({kind, index}, m_doc.bounds({kind, index}));
+        onDocumentChanged();
+    });
+    connect(&doc, &LabelDocument::elementChanged, this, &LabelView::onElementChanged);
     connect(&doc, &LabelDocument::elementRemoved, this, [this](ElementKind kind, int index) {
         m_hidden.remove({kind, index});
+        m_shownAt.remove({kind, index});
         onDocumentChanged();
     });
     connect(&doc, &LabelDocument::stackingChanged, this, changed);
@@ -213,6 +217,7 @@ LabelView::LabelView(LabelDocument &doc, QWidget *client) : QObject(client), m_d
     connect(&doc, &LabelDocument::sheetChanged, this, changed);
     connect(&doc, &LabelDocument::cleared, this, [this] {
         m_hidden.clear();
+        m_shownAt.clear();
         onDocumentChanged();
     });
 }
@@ -278,32 +283,75 @@ void LabelView::repaintLabel() { m_lbl->update(); }
 void LabelView::setElementHidden(const ElementRef &ref, bool hidden)
 {
     if (hidden)
-        m_hidden.insert({ref.kind, ref.index});
+        m_hidden.insert(ref);
     else
-        m_hidden.remove({ref.kind, ref.index});
+        m_hidden.remove(ref);
     m_lbl->update();
 }
 
 bool LabelView::isElementHidden(const ElementRef &ref) const
 {
-    return m_hidden.contains({ref.kind, ref.index});
+    return m_hidden.contains(ref);
 }
 
 void LabelView::setSelectionMark(std::optional<QRectF> rectMm, int width)
 {
+    if (rectMm == m_mark && width == m_markWidth)
+        return;
+    updateMarkArea(m_mark);
     m_mark = rectMm;
     m_markWidth = width;
-    m_lbl->update();
+    updateMarkArea(m_mark);
 }
 
 void LabelView::onDocumentChanged() { m_lbl->update(); }
+
+QRect LabelView::dirtyRect(ElementRef ref, const QRectF &mm) const
+{
+    // Room for what is drawn beyond the bounds: italics, dash caps, a frame's border in pixels.
+    const double scale = ppm();
+    int border = 2;
+    if (ref.kind == KindFrame)
+        if (const auto it = m_doc.lbl_Rahm.constFind(ref.index); it != m_doc.lbl_Rahm.constEnd())
+            border += it->BorderWidth;
+    const double pad = 2 * scale + border;
+    return QRectF(mm.x() * scale - pad, mm.y() * scale - pad, mm.width() * scale + 2 * pad,
+                  mm.height() * scale + 2 * pad)
+        .toAlignedRect();
+}
+
+void LabelView::onElementChanged(ElementKind kind, int index)
+{
+    // A moved or changed element repaints where it was and where it is, not the whole label.
+    const ElementRef ref{kind, index};
+    const QRectF now = m_doc.bounds(ref);
+    const auto it = m_shownAt.find(ref);
+    if (it == m_shownAt.end() || now.isNull()) {
+        m_shownAt.insert(ref, now);
+        m_lbl->update();
+        return;
+    }
+    m_lbl->update(dirtyRect(ref, *it).united(dirtyRect(ref, now)));
+    *it = now;
+}
 
 void LabelView::setDragOutline(std::optional<QRectF> rectMm)
 {
     if (rectMm == m_dragOutline)
         return;
+    updateMarkArea(m_dragOutline);
     m_dragOutline = rectMm;
-    m_lbl->update();
+    updateMarkArea(m_dragOutline);
+}
+
+void LabelView::updateMarkArea(const std::optional<QRectF> &mm)
+{
+    if (!mm)
+        return;
+    const double scale = ppm();
+    m_lbl->update(QRectF(mm->x() * scale, mm->y() * scale, mm->width() * scale, mm->height() * scale)
+                      .toAlignedRect()
+                      .adjusted(-4, -4, 4, 4));
 }
 
 void LabelView::setMarkedTexts(const QList<int> &texts)
@@ -332,22 +380,12 @@ ElementRef LabelView::hitTest(QPointF mm, ElementRef ignore) const
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         if (isElementHidden(*it) || *it == ignore)
             continue;
-        if (it->kind == KindText) {
-            const TextObject &t = m_doc.lbl_Text[it->index];
-            const QSizeF s = m_doc.textExtent(it->index);
-            if (QRectF(t.Left, t.Top, s.width(), s.height()).contains(mm))
-                return *it;
-        } else if (it->kind == KindPicture) {
-            const PictureObject &b = m_doc.lbl_Bild[it->index];
-            if (QRectF(b.Left, b.Top, b.Width, b.Height).contains(mm))
-                return *it;
-        }
+        // Texts and pictures are their own targets; lines and frames only their overlays.
+        if ((it->kind == KindText || it->kind == KindPicture) && m_doc.bounds(*it).contains(mm))
+            return *it;
     }
     return {};
 }
-
-// The elements in stacking order, through the shared element drawing.
-static void paintElements(QPainter &p, const LabelDocument &doc, const LabelView &view);
 
 void LabelView::paintLabel(QPainter &p)
 {
@@ -373,25 +411,12 @@ void LabelView::paintLabel(QPainter &p)
         p.drawLine(QPointF(x, 0), QPointF(x, m_doc.sheet.LabelHeight * scale));
     }
 
-    paintElements(p, m_doc, *this);
+    paintElements(p);
 
-    // Marked texts carry a thin border, the dragged picture its outline.
+    // The dragged picture's outline.
     auto toPx = [scale](const QRectF &mm) {
         return QRectF(mm.x() * scale, mm.y() * scale, mm.width() * scale, mm.height() * scale);
     };
-    if (!m_markedTexts.isEmpty()) {
-        p.save();
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(Qt::NoBrush);
-        for (int i : m_markedTexts) {
-            const auto it = m_doc.lbl_Text.constFind(i);
-            if (it == m_doc.lbl_Text.constEnd())
-                continue;
-            const QRectF r = toPx(QRectF(QPointF(it->Left, it->Top), m_doc.textExtent(i)));
-            p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
-        }
-        p.restore();
-    }
     if (m_dragOutline) {
         p.save();
         p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
@@ -413,38 +438,24 @@ void LabelView::paintLabel(QPainter &p)
     }
 }
 
-static void paintElements(QPainter &p, const LabelDocument &doc, const LabelView &view)
+void LabelView::paintElements(QPainter &p)
 {
-    const double dpi = LabelView::ppm() * kMmPerInch;
-    PainterSurface s(&p, dpi, dpi, QSizeF(doc.sheet.LabelWidth, doc.sheet.LabelHeight));
+    const double dpi = ppm() * kMmPerInch;
+    PainterSurface s(&p, dpi, dpi, QSizeF(m_doc.sheet.LabelWidth, m_doc.sheet.LabelHeight));
     p.save();
-    if (!doc.img_BPic.FileName.isEmpty() && !doc.img_BPic.picture.isNull())
-        drawPictureElement(s, doc.img_BPic, 0, 0);
-    const double tpp = s.TwipsPerPixelX();
-    for (const ElementRef &ref : doc.stacking()) {
-        if (view.isElementHidden(ref))
-            continue;
-        switch (ref.kind) {
-        case KindFrame:
-            if (const auto it = doc.lbl_Rahm.constFind(ref.index); it != doc.lbl_Rahm.constEnd())
-                drawFrameElement(s, *it, 0, 0, frameDrawWidth(*it, tpp));
-            break;
-        case KindText:
-            if (const auto it = doc.lbl_Text.constFind(ref.index); it != doc.lbl_Text.constEnd())
-                drawTextElement(s, *it, it->Caption, it->Left, it->Top);
-            break;
-        case KindPicture:
-            if (const auto it = doc.lbl_Bild.constFind(ref.index); it != doc.lbl_Bild.constEnd())
-                if (!it->picture.isNull())
-                    drawPictureElement(s, *it, 0, 0);
-            break;
-        case KindLine:
-            if (const auto it = doc.lbl_Line.constFind(ref.index); it != doc.lbl_Line.constEnd())
-                drawLineElement(s, *it, 0, 0);
-            break;
-        default:
-            break;
+    WalkOptions o;
+    o.skip = [this](ElementRef ref) { return isElementHidden(ref); };
+    // Marked texts carry a thin single-line border, in front of every element.
+    o.markElement = [this](DrawingSurface &surface, ElementRef ref) {
+        if (ref.kind == KindText && m_markedTexts.contains(ref.index)) {
+            const QRectF r = m_doc.bounds(ref);
+            surface.DrawStyle = 0;
+            surface.DrawWidth = 1;
+            surface.Box(r.left(), r.top(), r.right(), r.bottom(), ColorBlack);
         }
-    }
+        if (markElement)
+            markElement(surface, ref);
+    };
+    drawLabelAsShown(m_doc, s, o);
     p.restore();
 }

@@ -8,12 +8,14 @@
 
 #include <QPointer>
 #include <QRectF>
+#include <QHash>
 #include <QSet>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class DrawingSurface;
 class QScrollBar;
 
 // The label itself (picLbl): white, cross-hair pointer, elements drawn through
@@ -129,12 +131,21 @@ public:
     // Paints the label's content in label pixels (for the view and for tests).
     void paintLabel(QPainter &p);
 
+    // Drawn after all elements, once for each element shown, in front of all of them
+    // (marks of marked texts); in label mm on the surface. Unset: nothing.
+    std::function<void(DrawingSurface &, ElementRef)> markElement;
+
 signals:
     // Every repaint of the label (the "Obj" status panel follows it).
     void labelRepainted();
 
 private:
     void onDocumentChanged();
+    void onElementChanged(ElementKind kind, int index);
+    // The label pixels an element at these bounds may paint.
+    QRect dirtyRect(ElementRef ref, const QRectF &mm) const;
+    void updateMarkArea(const std::optional<QRectF> &mm);
+    void paintElements(QPainter &p);
 
     LabelDocument &m_doc;
     QWidget *m_client;
@@ -144,7 +155,9 @@ private:
     ScrollContainer *m_csp;
     LabelCanvas *m_lbl;
     double m_borderTop = 6, m_borderLeft = 6;
-    QSet<QPair<int, int>> m_hidden;
+    QSet<ElementRef> m_hidden;
+    // Where each element was when it last changed (label mm), so a change repaints only there.
+    QHash<ElementRef, QRectF> m_shownAt;
     std::optional<QRectF> m_mark;
     int m_markWidth = 2;
     std::optional<QRectF> m_dragOutline;

@@ -1,6 +1,7 @@
 // vellora: the label designer.
 #include "mainwindow.h"
 #include "startwindow.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,7 +14,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vellora"));
     QApplication::setOrganizationName(QString());
-    QApplication::setApplicationVersion(QString::fromLatin1(MainWindow::Version));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVelloraVersion));
     QApplication::setDesktopFileName(QStringLiteral("vellora"));
 
     // Qt's own dialogs and buttons in German.
@@ -21,7 +22,7 @@ int main(int argc, char **argv)
     if (qtGerman.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtGerman);
 
-    StartWindow start(QString::fromLatin1(MainWindow::Version));
+    StartWindow start(QString::fromLatin1(kVelloraVersion));
     start.show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QElapsedTimer since;

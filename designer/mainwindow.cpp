@@ -9,6 +9,7 @@
 #include "frmlblsetup.h"
 #include "frmprint.h"
 #include "guiprompts.h"
+#include "helpfiles.h"
 #include "keyboard.h"
 #include "labelfile.h"
 #include "loadprogress.h"
@@ -18,6 +19,8 @@
 #include "pointerconfinement.h"
 #include "printerdocument.h"
 #include "rubberband.h"
+#include "units.h"
+#include "windowplacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,10 +73,7 @@ const CommandDef kCommands[] = {
 
 QString helpIndex()
 {
-    const QString installed = QStringLiteral(VELLORA_DATADIR "/help/index.html");
-    if (QFileInfo::exists(installed))
-        return installed;
-    return QStringLiteral(VELLORA_SOURCE_DIR "/help/index.html");
+    return helpFilePath(QStringLiteral("index.html"));
 }
 
 } // namespace
@@ -804,7 +804,7 @@ void MainWindow::ShowObjectPanel() { m_panelArea->ShowObjectPanel(); }
 
 void MainWindow::ShowPointerPosition(QPointF mm)
 {
-    if (QLabel *l = m_panels.value(QStringLiteral("Position")); l && l->isVisible()) {
+    if (QLabel *l = m_panels.value(QStringLiteral("Position"))) {
         const QString text = positionPanelText(mm);
         if (l->text() != text)
             l->setText(text);
@@ -845,7 +845,7 @@ void MainWindow::changeEvent(QEvent *e)
 {
     QMainWindow::changeEvent(e);
     // Losing the focus to another window ends a drag where the element stands.
-    if (e->type() == QEvent::ActivationChange && !isActiveWindow() && QApplication::activeWindow())
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow())
         m_drag->cancel();
     if (e->type() == QEvent::WindowStateChange) {
         const auto *sc = static_cast<QWindowStateChangeEvent *>(e);

@@ -52,7 +52,6 @@ public:
     ~MainWindow() override;
 
     static constexpr int AutosaveInterval = 65535;
-    static constexpr const char *Version = "2.0.2";
 
     // Start-up steps after the start window: settings, placement, layout and
     // the label named on the command line (empty: none).

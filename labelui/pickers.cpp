@@ -30,7 +30,9 @@ void prepare(QFileDialog &dlg, const FileDialogRequest &req)
     dlg.setNameFilters(qtNameFilters(req.filter));
     dlg.setOption(QFileDialog::HideNameFilterDetails, true);
     dlg.setOption(QFileDialog::ReadOnly, false);
-    // Files written elsewhere may carry their extension in the other letter case.
+    // Files written elsewhere may carry their extension in any letter case; only
+    // Qt's own dialog matches the filter regardless of case.
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
     if (!req.defaultSuffix.isEmpty())
         dlg.setDefaultSuffix(req.defaultSuffix);

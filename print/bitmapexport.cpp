@@ -1,7 +1,7 @@
 #include "bitmapexport.h"
 
-#include "elementdraw.h"
 #include "labeldocument.h"
+#include "labelwalk.h"
 #include "paintersurface.h"
 
 #include <QDir>
@@ -12,24 +12,13 @@
 #include <algorithm>
 #include <cmath>
 
-void drawLabelAsShown(DrawingSurface &s, const LabelDocument &doc)
+void drawLabelForExport(DrawingSurface &s, const LabelDocument &doc)
 {
     s.FilledBox(0, 0, s.ScaleWidth(), s.ScaleHeight(), ColorWhite);
-    if (!doc.img_BPic.FileName.isEmpty())
-        drawPictureElement(s, doc.img_BPic, 0, 0);
-    for (int i : doc.indices(KindFrame)) {
-        const FrameObject &f = doc.lbl_Rahm[i];
-        // Border widths are screen pixels here, taken as they are.
-        drawFrameElement(s, f, 0, 0, std::max<int>(1, f.BorderWidth));
-    }
-    for (int i : doc.indices(KindText)) {
-        const TextObject &t = doc.lbl_Text[i];
-        drawTextElement(s, t, t.Caption, t.Left, t.Top);
-    }
-    for (int i : doc.indices(KindPicture))
-        drawPictureElement(s, doc.lbl_Bild[i], 0, 0);
-    for (int i : doc.indices(KindLine))
-        drawLineElement(s, doc.lbl_Line[i], 0, 0);
+    WalkOptions o;
+    o.order = WalkOptions::Order::ByKind;
+    o.convertBorderWidth = false; // the bitmap has the screen's pixels
+    drawLabelAsShown(doc, s, o);
 }
 
 QImage labelBitmap(const LabelDocument &doc)
@@ -47,7 +36,7 @@ QImage labelBitmap(const LabelDocument &doc)
     img.setDotsPerMeterY(roundHalfEvenInt(ppm * 1000));
     QPainter p(&img);
     PainterSurface surface(&p, dpi, dpi, QSizeF(img.width() / ppm, img.height() / ppm));
-    drawLabelAsShown(surface, doc);
+    drawLabelForExport(surface, doc);
     return img;
 }
 

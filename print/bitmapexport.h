@@ -9,7 +9,7 @@ class LabelDocument;
 
 // Draws the label as shown in the designer: white ground, background, frames,
 // texts with their stored captions at their on-screen place, pictures, lines.
-void drawLabelAsShown(DrawingSurface &s, const LabelDocument &doc);
+void drawLabelForExport(DrawingSurface &s, const LabelDocument &doc);
 
 // The label at the screen's resolution, LabelWidth x LabelHeight mm.
 QImage labelBitmap(const LabelDocument &doc);

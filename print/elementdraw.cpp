@@ -64,11 +64,3 @@ void applyTextFont(DrawingSurface &s, const TextObject &t)
     s.FontStrikethru = t.FontStrikethru;
     s.ForeColor = t.ForeColor;
 }
-
-void drawTextElement(DrawingSurface &s, const TextObject &t, const QString &str, double x, double y)
-{
-    applyTextFont(s, t);
-    s.CurrentX = x;
-    s.CurrentY = y;
-    s.Print(str, false);
-}

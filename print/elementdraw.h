@@ -21,6 +21,3 @@ bool drawPictureElement(DrawingSurface &s, const PictureObject &p, double X, dou
 
 // Takes the text's font attributes and colour onto the surface.
 void applyTextFont(DrawingSurface &s, const TextObject &t);
-
-// Sets the text's font, then writes str with its cell's top-left at (x, y).
-void drawTextElement(DrawingSurface &s, const TextObject &t, const QString &str, double x, double y);

@@ -2,7 +2,7 @@
 
 #include "dataaccess.h"
 #include "drawingsurface.h"
-#include "elementdraw.h"
+#include "labelwalk.h"
 #include "labeldocument.h"
 #include "numberform.h"
 #include "userprompts.h"
@@ -61,21 +61,6 @@ QString fieldValueText(const QVariant &v)
 
 QString printDateText() { return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat); }
 
-static QString pictureFailure(const PictureObject &p)
-{
-    return QStringLiteral("Das Bild \"%1\" konnte nicht gedruckt werden.").arg(p.FileName);
-}
-
-// Pictures (and the background): corner inside the area, else skipped.
-static void renderPicture(DrawingSurface &s, const PictureObject &p, const LabelRenderInput &in, QString &failure)
-{
-    const double x = in.X + p.Left, y = in.Y + p.Top;
-    if (x >= in.SW || y >= in.SH)
-        return;
-    if (!drawPictureElement(s, p, in.X, in.Y))
-        failure = pictureFailure(p);
-}
-
 QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInput &in, UserPrompts &prompts)
 {
     QString failure;
@@ -92,77 +77,42 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
         s.Box(X, Y, X + doc.sheet.LabelWidth, Y + doc.sheet.LabelHeight, ColorBlack);
     }
 
-    if (!doc.img_BPic.FileName.isEmpty())
-        renderPicture(s, doc.img_BPic, in, failure);
-
-    const double printerTpp = s.TwipsPerPixelX();
-    for (auto it = doc.lbl_Rahm.constBegin(); it != doc.lbl_Rahm.constEnd(); ++it) {
-        if (it.key() <= 0)
-            continue;
-        const FrameObject &f = it.value();
-        if (X + f.Left >= in.SW || Y + f.Top >= in.SH)
-            continue;
-        drawFrameElement(s, f, X, Y, frameDrawWidth(f, printerTpp));
-    }
-
-    for (int i : doc.indices(KindText)) {
-        const TextObject t = doc.lbl_Text.value(i);
-        applyTextFont(s, t);
-        QString str;
+    WalkOptions o;
+    o.order = WalkOptions::Order::ByKind;
+    o.X = X;
+    o.Y = Y;
+    o.area = QSizeF(in.SW, in.SH);
+    o.placeTextsAtAnchor = true;
+    o.pictureFailed = [&failure](ElementRef, const PictureObject &p) {
+        failure = QStringLiteral("Das Bild \"%1\" konnte nicht gedruckt werden.").arg(p.FileName);
+    };
+    o.caption = [&](int index, const TextObject &t) -> QString {
         switch (t.textKind()) {
-        case TextPlain: str = t.Caption; break;
-        case TextNumber: str = runningNumberText(t.Caption, in.number); break;
-        case TextDate: str = printDateText(); break;
+        case TextPlain: return t.Caption;
+        case TextNumber: return runningNumberText(t.Caption, in.number);
+        case TextDate: return printDateText();
         case TextVariable: {
             const std::optional<QString> answer = prompts.input(
                 QStringLiteral("geben Sie einen neuen Text für\r\nden untenstehenden Begriff ein."),
                 QStringLiteral("Druck-Text eingeben"), t.Caption);
-            str = answer.value_or(QString());
-            doc.modifyText(i, [&str](TextObject &x) { x.Caption = str; });
-            break;
+            const QString str = answer.value_or(QString());
+            // The answer is the default at the next label and stays in the document.
+            doc.modifyText(index, [&str](TextObject &x) { x.Caption = str; });
+            return str;
         }
         case TextDatabase: {
             bool ok = false;
             QVariant v;
             if (in.record)
                 v = in.record->value(t.Caption, &ok);
-            if (ok) {
-                str = fieldValueText(v);
-            } else {
-                str = QStringLiteral(" ");
-                failure = QStringLiteral("Das Datenbankfeld \"%1\" konnte nicht gelesen werden.").arg(t.Caption);
-            }
-            break;
+            if (ok)
+                return fieldValueText(v);
+            failure = QStringLiteral("Das Datenbankfeld \"%1\" konnte nicht gelesen werden.").arg(t.Caption);
+            return QStringLiteral(" ");
         }
-        default: str = QStringLiteral(" "); break;
+        default: return QStringLiteral(" ");
         }
-
-        const double top = Y + t.Top;
-        if (top + s.TextHeight(str) > in.SH)
-            continue;
-        double x = X + t.Left;
-        if (t.Alignment == 1)
-            x = X + t.AnchorX - s.TextWidth(str);
-        else if (t.Alignment == 2)
-            x = X + t.AnchorX - s.TextWidth(str) / 2.0;
-        if (x >= in.SW)
-            continue;
-        s.CurrentX = x;
-        s.CurrentY = top;
-        s.Print(str, false);
-    }
-
-    for (auto it = doc.lbl_Bild.constBegin(); it != doc.lbl_Bild.constEnd(); ++it)
-        if (it.key() > 0)
-            renderPicture(s, it.value(), in, failure);
-
-    for (auto it = doc.lbl_Line.constBegin(); it != doc.lbl_Line.constEnd(); ++it) {
-        if (it.key() <= 0)
-            continue;
-        const LineObject &l = it.value();
-        if (X + l.X1 >= in.SW || Y + l.Y1 >= in.SH)
-            continue;
-        drawLineElement(s, l, X, Y);
-    }
+    };
+    drawLabelAsShown(doc, s, o);
     return failure;
 }

@@ -66,9 +66,7 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
         if (db)
             rs = db->OpenRecordset(source, &error);
         if (!db || !rs) {
-            doc.link.DbTable.clear();
-            doc.CheckDbLink();
-            emit doc.linkChanged();
+            doc.modifyLink([](DatabaseLink &l) { l.DbTable.clear(); });
             prompts.message(QStringLiteral("Datenbankzugriff-Fehler"),
                             QStringLiteral("Fehler beim Öffnen der Datentabelle"), MsgIcon::Stop);
             if (db)

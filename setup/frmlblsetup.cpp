@@ -4,11 +4,11 @@
 #include "numberfield.h"
 #include "userprompts.h"
 #include "units.h"
+#include "windowplacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,21 +45,10 @@ bool fitsFloat(double v)
 
 } // namespace
 
-std::optional<QFont> chooseFontWithDialog(const QFont &initial, QWidget *parent)
-{
-    QFontDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("dlgFont"));
-    dialog.setWindowTitle(QStringLiteral("Standard-Schriftart wählen"));
-    dialog.setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::ScalableFonts);
-    dialog.setCurrentFont(initial);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.selectedFont();
-}
-
 frmLBLSetup::frmLBLSetup(LabelDocument &doc, AppSettings &settings, UserPrompts &prompts,
                          QWidget *parent)
-    : QDialog(parent), m_doc(doc), m_settings(settings), m_prompts(prompts)
+    : QDialog(parent), m_doc(doc), m_settings(settings), m_prompts(prompts),
+      m_ownPickers(std::make_unique<QtPickers>(this)), m_pickers(m_ownPickers.get())
 {
     setObjectName(kFormName);
     setWindowTitle(QStringLiteral("Einstellungen"));
@@ -119,7 +108,7 @@ void frmLBLSetup::buildPages()
         f->setObjectName(QStringLiteral("txtValue%1").arg(i));
         f->setProperty("index", i);
         f->setMaximumWidth(80);
-        connect(f, &NumberField::left, this, [this, i] { leaveField(i); });
+        connect(f, &NumberField::left, this, [this, i] { txtValue_left(i); });
         m_txtValue[i] = f;
     }
 
@@ -144,7 +133,7 @@ void frmLBLSetup::buildPages()
         auto *v = new QVBoxLayout(page);
         m_chkLandscape = new QCheckBox(QStringLiteral("DIN-A4 Querformat"), page);
         m_chkLandscape->setObjectName(QStringLiteral("chkLandscape"));
-        connect(m_chkLandscape, &QCheckBox::toggled, this, [this] { landscapeClicked(); });
+        connect(m_chkLandscape, &QCheckBox::toggled, this, [this] { chkLandscape_toggled(); });
         v->addWidget(m_chkLandscape);
 
         auto *cols = new QHBoxLayout;
@@ -217,7 +206,7 @@ void frmLBLSetup::buildPages()
         m_cmdPrinter = new QPushButton(QStringLiteral("Drucker-Setup"), page);
         m_cmdPrinter->setObjectName(QStringLiteral("cmdPrinter"));
         m_cmdPrinter->setAccessibleName(m_cmdPrinter->text());
-        connect(m_cmdPrinter, &QPushButton::clicked, this, [this] { printerSetup(); });
+        connect(m_cmdPrinter, &QPushButton::clicked, this, [this] { cmdPrinter_clicked(); });
         auto *h = new QHBoxLayout;
         h->addWidget(m_cmdPrinter);
         h->addStretch();
@@ -273,8 +262,8 @@ void frmLBLSetup::buildPages()
             b->setAccessibleName(caption);
             connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
         };
-        button(m_cmdLoadLBL, "cmdLoadLBL", QStringLiteral("laden"), &frmLBLSetup::loadFormat);
-        button(m_cmdDelLBL, "cmdDelLBL", QStringLiteral("löschen"), &frmLBLSetup::deleteFormat);
+        button(m_cmdLoadLBL, "cmdLoadLBL", QStringLiteral("laden"), &frmLBLSetup::cmdLoadLBL_clicked);
+        button(m_cmdDelLBL, "cmdDelLBL", QStringLiteral("löschen"), &frmLBLSetup::cmdDelLBL_clicked);
         buttons->addWidget(m_cmdLoadLBL);
         buttons->addWidget(m_cmdDelLBL);
         v->addLayout(buttons);
@@ -286,7 +275,7 @@ void frmLBLSetup::buildPages()
         m_txtLBLName->setAccessibleName(QStringLiteral("Bezeichnung"));
         cap->setBuddy(m_txtLBLName);
         v->addWidget(m_txtLBLName);
-        button(m_cmdSaveLBL, "cmdSaveLBL", QStringLiteral("speichern"), &frmLBLSetup::saveFormat);
+        button(m_cmdSaveLBL, "cmdSaveLBL", QStringLiteral("speichern"), &frmLBLSetup::cmdSaveLBL_clicked);
         auto *h = new QHBoxLayout;
         h->addWidget(m_cmdSaveLBL);
         h->addStretch();
@@ -300,7 +289,7 @@ void frmLBLSetup::buildPages()
     bold.setBold(true);
     m_cmdOK->setFont(bold);
     m_cmdOK->setDefault(true);
-    connect(m_cmdOK, &QPushButton::clicked, this, [this] { okClicked(); });
+    connect(m_cmdOK, &QPushButton::clicked, this, [this] { cmdOK_clicked(); });
     outer->addWidget(m_cmdOK, 0, Qt::AlignHCenter);
 
     // Tab goes down each page as it reads; hidden pages are skipped.
@@ -364,7 +353,7 @@ void frmLBLSetup::UpdateLabelSize()
     m_lblFormat->setText(formatLabelSize(m_doc.sheet.LabelWidth, m_doc.sheet.LabelHeight));
 }
 
-void frmLBLSetup::leaveField(int index)
+void frmLBLSetup::txtValue_left(int index)
 {
     if (m_inLeave || index < 0 || index >= 10)
         return;
@@ -381,7 +370,7 @@ void frmLBLSetup::leaveField(int index)
     m_inLeave = false;
 }
 
-void frmLBLSetup::landscapeClicked()
+void frmLBLSetup::chkLandscape_toggled()
 {
     m_doc.modifySheet([mode = m_chkLandscape->isChecked() ? 1 : 0](SheetFormat &s) { s.setPaperMode(mode); });
     UpdateLabelSize();
@@ -455,8 +444,8 @@ void frmLBLSetup::chooseDefaultFont()
     initial.setBold(m_settings.FontBold);
     initial.setItalic(m_settings.FontItalic);
 
-    const std::optional<QFont> chosen = m_chooseFont ? m_chooseFont(initial, this)
-                                                     : chooseFontWithDialog(initial, this);
+    const std::optional<QFont> chosen =
+        m_pickers->chooseFont(initial, QStringLiteral("Standard-Schriftart wählen"), true);
     m_inFont = false;
     if (!chosen) {
         m_txtFont->setFocus(Qt::OtherFocusReason);
@@ -488,7 +477,7 @@ void frmLBLSetup::chooseDefaultFont()
     m_cmdOK->setFocus(Qt::OtherFocusReason);
 }
 
-void frmLBLSetup::printerSetup()
+void frmLBLSetup::cmdPrinter_clicked()
 {
     const PrinterChoice choice = m_choosePrinter ? m_choosePrinter(this) : runPrintSetupDialog(this);
     // A printing system that refuses the default printer is not reported; this
@@ -496,11 +485,11 @@ void frmLBLSetup::printerSetup()
     applyPrinterChoice(choice);
 }
 
-void frmLBLSetup::okClicked()
+void frmLBLSetup::cmdOK_clicked()
 {
     // Enter in a field presses OK without leaving the field: check it first.
     if (auto *f = qobject_cast<NumberField *>(focusWidget()); f && f->isModified())
-        leaveField(f->property("index").toInt());
+        txtValue_left(f->property("index").toInt());
 
     m_doc.modifySheet([mode = m_chkLandscape->isChecked() ? 1 : 0](SheetFormat &s) { s.setPaperMode(mode); });
     UpdateLabelSize();
@@ -518,7 +507,7 @@ void frmLBLSetup::RefreshFormatList()
     m_lstFormat->addItems(SettingsStore::formatNames());
 }
 
-void frmLBLSetup::saveFormat()
+void frmLBLSetup::cmdSaveLBL_clicked()
 {
     const QString name = m_txtLBLName->text();
     if (name.trimmed().isEmpty())
@@ -539,7 +528,7 @@ void frmLBLSetup::saveFormat()
                       MsgButtons::Ok);
 }
 
-void frmLBLSetup::loadFormat()
+void frmLBLSetup::cmdLoadLBL_clicked()
 {
     const QList<QListWidgetItem *> selected = m_lstFormat->selectedItems();
     if (selected.isEmpty())
@@ -565,7 +554,7 @@ void frmLBLSetup::loadFormat()
     UpdateLabelSize();
 }
 
-void frmLBLSetup::deleteFormat()
+void frmLBLSetup::cmdDelLBL_clicked()
 {
     const QList<QListWidgetItem *> selected = m_lstFormat->selectedItems();
     if (selected.isEmpty())

@@ -3,6 +3,7 @@
 // offsets and printer, default font and options, saved sheet formats. Created once
 // at start-up and hidden between showings; it keeps its fields until the program ends.
 
+#include "pickers.h"
 #include "printersetup.h"
 #include "settings.h"
 
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class LabelDocument;
@@ -32,8 +34,6 @@ public:
         FBorderTop = 6, FBorderLeft = 7, FDifY = 8, FDifX = 9
     };
 
-    // nullopt: cancelled.
-    using FontChooser = std::function<std::optional<QFont>(const QFont &initial, QWidget *parent)>;
     using PrinterChooser = std::function<PrinterChoice(QWidget *parent)>;
 
     frmLBLSetup(LabelDocument &doc, AppSettings &settings, UserPrompts &prompts,
@@ -42,8 +42,8 @@ public:
     // Whether the designer shows a label now; at each showing the geometry fields
     // are then filled from the label. Unset: no label.
     void setLabelShownProbe(std::function<bool()> probe) { m_labelShown = std::move(probe); }
-    // Test seams; the defaults open Qt's font and print dialogs.
-    void setFontChooser(FontChooser chooser) { m_chooseFont = std::move(chooser); }
+    // Test seams; the defaults open Qt's font and print dialogs. Pickers: not owned.
+    void setPickers(Pickers *pickers) { m_pickers = pickers ? pickers : m_ownPickers.get(); }
     void setPrinterChooser(PrinterChooser chooser) { m_choosePrinter = std::move(chooser); }
 
     // Stores the dialog's screen position; the main window calls it as it closes.
@@ -55,14 +55,14 @@ public:
     void RefreshFormatList();
 
     // The handlers, callable as the controls call them.
-    void leaveField(int index);
-    void landscapeClicked();
+    void txtValue_left(int index);
+    void chkLandscape_toggled();
     void chooseDefaultFont();
-    void printerSetup();
-    void okClicked();
-    void loadFormat();
-    void deleteFormat();
-    void saveFormat();
+    void cmdPrinter_clicked();
+    void cmdOK_clicked();
+    void cmdLoadLBL_clicked();
+    void cmdDelLBL_clicked();
+    void cmdSaveLBL_clicked();
 
     NumberField *txtValue(int index) const { return m_txtValue.at(index); }
     QTabWidget *regSetUp() const { return m_regSetUp; }
@@ -102,7 +102,8 @@ private:
     AppSettings &m_settings;
     UserPrompts &m_prompts;
     std::function<bool()> m_labelShown;
-    FontChooser m_chooseFont;
+    std::unique_ptr<QtPickers> m_ownPickers;
+    Pickers *m_pickers = nullptr;
     PrinterChooser m_choosePrinter;
     bool m_inLeave = false;
     bool m_inFont = false;
@@ -120,6 +121,3 @@ private:
     QPushButton *m_cmdLoadLBL = nullptr, *m_cmdDelLBL = nullptr, *m_cmdSaveLBL = nullptr;
     QLineEdit *m_txtLBLName = nullptr;
 };
-
-// The font dialog "Standard-Schriftart wählen" (Qt's own, scalable fonts only).
-std::optional<QFont> chooseFontWithDialog(const QFont &initial, QWidget *parent);

@@ -1,12 +1,11 @@
 #include "elementmoves.h"
 
 #include "editstate.h"
-
-#include <cmath>
+#include "units.h"
 
 namespace {
 
-float whole(double v) { return float(std::nearbyint(v)); }
+float whole(double v) { return float(roundHalfEven(v)); }
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "sharedcontrols.h"
 
+#include "documenthistory.h"
+#include "editingcontext.h"
 #include "objectpanel.h"
 #include "valueslider.h"
 
@@ -50,7 +52,7 @@ SharedControls::SharedControls(EditingContext &ctx, QWidget *parent) : QWidget(p
     m_toolbar = new QToolBar(QStringLiteral("Objekt"), this);
     m_toolbar->setObjectName(QStringLiteral("ToolbarObj"));
     m_toolbar->setAccessibleName(QStringLiteral("Objekt"));
-    m_toolbar->setOrientation(Qt::Vertical);
+    m_toolbar->setOrientation(Qt::Horizontal);
     m_toolbar->setIconSize(QSize(18, 18));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const struct { const char *tip; QIcon icon; } buttons[4] = {
@@ -78,7 +80,7 @@ SharedControls::SharedControls(EditingContext &ctx, QWidget *parent) : QWidget(p
     connect(m_buttons[1], &QAction::triggered, this, [this] { if (m_owner) m_owner->colorButtonClicked(); });
     connect(m_buttons[2], &QAction::triggered, this, [this] { if (m_owner) m_owner->fillButtonClicked(); });
     connect(m_buttons[3], &QAction::triggered, this, &SharedControls::deleteRequested);
-    row->addWidget(m_toolbar);
+    row->addWidget(m_toolbar, 0, Qt::AlignTop);
 
     auto *pos = new QGridLayout;
     pos->setContentsMargins(0, 0, 0, 0);
@@ -99,6 +101,9 @@ SharedControls::SharedControls(EditingContext &ctx, QWidget *parent) : QWidget(p
     pos->setRowStretch(2, 1);
     row->addLayout(pos);
 
+    // Let go of, a slider's next move is a step of its own.
+    for (ValueSlider *s : {m_x, m_y})
+        connect(s, &ValueSlider::settled, this, [this] { m_ctx.history().breakMerge(); });
     m_x->action = [this](int v) { if (m_owner) m_owner->positionXChanged(v); };
     m_y->action = [this](int v) { if (m_owner) m_owner->positionYChanged(v); };
 }

@@ -1,5 +1,7 @@
 #include "sliderranges.h"
 
+#include "units.h"
+
 SliderRanges computeSliderRanges(float labelWidth, float labelHeight)
 {
     SliderRanges r;

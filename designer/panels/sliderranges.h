@@ -1,8 +1,6 @@
 #pragma once
 // Maxima and tick spacings of the property panel sliders for a label size.
 
-#include "units.h"
-
 struct SliderRanges {
     int objXMax = 0, objXTick = 1;
     int objYMax = 0, objYTick = 1;

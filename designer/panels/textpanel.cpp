@@ -123,7 +123,7 @@ TextPanel::TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
     m_caption->setInsertPolicy(QComboBox::NoInsert);
     // Whatever is typed is the caption, never a completion of it.
     m_caption->setCompleter(nullptr);
-    m_caption->setMinimumWidth(180);
+    m_caption->setMinimumWidth(120);
     m_caption->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     captionLabel->setBuddy(m_caption);
     connect(m_caption, &QComboBox::editTextChanged, this, [this](const QString &t) {
@@ -153,10 +153,12 @@ TextPanel::TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
 
     auto *fontLabel = new QLabel(QStringLiteral("Schriftarten im Label"), this);
     fontLabel->setObjectName(QStringLiteral("lblObjTextFont"));
+    fontLabel->setWordWrap(true); // two lines where the panel is narrow
     m_fonts = new QComboBox(this);
     m_fonts->setObjectName(QStringLiteral("cmbObjTextFont"));
     m_fonts->setAccessibleName(QStringLiteral("Schriftarten im Label"));
-    m_fonts->setMinimumContentsLength(12);
+    m_fonts->setMinimumContentsLength(8);
+    m_fonts->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     fontLabel->setBuddy(m_fonts);
     connect(m_fonts, &QComboBox::textActivated, this, [this](const QString &name) {
         if (!m_showing)
@@ -169,6 +171,8 @@ TextPanel::TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
     m_toolbar->setAccessibleName(QStringLiteral("Textformat"));
     m_toolbar->setIconSize(QSize(18, 18));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // All six buttons stay in sight; the combo boxes give way instead.
+    m_toolbar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto addButton = [this](const char *key, const char *tip, const QIcon &icon) {
         const QString t = QString::fromUtf8(tip);
         QAction *a = m_toolbar->addAction(icon, t);
@@ -235,7 +239,8 @@ TextPanel::TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
         b->setAccessibleName(kindCaptions().at(n).trimmed());
         m_kindGroup->addButton(b, n);
         m_kinds[n] = b;
-        kinds->addWidget(b, n % 3, 1 + n / 3);
+        // Under the caption "Text-Art ->" and beside it, three rows high.
+        kinds->addWidget(b, (n + 1) % 3, (n + 1) / 3);
     }
     kindLabel->setBuddy(m_kinds[0]);
     m_kinds[0]->setChecked(true);

@@ -1,6 +1,7 @@
 #include "valueslider.h"
 
 #include "sliderranges.h"
+#include "units.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -39,8 +40,11 @@ ValueSlider::ValueSlider(Qt::Orientation o, const QString &name, const QString &
     m_slider->setTickPosition(o == Qt::Horizontal ? QSlider::TicksBelow : QSlider::TicksRight);
     m_slider->setPageStep(1);
     // The smallest value of a vertical slider at the top, as positions on the label.
-    if (o == Qt::Vertical)
+    // Down moves down the label, so the keys follow the picture too.
+    if (o == Qt::Vertical) {
         m_slider->setInvertedAppearance(true);
+        m_slider->setInvertedControls(true);
+    }
     m_label = new QLabel(parent);
     m_label->setObjectName(labelName);
     m_label->setFrameStyle(QFrame::Box | QFrame::Plain);

@@ -1,6 +1,9 @@
 // The batch printer's window: the list, the header reading, the same-size
 // check and runs of several files into one printer document.
 #include "batchwindow.h"
+#include "support/controls.h"
+#include "support/recordingpickers.h"
+#include "userfolders.h"
 #include "frmprint.h"
 #include "frmpstatus.h"
 #include "labelfile.h"
@@ -14,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -52,16 +56,16 @@ struct Bench {
             ++setupCalls;
             return setupResult;
         });
-        w->txtPbLeft->setValue(0);
-        w->txtPbTop->setValue(0);
-        w->chkPrintBorder->setChecked(true); // outlines show where each label went
+        control<QSpinBox>(w.get(), "txtPbLeft")->setValue(0);
+        control<QSpinBox>(w.get(), "txtPbTop")->setValue(0);
+        control<QCheckBox>(control<QGroupBox>(w.get(), "BorPrint"), "chkPrintBorder")->setChecked(true); // outlines show where each label went
     }
     QString cell(int row, int col) const
     {
-        const QTableWidgetItem *it = w->griLBL->item(row, col);
+        const QTableWidgetItem *it = control<QTableWidget>(w.get(), "griLBL")->item(row, col);
         return it ? it->text() : QStringLiteral("<none>");
     }
-    void setCell(int row, int col, const QString &t) { w->griLBL->item(row, col)->setText(t); }
+    void setCell(int row, int col, const QString &t) { control<QTableWidget>(w.get(), "griLBL")->item(row, col)->setText(t); }
     // Top-left corners of the printed label outlines, with their page.
     QList<QList<double>> outlines() const
     {
@@ -185,7 +189,7 @@ private slots:
     void addingFilesFillsRowsBeforeTheEmptyOne()
     {
         Bench b;
-        QCOMPARE(b.w->griLBL->rowCount(), 1);
+        QCOMPARE(control<QTableWidget>(b.w.get(), "griLBL")->rowCount(), 1);
         const QString a = labelFile(QStringLiteral("a.LBL"), 70, 36);
         const QString db = labelFile(QStringLiteral("db.LBL"), 70, 36, 3, 8,
                                      {QStringLiteral("dBASE III;"), QStringLiteral("/nirgends"), QStringLiteral("t")});
@@ -194,7 +198,7 @@ private slots:
 
         QCOMPARE(b.prompts.messages.size(), 1);
         QVERIFY(b.prompts.messages[0].text.startsWith(QStringLiteral("die Datei notiz.txt\r\n")));
-        QCOMPARE(b.w->griLBL->rowCount(), 4);
+        QCOMPARE(control<QTableWidget>(b.w.get(), "griLBL")->rowCount(), 4);
         const QStringList first{m_files.path(), QStringLiteral("a.LBL"), QStringLiteral("70,0 x 36,0"),
                                 QStringLiteral(" 1"), QStringLiteral(" 1")};
         for (int c = 0; c < 5; ++c) {
@@ -204,25 +208,49 @@ private slots:
         QCOMPARE(b.cell(1, 1), QStringLiteral("db.LBL"));
         QCOMPARE(b.cell(1, 4), QStringLiteral("DB"));
         QCOMPARE(b.cell(3, 1), QString());
-        QCOMPARE(b.w->griLBL->currentRow(), 0);
+        QCOMPARE(control<QTableWidget>(b.w.get(), "griLBL")->currentRow(), 0);
         QCOMPARE(b.w->ResolveRowFile(), a);
-        b.w->griLBL->setCurrentCell(3, 1);
+        control<QTableWidget>(b.w.get(), "griLBL")->setCurrentCell(3, 1);
         QCOMPARE(b.w->ResolveRowFile(), QString());
+    }
+
+    void filesComeFromTheChoice()
+    {
+        Bench b;
+        RecordingPickers pickers;
+        b.w->setPickers(&pickers);
+        const QString a = labelFile(QStringLiteral("a.LBL"), 70, 36);
+        const QString c = labelFile(QStringLiteral("c.lbl"), 70, 36);
+        pickers.fileSelections << QStringList{c, a} << QStringList{};
+        QTest::mouseClick(b.w->findChild<QPushButton *>("cmdFiles"), Qt::LeftButton);
+        QCOMPARE(pickers.fileRequests.size(), 1);
+        QCOMPARE(pickers.multipleFileRequests, 1);
+        const FileDialogRequest &req = pickers.fileRequests[0];
+        QCOMPARE(req.title, QStringLiteral("Label auswählen"));
+        QCOMPARE(req.folder, userDocumentsFolder());
+        QCOMPARE(qtNameFilters(req.filter), QStringList{"Label-Dateien (*.LBL) (*.LBL *.lbl)"});
+        QCOMPARE(b.cell(0, 1), QStringLiteral("c.lbl")); // in the order chosen
+        QCOMPARE(b.cell(1, 1), QStringLiteral("a.LBL"));
+        QCOMPARE(control<QTableWidget>(b.w.get(), "griLBL")->rowCount(), 3);
+
+        QTest::mouseClick(b.w->findChild<QPushButton *>("cmdFiles"), Qt::LeftButton); // cancelled
+        QCOMPARE(pickers.fileRequests.size(), 2);
+        QCOMPARE(control<QTableWidget>(b.w.get(), "griLBL")->rowCount(), 3);
     }
 
     void removingKeepsOneRow()
     {
         Bench b;
         b.w->addFiles({labelFile(QStringLiteral("a.LBL"), 70, 36)});
-        b.w->griLBL->setCurrentCell(0, 1);
-        b.w->cmdDel_Click();
+        control<QTableWidget>(b.w.get(), "griLBL")->setCurrentCell(0, 1);
+        b.w->cmdDel_clicked();
         QVERIFY(b.prompts.messages.isEmpty());
-        QCOMPARE(b.w->griLBL->rowCount(), 1);
+        QCOMPARE(control<QTableWidget>(b.w.get(), "griLBL")->rowCount(), 1);
         QCOMPARE(b.cell(0, 1), QString());
 
-        b.w->griLBL->setCurrentCell(0, 1);
-        b.w->cmdDel_Click();
-        QCOMPARE(b.w->griLBL->rowCount(), 1);
+        control<QTableWidget>(b.w.get(), "griLBL")->setCurrentCell(0, 1);
+        b.w->cmdDel_clicked();
+        QCOMPARE(control<QTableWidget>(b.w.get(), "griLBL")->rowCount(), 1);
         QCOMPARE(b.prompts.messages.size(), 1);
         QCOMPARE(b.prompts.messages[0].title, QString());
         QCOMPARE(b.prompts.messages[0].text, QStringLiteral("Der Eintrag kann nicht entfernt werden"));
@@ -237,27 +265,27 @@ private slots:
                                  {QStringLiteral("dBASE III;"), QStringLiteral("/nirgends"), QStringLiteral("t")})});
         b.w->show();
         QVERIFY(QTest::qWaitForWindowExposed(b.w.get()));
-        QTableWidget *g = b.w->griLBL;
+        QTableWidget *g = control<QTableWidget>(b.w.get(), "griLBL");
         const auto click = [&](int row, int col) {
             QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
                               g->visualRect(g->model()->index(row, col)).center());
         };
 
         click(0, 3);
-        QVERIFY(b.w->txtInp->isVisible());
+        QVERIFY(control<QSpinBox>(b.w.get(), "txtInp")->isVisible());
         const QRect cell = g->visualRect(g->model()->index(0, 3));
-        QCOMPARE(b.w->txtInp->pos(), g->viewport()->mapTo(b.w.get(), cell.topLeft()));
-        QVERIFY(b.w->txtInp->width() > g->columnWidth(3));
-        QCOMPARE(b.w->txtInp->value(), 1);
-        b.w->txtInp->setValue(7);
+        QCOMPARE(control<QSpinBox>(b.w.get(), "txtInp")->pos(), g->viewport()->mapTo(b.w.get(), cell.topLeft()));
+        QVERIFY(control<QSpinBox>(b.w.get(), "txtInp")->width() > g->columnWidth(3));
+        QCOMPARE(control<QSpinBox>(b.w.get(), "txtInp")->value(), 1);
+        control<QSpinBox>(b.w.get(), "txtInp")->setValue(7);
         QCOMPARE(b.cell(0, 3), QStringLiteral(" 7"));
 
         click(1, 4); // opening over "DB" does not overwrite it
-        QVERIFY(b.w->txtInp->isVisible());
+        QVERIFY(control<QSpinBox>(b.w.get(), "txtInp")->isVisible());
         QCOMPARE(b.cell(1, 4), QStringLiteral("DB"));
 
         click(0, 1);
-        QVERIFY(!b.w->txtInp->isVisible());
+        QVERIFY(!control<QSpinBox>(b.w.get(), "txtInp")->isVisible());
         QCOMPARE(b.cell(0, 3), QStringLiteral(" 7"));
     }
 
@@ -266,11 +294,11 @@ private slots:
         Bench b;
         const QString a = labelFile(QStringLiteral("a.LBL"), 70, 36);
         b.w->addFiles({a});
-        b.w->cmdView_Click();
-        QCOMPARE(b.w->lblLabel->text(), a);
-        QVERIFY(b.w->piclbl->isVisibleTo(b.w.get()));
-        QCOMPARE(b.w->piclbl->width(), int(std::ceil(70 * b.w->piclbl->pixelsPerMm())));
-        const QImage img = b.w->piclbl->grab().toImage();
+        b.w->cmdView_clicked();
+        QCOMPARE(control<QLabel>(b.w.get(), "lblLabel")->text(), a);
+        QVERIFY(control<LabelPreview>(b.w.get(), "piclbl")->isVisibleTo(b.w.get()));
+        QCOMPARE(control<LabelPreview>(b.w.get(), "piclbl")->width(), int(std::ceil(70 * control<LabelPreview>(b.w.get(), "piclbl")->pixelsPerMm())));
+        const QImage img = control<LabelPreview>(b.w.get(), "piclbl")->grab().toImage();
         bool inked = false;
         for (int y = 0; y < img.height() && !inked; ++y)
             for (int x = 0; x < img.width() && !inked; ++x)
@@ -283,7 +311,7 @@ private slots:
     {
         Bench b;
         b.w->addFiles({labelFile(QStringLiteral("a.LBL"), 70, 36), labelFile(QStringLiteral("b.LBL"), 99, 25.1f)});
-        b.w->cmdPrint_Click();
+        b.w->cmdPrint_clicked();
         QCOMPARE(b.prompts.messages.size(), 1);
         QCOMPARE(b.prompts.messages[0].title, QStringLiteral("Achtung"));
         QCOMPARE(b.prompts.messages[0].text,
@@ -301,8 +329,8 @@ private slots:
         b.setCell(0, 3, QStringLiteral(" 5"));
         b.setCell(0, 4, QStringLiteral(" 2"));
         b.setCell(1, 3, QStringLiteral(" 4"));
-        b.w->txtXStart->setValue(2);
-        b.w->cmdPrint_Click();
+        control<QSpinBox>(b.w.get(), "txtXStart")->setValue(2);
+        b.w->cmdPrint_clicked();
 
         QCOMPARE(b.setupCalls, 1);
         QVERIFY(b.prompts.messages.isEmpty());
@@ -316,13 +344,13 @@ private slots:
         QCOMPARE(b.surface.docsKilled, 0);
         QVERIFY(!b.surface.documentOpen());
         // The progress bar spans one file's prints: the last file's 4 labels.
-        QCOMPARE(b.w->statusWindow().met1->maximum(), 4);
-        QCOMPARE(b.w->statusWindow().met1->value(), 4);
+        QCOMPARE(control<QProgressBar>(&b.w->statusWindow(), "met1")->maximum(), 4);
+        QCOMPARE(control<QProgressBar>(&b.w->statusWindow(), "met1")->value(), 4);
         QVERIFY(!b.w->statusWindow().isVisible());
         // A run does not move the window's start fields; the print dialog starts afresh.
-        QCOMPARE(b.w->txtXStart->value(), 2);
-        QCOMPARE(b.w->printDialog().txtXStart->value(), 1);
-        QVERIFY(!b.w->printDialog().chkNoEndDoc->isChecked());
+        QCOMPARE(control<QSpinBox>(b.w.get(), "txtXStart")->value(), 2);
+        QCOMPARE(control<NumberField>(&b.w->printDialog(), "txtXStart")->value(), 1);
+        QVERIFY(!control<QCheckBox>(&b.w->printDialog(), "chkNoEndDoc")->isChecked());
     }
 
     void startPositions_data()
@@ -347,9 +375,9 @@ private slots:
         Bench b;
         b.w->addFiles({labelFile(QStringLiteral("a.LBL"), 70, 36)});
         b.setCell(0, 3, QStringLiteral(" %1").arg(labels));
-        b.w->txtXStart->setValue(column);
-        b.w->txtYStart->setValue(row);
-        b.w->cmdPrint_Click();
+        control<QSpinBox>(b.w.get(), "txtXStart")->setValue(column);
+        control<QSpinBox>(b.w.get(), "txtYStart")->setValue(row);
+        b.w->cmdPrint_clicked();
         QCOMPARE(b.outlines(), expected);
         QCOMPARE(b.surface.docsEnded, 1);
     }
@@ -357,14 +385,14 @@ private slots:
     void nothingToPrint()
     {
         Bench b;
-        b.w->cmdPrint_Click();
+        b.w->cmdPrint_clicked();
         QCOMPARE(b.setupCalls, 1);
         QVERIFY(b.surface.calls.isEmpty());
         QVERIFY(b.prompts.messages.isEmpty());
 
         b.setupResult = false; // print setup cancelled
         b.w->addFiles({labelFile(QStringLiteral("a.LBL"), 70, 36)});
-        b.w->cmdPrint_Click();
+        b.w->cmdPrint_clicked();
         QVERIFY(b.surface.calls.isEmpty());
     }
 
@@ -383,7 +411,7 @@ private slots:
         b.setCell(0, 3, QStringLiteral(" 5"));
         b.setCell(0, 4, QStringLiteral(" 3"));
         b.setCell(1, 4, QStringLiteral(" 2")); // edited over "DB": still nothing without its database
-        b.w->cmdPrint_Click();
+        b.w->cmdPrint_clicked();
 
         // Once per record (14), then the plain file in the next slot.
         const auto boxes = b.outlines();
@@ -408,7 +436,7 @@ private slots:
                 b.w->statusWindow().setCancelMark(QStringLiteral("abbrechen"));
             }
         };
-        b.w->cmdPrint_Click();
+        b.w->cmdPrint_clicked();
         QCOMPARE(boxesAtCancel, 4);
         QCOMPARE(b.surface.docsKilled, 1);
         QCOMPARE(b.surface.docsEnded, 0);
@@ -422,13 +450,13 @@ private slots:
         const QString gone = labelFile(QStringLiteral("weg.LBL"), 70, 36);
         b.w->addFiles({gone, labelFile(QStringLiteral("a.LBL"), 70, 36)});
         QVERIFY(QFile::remove(gone));
-        b.w->cmdPrint_Click();
+        b.w->cmdPrint_clicked();
         // Reported by the reader; no blank labels for it, the next file starts at the first slot.
         QCOMPARE(b.prompts.messages.size(), 1);
         QCOMPARE(b.prompts.messages[0].title, QStringLiteral("Fehler beim Laden"));
         QCOMPARE(b.outlines(), (QList<QList<double>>{{0, 0, 0}}));
         QCOMPARE(b.surface.docsEnded, 1);
-        QVERIFY(b.w->BorPrint->isEnabled() && b.w->griLBL->isEnabled());
+        QVERIFY(control<QGroupBox>(b.w.get(), "BorPrint")->isEnabled() && control<QTableWidget>(b.w.get(), "griLBL")->isEnabled());
     }
 
     void failedEndIsReported()
@@ -436,7 +464,7 @@ private slots:
         Bench b;
         b.surface.endDocResult = false;
         b.w->addFiles({labelFile(QStringLiteral("a.LBL"), 70, 36)});
-        b.w->cmdPrint_Click();
+        b.w->cmdPrint_clicked();
         QCOMPARE(b.prompts.messages.size(), 1);
         QCOMPARE(b.prompts.messages[0].title, QStringLiteral("Fehler beim Druck"));
         QVERIFY(!b.prompts.messages[0].text.isEmpty());
@@ -450,11 +478,11 @@ private slots:
         RecordingPrompts prompts;
         BatchWindow w(surface, prompts);
         w.setPrintSetup([] { return true; });
-        QCOMPARE(w.txtPbLeft->value(), 4);
-        QCOMPARE(w.txtPbTop->value(), 6);
-        w.chkPrintBorder->setChecked(true);
+        QCOMPARE(control<QSpinBox>(&w, "txtPbLeft")->value(), 4);
+        QCOMPARE(control<QSpinBox>(&w, "txtPbTop")->value(), 6);
+        control<QCheckBox>(control<QGroupBox>(&w, "BorPrint"), "chkPrintBorder")->setChecked(true);
         w.addFiles({labelFile(QStringLiteral("a.LBL"), 70, 36)});
-        w.cmdPrint_Click();
+        w.cmdPrint_clicked();
         const auto boxes = surface.callsOf(QStringLiteral("Box"));
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].args.mid(0, 2), (QList<double>{-4, -6}));

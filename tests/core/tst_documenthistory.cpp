@@ -168,6 +168,16 @@ private slots:
         width(30);
         width(20); // where it was
         QVERIFY(!history.canUndo());
+
+        // Nor does it merge into an older step of the same slider.
+        width(30);
+        history.breakMerge();
+        width(40);
+        width(30);
+        width(35);
+        QCOMPARE(doc.lbl_Rahm[f].Width, 35.0f);
+        history.undo();
+        QCOMPARE(doc.lbl_Rahm[f].Width, 30.0f);
     }
 
     void stepsNestAndSkipNoChange()

@@ -247,6 +247,16 @@ private slots:
         QCOMPARE(doc.lbl_Text[0].FontSize, 14.0f);
         QVERIFY(!doc.lbl_Text.contains(2));
         QCOMPARE(doc.sheet.PaperWidth, std::int16_t(297));
+
+        // The link decides LinkComplete itself; an incomplete one loses its lists.
+        QSignalSpy link(&doc, &LabelDocument::linkChanged);
+        doc.modifyLink([](DatabaseLink &l) { l = {QStringLiteral(";"), QStringLiteral("/x/a.mdb"), QStringLiteral("T")}; });
+        doc.setFieldNames({QStringLiteral("Name")});
+        QVERIFY(doc.LinkComplete);
+        QCOMPARE(link.count(), 2);
+        doc.modifyLink([](DatabaseLink &l) { l.DbTable.clear(); });
+        QVERIFY(!doc.LinkComplete);
+        QCOMPARE(doc.FieldNames, QStringList{QString()});
     }
 };
 

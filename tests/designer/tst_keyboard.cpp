@@ -13,13 +13,9 @@
 #include <QKeyEvent>
 #include <QTest>
 
-class TstKeyboard : public QObject {
+class TstKeyboard : public EditingTestCase {
     Q_OBJECT
 
-    EditingFixture f;
-
-    TestWindow &w() { return f.window(); }
-    LabelDocument &doc() { return f.window().document(); }
     // A key where the user's key goes: to the focused control, else the window.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
@@ -40,21 +36,17 @@ class TstKeyboard : public QObject {
     Band startWithBand()
     {
         Band b;
-        f.start([&](LabelDocument &d) {
-            b.text = addText(d, QStringLiteral("Eins"), 10.4f, 10.6f);
-            b.frame = addFrame(d, 12.3f, 14.7f);
-            b.line = addLine(d, 15.5f, 20.2f, 10);
-            b.outside = addText(d, QStringLiteral("Draußen"), 60, 40);
+        start([&](LabelDocument &d) {
+            b.text = addText(d, QPointF(10.4f, 10.6f), QStringLiteral("Eins"));
+            b.frame = addFrame(d, QRectF(12.3f, 14.7f, 20, 10));
+            b.line = addLine(d, QLineF(15.5f, 20.2f, 15.5f + 10, 20.2f));
+            b.outside = addText(d, QPointF(60, 40), QStringLiteral("Draußen"));
         });
         w().rubberBand().select({10, 10, 40, 30});
         return b;
     }
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
-    void init() { f.reset(); }
-    void cleanup() { f.close(); }
-
     void duplicate_data()
     {
         QTest::addColumn<int>("kind");
@@ -68,19 +60,19 @@ private slots:
         QFETCH(int, kind);
         ElementRef source;
         // A large label, scrolled: the copy comes 5 mm inside the visible corner.
-        f.start([&](LabelDocument &d) {
-            const int t = addText(d, QStringLiteral("Mitte"), 20, 14);
+        start([&](LabelDocument &d) {
+            const int t = addText(d, QPointF(20, 14), QStringLiteral("Mitte"));
             d.lbl_Text[t].Alignment = 2;
             d.lbl_Text[t].AnchorX = 30;
             d.lbl_Text[t].FontName = QStringLiteral("DejaVu Serif");
             d.lbl_Text[t].FontSize = 12;
             d.lbl_Text[t].FontBold = true;
             d.lbl_Text[t].ForeColor = 0x00FF00;
-            const int r = addFrame(d, 30, 40, 24, 12);
+            const int r = addFrame(d, QRectF(30, 40, 24, 12));
             d.lbl_Rahm[r].Shape = 2;
             d.lbl_Rahm[r].FillColor = 0x0000FF;
             d.lbl_Rahm[r].BorderWidth = 3;
-            const int l = addLine(d, 60, 20, 30);
+            const int l = addLine(d, QLineF(60, 20, 60 + 30, 20));
             d.lbl_Line[l].BorderStyle = 3;
             d.img_BPic.FileName = QStringLiteral(FIXTURES_DIR "/pictures/rgb24.bmp");
             d.img_BPic.Stretch = true;
@@ -170,7 +162,7 @@ private slots:
 
     void duplicateNeedsACurrentElement()
     {
-        f.start([](LabelDocument &d) { addText(d, QStringLiteral("Eins"), 10, 10); });
+        start([](LabelDocument &d) { addText(d, QPointF(10, 10), QStringLiteral("Eins")); });
         const DocumentState before = doc().state();
         key(Qt::Key_F2);
         QVERIFY(doc().state() == before);
@@ -253,18 +245,18 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, removed);
         SettingsStore::write("General", "Delete", option);
-        f.prompts.answers = {MsgAnswer(answer)};
+        m_prompts.answers = {MsgAnswer(answer)};
         const Band b = startWithBand();
         const DocumentState before = doc().state();
         const int count = doc().ObjectCount;
 
         key(Qt::Key_Delete);
-        QCOMPARE(f.prompts.messages.size(), option == "1" ? 1 : 0);
+        QCOMPARE(m_prompts.messages.size(), option == "1" ? 1 : 0);
         if (option == "1") {
-            QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Achtung"));
-            QCOMPARE(f.prompts.messages[0].text, QStringLiteral("alle markierten Objekte löschen"));
-            QCOMPARE(f.prompts.messages[0].icon, MsgIcon::Question);
-            QCOMPARE(f.prompts.messages[0].buttons, MsgButtons::YesNo);
+            QCOMPARE(m_prompts.messages[0].title, QStringLiteral("Achtung"));
+            QCOMPARE(m_prompts.messages[0].text, QStringLiteral("alle markierten Objekte löschen"));
+            QCOMPARE(m_prompts.messages[0].icon, MsgIcon::Question);
+            QCOMPARE(m_prompts.messages[0].buttons, MsgButtons::YesNo);
         }
         if (!removed) {
             QVERIFY(doc().state() == before);

@@ -29,14 +29,8 @@
 
 #include <memory>
 
-class TstMainWindow : public QObject {
+class TstMainWindow : public DesignerTestCase {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_store;
-    QTemporaryDir m_files;
-    RecordingPrompts m_prompts;
-    RecordingPickers m_pickers;
-    std::unique_ptr<TestWindow> m_win;
 
     // A window after start-up, shown at a fixed size.
     TestWindow &start(const QString &commandLine = {}, QSize size = QSize(600, 500))
@@ -66,28 +60,6 @@ class TstMainWindow : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QLocale::setDefault(QLocale::c());
-    }
-
-    void init()
-    {
-        // A fresh, empty store for every case.
-        m_store = std::make_unique<QTemporaryDir>();
-        SettingsStore::setFolder(m_store->path());
-        m_prompts = RecordingPrompts{};
-        m_pickers = RecordingPickers{};
-        QFile::remove(MainWindow::autosavePath());
-    }
-
-    void cleanup()
-    {
-        m_win.reset();
-        QLocale::setDefault(QLocale::c());
-    }
-
     void startsWithoutLabel()
     {
         TestWindow &w = start();
@@ -658,20 +630,15 @@ private slots:
         QVERIFY(after != before);
         QVERIFY(w.history().canUndo());
 
-        // Keys go where the user's keys go: to the focused control (a dropped
-        // text puts the focus into its caption box).
-        auto key = [&w](Qt::Key k, Qt::KeyboardModifiers mods) {
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, k, mods);
-        };
-        key(Qt::Key_Z, Qt::ControlModifier);
+        pressKey(w, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(d.state() == before);
         QVERIFY(!w.history().canUndo());
         // A new element that is gone again is no longer current.
         QCOMPARE(w.currentKind(), int(KindNone));
-        key(Qt::Key_Y, Qt::ControlModifier);
+        pressKey(w, Qt::Key_Y, Qt::ControlModifier);
         QVERIFY(d.state() == after);
-        key(Qt::Key_Z, Qt::ControlModifier);
-        key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        pressKey(w, Qt::Key_Z, Qt::ControlModifier);
+        pressKey(w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(d.state() == after);
     }
 

@@ -15,13 +15,9 @@
 using Band = RubberBand::Band;
 Q_DECLARE_METATYPE(Band)
 
-class TstRubberBand : public QObject {
+class TstRubberBand : public EditingTestCase {
     Q_OBJECT
 
-    EditingFixture f;
-
-    TestWindow &w() { return f.window(); }
-    LabelDocument &doc() { return f.window().document(); }
     QColor cornerColor() { return w().view().picCorner()->palette().color(QPalette::Window); }
     void clickCorner()
     {
@@ -36,10 +32,6 @@ class TstRubberBand : public QObject {
     }
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
-    void init() { f.reset(); }
-    void cleanup() { f.close(); }
-
     void toLabelMm_data()
     {
         QTest::addColumn<QPoint>("a");
@@ -75,18 +67,18 @@ private slots:
     {
         LabelDocument d;
         auto text = [&](float left, float top, const QString &caption = QStringLiteral("T")) {
-            return ElementRef{KindText, addText(d, caption, left, top)};
+            return ElementRef{KindText, addText(d, QPointF(left, top), caption)};
         };
         // Lines first in the tables, frames last: the order does not follow the indices.
-        const ElementRef line{KindLine, addLine(d, 20, 20, 60)}; // reaches far beyond: collected
-        const ElementRef lineOutside{KindLine, addLine(d, 5, 20, 30)};
+        const ElementRef line{KindLine, addLine(d, QLineF(20, 20, 20 + 60, 20))}; // reaches far beyond: collected
+        const ElementRef lineOutside{KindLine, addLine(d, QLineF(5, 20, 5 + 30, 20))};
         const ElementRef onCorner = text(40, 30);
         text(40.5f, 30);
         text(5, 15, QStringLiteral("ein langer Text bis weit in den Rahmen")); // starts outside
-        const ElementRef picture{KindPicture, addPicture(d, 10, 10)};
-        const ElementRef frame{KindFrame, addFrame(d, 15, 12, 100, 100)};
-        addFrame(d, 50, 12);
-        const ElementRef frame2{KindFrame, addFrame(d, 10, 30)};
+        const ElementRef picture{KindPicture, addPicture(d, QStringLiteral(FIXTURES_DIR "/pictures/rgb24.bmp"), QPointF(10, 10))};
+        const ElementRef frame{KindFrame, addFrame(d, QRectF(15, 12, 100, 100))};
+        addFrame(d, QRectF(50, 12, 20, 10));
+        const ElementRef frame2{KindFrame, addFrame(d, QRectF(10, 30, 20, 10))};
         d.img_BPic.FileName = QStringLiteral("hinten.bmp");
         d.img_BPic.Left = 20;
         d.img_BPic.Top = 20;
@@ -99,11 +91,11 @@ private slots:
     void bandDrawnWithTheMouse()
     {
         int current = 0, text = 0, frame = 0, line = 0;
-        f.start([&](LabelDocument &d) {
-            text = addText(d, QStringLiteral("Innen"), 20, 15);
-            frame = addFrame(d, 30, 20);
-            line = addLine(d, 12, 25, 18);
-            current = addText(d, QStringLiteral("Außen"), 70, 45);
+        start([&](LabelDocument &d) {
+            text = addText(d, QPointF(20, 15), QStringLiteral("Innen"));
+            frame = addFrame(d, QRectF(30, 20, 20, 10));
+            line = addLine(d, QLineF(12, 25, 12 + 18, 25));
+            current = addText(d, QPointF(70, 45), QStringLiteral("Außen"));
         });
         rightClick(w(), {KindText, current});
         QVERIFY(w().objectPanel(KindText)->isVisible());
@@ -152,7 +144,7 @@ private slots:
     {
         QFETCH(bool, escape);
         int text = 0;
-        f.start([&](LabelDocument &d) { text = addText(d, QStringLiteral("Eins"), 50, 40); });
+        start([&](LabelDocument &d) { text = addText(d, QPointF(50, 40), QStringLiteral("Eins")); });
         rightClick(w(), {KindText, text});
         clickCorner();
         labelPress(w(), QPointF(5, 5));
@@ -178,7 +170,7 @@ private slots:
     void undoEndsTheBand()
     {
         int text = 0;
-        f.start([&](LabelDocument &d) { text = addText(d, QStringLiteral("Eins"), 12, 12); });
+        start([&](LabelDocument &d) { text = addText(d, QPointF(12, 12), QStringLiteral("Eins")); });
         w().rubberBand().select({10, 10, 40, 30});
         QTest::keyClick(&w(), Qt::Key_Right, Qt::ControlModifier);
         QCOMPARE(doc().lbl_Text[text].Left, 22.0f);

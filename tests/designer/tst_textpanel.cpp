@@ -16,13 +16,9 @@
 #include <QTest>
 #include <QToolButton>
 
-class TstTextPanel : public QObject {
+class TstTextPanel : public EditingTestCase {
     Q_OBJECT
 
-    EditingFixture f;
-
-    TestWindow &w() { return f.window(); }
-    LabelDocument &doc() { return f.window().document(); }
     QComboBox *combo(const char *name) { return w().findChild<QComboBox *>(QLatin1String(name)); }
     QAction *action(const char *name) { return w().findChild<QAction *>(QLatin1String(name)); }
     QRadioButton *option(int n)
@@ -40,10 +36,6 @@ class TstTextPanel : public QObject {
     }
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
-    void init() { f.reset(); }
-    void cleanup() { f.close(); }
-
     void fill_data()
     {
         QTest::addColumn<QString>("kind");
@@ -83,8 +75,8 @@ private slots:
         QFETCH(float, wantAnchor);
         QFETCH(float, wantTop);
         int i = 0;
-        f.start([&](LabelDocument &d) {
-            i = addText(d, caption, anchor, top);
+        start([&](LabelDocument &d) {
+            i = addText(d, QPointF(anchor, top), caption);
             d.lbl_Text[i].Kind = kind;
             d.lbl_Text[i].Alignment = std::int16_t(alignment);
         });
@@ -117,7 +109,7 @@ private slots:
     void optionChosenByUser()
     {
         int i = 0;
-        f.start([&](LabelDocument &d) { i = addText(d, QStringLiteral("7 Zwerge"), 10, 5); });
+        start([&](LabelDocument &d) { i = addText(d, QPointF(10, 5), QStringLiteral("7 Zwerge")); });
         rightClick(w(), {KindText, i});
         const DocumentState shown = doc().state();
         option(TextNumber)->click();
@@ -132,8 +124,8 @@ private slots:
     void captionFollowsEveryKeystroke()
     {
         int i = 0;
-        f.start([&](LabelDocument &d) {
-            i = addText(d, QStringLiteral("Ab"), 30, 5);
+        start([&](LabelDocument &d) {
+            i = addText(d, QPointF(30, 5), QStringLiteral("Ab"));
             d.lbl_Text[i].Alignment = 2;
         });
         rightClick(w(), {KindText, i});
@@ -159,8 +151,8 @@ private slots:
     void databaseFieldIsChosenNotTyped()
     {
         int i = 0;
-        f.start([&](LabelDocument &d) {
-            i = addText(d, QStringLiteral("Name"), 10, 5);
+        start([&](LabelDocument &d) {
+            i = addText(d, QPointF(10, 5), QStringLiteral("Name"));
             d.lbl_Text[i].Kind = QStringLiteral(" 4");
         });
         doc().LinkComplete = true;
@@ -170,17 +162,17 @@ private slots:
         QTest::keyClick(box->lineEdit(), Qt::Key_X);
         QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
         QCOMPARE(text(i).Caption, QStringLiteral("Name"));
-        QCOMPARE(f.prompts.messages.size(), 2);
-        QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Datenbank-Feld"));
-        QCOMPARE(f.prompts.messages[0].text, QStringLiteral("wählen Sie einen Eintrag aus der Liste"));
-        QCOMPARE(f.prompts.messages[0].icon, MsgIcon::Information);
+        QCOMPARE(m_prompts.messages.size(), 2);
+        QCOMPARE(m_prompts.messages[0].title, QStringLiteral("Datenbank-Feld"));
+        QCOMPARE(m_prompts.messages[0].text, QStringLiteral("wählen Sie einen Eintrag aus der Liste"));
+        QCOMPARE(m_prompts.messages[0].icon, MsgIcon::Information);
         box->setCurrentIndex(box->findText(QStringLiteral("Ort")));
         QCOMPARE(text(i).Caption, QStringLiteral("Ort"));
         // Back to a plain text, the caption is typed again.
         option(TextPlain)->click();
         QTest::keyClick(box->lineEdit(), Qt::Key_X);
         QCOMPARE(text(i).Caption, QStringLiteral("Ortx"));
-        QCOMPARE(f.prompts.messages.size(), 2);
+        QCOMPARE(m_prompts.messages.size(), 2);
     }
 
     void fontList_data()
@@ -197,10 +189,11 @@ private slots:
         QFETCH(QStringList, offered);
         SettingsStore::write("Printer", "Font", defaultFont);
         int a = 0;
-        f.start([&](LabelDocument &d) {
-            addText(d, QStringLiteral("zwei"), 10, 20);
+        start([&](LabelDocument &d) {
+            addText(d, QPointF(10, 20), QStringLiteral("zwei"));
             d.lbl_Text.last().FontName = QStringLiteral("DejaVu Serif");
-            a = addText(d, QStringLiteral("eins"), 10, 5);
+            a = addText(d, QPointF(10, 5), QStringLiteral("eins"));
+            d.lbl_Text[a].FontName = QStringLiteral("DejaVu Sans");
         });
         rightClick(w(), {KindText, a});
         QComboBox *fonts = combo("cmbObjTextFont");
@@ -232,7 +225,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(float, size);
         int i = 0;
-        f.start([&](LabelDocument &d) { i = addText(d, QStringLiteral("Größe"), 10, 5); });
+        start([&](LabelDocument &d) { i = addText(d, QPointF(10, 5), QStringLiteral("Größe")); });
         rightClick(w(), {KindText, i});
         const DocumentState shown = doc().state();
         QLineEdit *edit = combo("cmbObjTextSize")->lineEdit();
@@ -256,8 +249,9 @@ private slots:
     {
         QFETCH(bool, chosen);
         int i = 0;
-        f.start([&](LabelDocument &d) {
-            i = addText(d, QStringLiteral("Schrift"), 10, 5);
+        start([&](LabelDocument &d) {
+            i = addText(d, QPointF(10, 5), QStringLiteral("Schrift"));
+            d.lbl_Text[i].FontName = QStringLiteral("DejaVu Sans");
             d.lbl_Text[i].FontSize = 11;
             d.lbl_Text[i].FontItalic = true;
         });
@@ -269,11 +263,11 @@ private slots:
             font.setBold(true);
             font.setUnderline(true);
             font.setStrikeOut(true);
-            f.pickers.fontAnswers = {font};
+            m_pickers.fontAnswers = {font};
         }
         action("ToolbarObj1")->trigger();
-        QCOMPARE(f.pickers.fontRequests.size(), 1);
-        const RecordingPickers::FontRequest &req = f.pickers.fontRequests[0];
+        QCOMPARE(m_pickers.fontRequests.size(), 1);
+        const RecordingPickers::FontRequest &req = m_pickers.fontRequests[0];
         QCOMPARE(req.title, QStringLiteral("Schriftart wählen"));
         QVERIFY(req.scalableOnly);
         QCOMPARE(req.initial.family(), QStringLiteral("DejaVu Sans"));
@@ -297,7 +291,7 @@ private slots:
     void alignmentKeepsTheAnchor()
     {
         int i = 0;
-        f.start([&](LabelDocument &d) { i = addText(d, QStringLiteral("Ausrichtung"), 10, 5); });
+        start([&](LabelDocument &d) { i = addText(d, QPointF(10, 5), QStringLiteral("Ausrichtung")); });
         rightClick(w(), {KindText, i});
         const DocumentState shown = doc().state();
         const float width = float(doc().textExtent(i).width());
@@ -319,14 +313,14 @@ private slots:
     void markedTextsTakeFontAndColour()
     {
         int a = 0, b = 0, c = 0;
-        f.start([&](LabelDocument &d) {
-            a = addText(d, QStringLiteral("Erster"), 5, 5);
-            b = addText(d, QStringLiteral("Zweiter"), 5, 20);
+        start([&](LabelDocument &d) {
+            a = addText(d, QPointF(5, 5), QStringLiteral("Erster"));
+            b = addText(d, QPointF(5, 20), QStringLiteral("Zweiter"));
             d.lbl_Text[b].FontName = QStringLiteral("DejaVu Serif");
             d.lbl_Text[b].FontSize = 14;
             d.lbl_Text[b].FontBold = true;
             d.lbl_Text[b].ForeColor = 0x0000FF;
-            c = addText(d, QStringLiteral("Dritter"), 5, 35);
+            c = addText(d, QPointF(5, 35), QStringLiteral("Dritter"));
             d.lbl_Text[c].FontName = QStringLiteral("DejaVu Sans Mono");
             d.lbl_Text[c].FontSize = 9;
             d.lbl_Text[c].FontItalic = true;
@@ -356,10 +350,10 @@ private slots:
         action("Bold")->trigger();
         for (int i : {a, b, c})
             QVERIFY(text(i).FontBold);
-        f.pickers.colorAnswers = {QColor(0, 128, 255)};
+        m_pickers.colorAnswers = {QColor(0, 128, 255)};
         action("ToolbarObj2")->trigger();
-        QCOMPARE(f.pickers.colorRequests[0].initial, QColor(0, 0, 255));
-        QCOMPARE(f.pickers.colorRequests[0].title, QStringLiteral("Farbe wählen"));
+        QCOMPARE(m_pickers.colorRequests[0].initial, QColor(0, 0, 255));
+        QCOMPARE(m_pickers.colorRequests[0].title, QStringLiteral("Farbe wählen"));
         for (int i : {a, b, c})
             QCOMPARE(text(i).ForeColor, OleColor(0xFF8000));
         // Each change is a step of its own.
@@ -381,7 +375,9 @@ private slots:
     void controlsHaveNames()
     {
         int i = 0;
-        f.start([&](LabelDocument &d) { i = addText(d, QStringLiteral("Name"), 10, 5); });
+        // Wide enough for every control of the panel to be in sight.
+        start([&](LabelDocument &d) { i = addText(d, QPointF(10, 5), QStringLiteral("Name")); }, 100, 60,
+              QSize(1000, 560));
         rightClick(w(), {KindText, i});
         QGroupBox *box = w().objectPanel(KindText);
         QCOMPARE(box->objectName(), QStringLiteral("borObj0"));
@@ -408,7 +404,10 @@ private slots:
         for (QToolButton *c : widget("ToolbarText")->findChildren<QToolButton *>())
             if (c->isVisibleTo(box))
                 controls.append(c);
-        QCOMPARE(controls.size(), 3 + 5 + 2 + 6);
+        QStringList seen;
+        for (QWidget *c : controls)
+            seen.append(c->objectName());
+        QVERIFY2(controls.size() == 3 + 5 + 2 + 6, qPrintable(seen.join(u',')));
         for (QWidget *c : controls)
             QVERIFY2(!c->accessibleName().isEmpty(), qPrintable(c->objectName()));
     }

@@ -79,6 +79,8 @@ void TestPickers::fileDialogs()
                                  : save   ? QFileDialog::AnyFile
                                           : QFileDialog::ExistingFile);
         QCOMPARE(d->testOption(QFileDialog::DontConfirmOverwrite), save);
+        QVERIFY(d->testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(!d->filter().testFlag(QDir::CaseSensitive));
         QCOMPARE(QDir(d->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
     });
     QtPickers pickers;

@@ -47,7 +47,7 @@ private slots:
         RecordingSurface s;
         s.scaleWidth = 70;
         s.scaleHeight = 37;
-        drawLabelAsShown(s, doc);
+        drawLabelForExport(s, doc);
         const QStringList ops = [&] {
             QStringList out;
             for (const auto &c : s.calls)

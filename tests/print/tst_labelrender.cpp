@@ -32,7 +32,7 @@ QString render(LabelDocument &doc, RecordingSurface &s, qint64 k = 1, const dao:
 
 } // namespace
 
-class tst_LabelRender : public QObject {
+class TestLabelRender : public QObject {
     Q_OBJECT
     QTemporaryDir m_settings;
 
@@ -376,5 +376,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_LabelRender)
+QTEST_MAIN(TestLabelRender)
 #include "tst_labelrender.moc"

@@ -54,7 +54,7 @@ void sheet70x36(LabelDocument &doc)
 
 } // namespace
 
-class tst_LbltoolPrint : public QObject {
+class TestLbltoolPrint : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QTemporaryDir m_home; // the tool's own settings and documents folder
@@ -440,5 +440,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_LbltoolPrint)
+QTEST_MAIN(TestLbltoolPrint)
 #include "tst_lbltoolprint.moc"

@@ -62,7 +62,7 @@ int pdfPages(const QString &path)
 
 } // namespace
 
-class tst_PainterSurface : public QObject {
+class TestPainterSurface : public QObject {
     Q_OBJECT
     QTemporaryDir m_settings;
     QTemporaryDir m_out;
@@ -455,5 +455,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_PainterSurface)
+QTEST_MAIN(TestPainterSurface)
 #include "tst_paintersurface.moc"

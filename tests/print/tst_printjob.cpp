@@ -36,7 +36,7 @@ int titled(const RecordingPrompts &p, const QString &title)
 
 } // namespace
 
-class tst_PrintJob : public QObject {
+class TestPrintJob : public QObject {
     Q_OBJECT
     QTemporaryDir m_settings;
 
@@ -335,5 +335,5 @@ private:
     }
 };
 
-QTEST_MAIN(tst_PrintJob)
+QTEST_MAIN(TestPrintJob)
 #include "tst_printjob.moc"

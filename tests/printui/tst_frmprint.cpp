@@ -1,5 +1,6 @@
 // The print dialog and the progress window, offscreen, printing onto a recording surface.
 #include "support_prompts.h"
+#include "support/controls.h"
 
 #include "frmprint.h"
 #include "frmpstatus.h"
@@ -125,42 +126,42 @@ void TestFrmPrint::controlsCarryNamesCaptionsAndTips()
         {"txtYStart", "Start Druck in Reihe"},
     };
     for (const auto &f : fields) {
-        auto *w = m_dlg->findChild<WholeNumberField *>(QLatin1String(f.name));
+        auto *w = m_dlg->findChild<NumberField *>(QLatin1String(f.name));
         QVERIFY2(w, f.name);
         QCOMPARE(w->value(), 1);
         QCOMPARE(w->accessibleName(), QString::fromUtf8(f.caption));
     }
-    QCOMPARE(m_dlg->chkPrintBorder->text(), QStringLiteral("Label-Ränder drucken"));
-    QCOMPARE(m_dlg->chkNoEndDoc->text(), QStringLiteral("Druck nicht beenden"));
-    QVERIFY(!m_dlg->chkPrintBorder->isChecked() && !m_dlg->chkNoEndDoc->isChecked());
-    QVERIFY(m_dlg->statusWindow().cmdCancel->isDefault());
+    QCOMPARE(control<QCheckBox>(m_dlg, "chkPrintBorder")->text(), QStringLiteral("Label-Ränder drucken"));
+    QCOMPARE(control<QCheckBox>(m_dlg, "chkNoEndDoc")->text(), QStringLiteral("Druck nicht beenden"));
+    QVERIFY(!control<QCheckBox>(m_dlg, "chkPrintBorder")->isChecked() && !control<QCheckBox>(m_dlg, "chkNoEndDoc")->isChecked());
+    QVERIFY(control<QPushButton>(&m_dlg->statusWindow(), "cmdCancel")->isDefault());
 
-    // The bundled button pictures decode.
-    for (const char *file : {"start.svg", "objektliste.svg", "zurueck.svg"}) {
-        QSvgRenderer svg(QStringLiteral(VELLORA_SOURCE_DIR "/print/icons/") + QLatin1String(file));
+    // The bundled button pictures are compiled in and decode.
+    for (const char *file : {"icons/start.svg", "icons/objektliste.svg", "icons/zurueck.svg", "vellora.svg"}) {
+        QSvgRenderer svg(QStringLiteral(":/labelui/") + QLatin1String(file));
         QVERIFY2(svg.isValid(), file);
     }
-    QCOMPARE(m_dlg->statusWindow().cmdCancel->text(), QStringLiteral("Druck abbrechen"));
+    QCOMPARE(control<QPushButton>(&m_dlg->statusWindow(), "cmdCancel")->text(), QStringLiteral("Druck abbrechen"));
 }
 
 void TestFrmPrint::limitsFollowTheSheetOnEveryActivation()
 {
     m_dlg->showNonBlocking();
-    QCOMPARE(m_dlg->txtXStart->maximum(), 3);
-    QCOMPARE(m_dlg->txtYStart->maximum(), 8);
-    QCOMPARE(m_dlg->lblPName->text(), QStringLiteral("Recorder"));
-    QCOMPARE(m_dlg->lblPFormat->text(), QStringLiteral("- Hochformat -"));
-    m_dlg->txtXStart->setValue(3);
-    m_dlg->cmdEnd->click();
+    QCOMPARE(control<NumberField>(m_dlg, "txtXStart")->maximum(), 3);
+    QCOMPARE(control<NumberField>(m_dlg, "txtYStart")->maximum(), 8);
+    QCOMPARE(control<QLabel>(m_dlg, "lblPName")->text(), QStringLiteral("Recorder"));
+    QCOMPARE(control<QLabel>(m_dlg, "lblPFormat")->text(), QStringLiteral("- Hochformat -"));
+    control<NumberField>(m_dlg, "txtXStart")->setValue(3);
+    control<QPushButton>(m_dlg, "cmdEnd")->click();
     QVERIFY(!m_dlg->isVisible());
 
     // Fewer labels across, landscape: the next opening lowers the limit but keeps the value.
     setSheet(2, 8);
     m_doc->sheet.setPaperMode(1);
     m_dlg->showNonBlocking();
-    QCOMPARE(m_dlg->txtXStart->maximum(), 2);
-    QCOMPARE(m_dlg->txtXStart->value(), 3);
-    QCOMPARE(m_dlg->lblPFormat->text(), QStringLiteral("- Querformat -"));
+    QCOMPARE(control<NumberField>(m_dlg, "txtXStart")->maximum(), 2);
+    QCOMPARE(control<NumberField>(m_dlg, "txtXStart")->value(), 3);
+    QCOMPARE(control<QLabel>(m_dlg, "lblPFormat")->text(), QStringLiteral("- Querformat -"));
 
     // Started so, the job begins at column 1 of the next row: X = 5 - 3, Y = 37 + 10 - 4.
     m_dlg->printLabels(true);
@@ -191,7 +192,7 @@ void TestFrmPrint::startFieldsOutOfRangeBecomeOne()
     m_dlg->showNonBlocking();
     QVERIFY(QTest::qWaitForWindowActive(m_dlg));
 
-    auto *w = m_dlg->findChild<WholeNumberField *>(field);
+    auto *w = m_dlg->findChild<NumberField *>(field);
     w->setFocus();
     QVERIFY(w->hasFocus());
     w->selectAll();
@@ -200,7 +201,7 @@ void TestFrmPrint::startFieldsOutOfRangeBecomeOne()
     if (typed.size() < 4)
         QTest::keyClick(w, Qt::Key_Backspace);
     QCOMPARE(w->text(), typed.size() < 4 ? typed : typed.left(4));
-    m_dlg->chkPrintBorder->setFocus(); // leaving the field
+    control<QCheckBox>(m_dlg, "chkPrintBorder")->setFocus(); // leaving the field
     QCOMPARE(w->value(), expected);
 }
 
@@ -208,46 +209,46 @@ void TestFrmPrint::anotherWindowDoesNotTakeTheFieldsFocus()
 {
     m_dlg->showNonBlocking();
     QVERIFY(QTest::qWaitForWindowActive(m_dlg));
-    m_dlg->txtXStart->setFocus();
-    m_dlg->txtXStart->setText(QStringLiteral("9"));
+    control<NumberField>(m_dlg, "txtXStart")->setFocus();
+    control<NumberField>(m_dlg, "txtXStart")->setText(QStringLiteral("9"));
 
     QWidget other;
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    QCOMPARE(m_dlg->txtXStart->value(), 9);
+    QCOMPARE(control<NumberField>(m_dlg, "txtXStart")->value(), 9);
 
     m_dlg->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_dlg));
-    QVERIFY(m_dlg->txtXStart->hasFocus());
-    m_dlg->txtYStart->setFocus();
-    QCOMPARE(m_dlg->txtXStart->value(), 1);
+    QVERIFY(control<NumberField>(m_dlg, "txtXStart")->hasFocus());
+    control<NumberField>(m_dlg, "txtYStart")->setFocus();
+    QCOMPARE(control<NumberField>(m_dlg, "txtXStart")->value(), 1);
 }
 
 void TestFrmPrint::fieldsPersistWhileHidden()
 {
     m_dlg->showNonBlocking();
-    m_dlg->txtSum->setValue(12);
-    m_dlg->txtXStart->setValue(2);
-    m_dlg->txtYStart->setValue(5);
-    m_dlg->chkPrintBorder->setChecked(true);
-    m_dlg->chkNoEndDoc->setChecked(true);
+    control<NumberField>(m_dlg, "txtSum")->setValue(12);
+    control<NumberField>(m_dlg, "txtXStart")->setValue(2);
+    control<NumberField>(m_dlg, "txtYStart")->setValue(5);
+    control<QCheckBox>(m_dlg, "chkPrintBorder")->setChecked(true);
+    control<QCheckBox>(m_dlg, "chkNoEndDoc")->setChecked(true);
     QPointer<frmPrint> guard(m_dlg);
-    m_dlg->cmdEnd->click();
+    control<QPushButton>(m_dlg, "cmdEnd")->click();
     QTest::qWait(0);
     QVERIFY(guard && !m_dlg->isVisible());
     m_dlg->showNonBlocking();
-    QCOMPARE(m_dlg->txtSum->value(), 12);
-    QCOMPARE(m_dlg->txtXStart->value(), 2);
-    QCOMPARE(m_dlg->txtYStart->value(), 5);
-    QVERIFY(m_dlg->chkPrintBorder->isChecked() && m_dlg->chkNoEndDoc->isChecked());
+    QCOMPARE(control<NumberField>(m_dlg, "txtSum")->value(), 12);
+    QCOMPARE(control<NumberField>(m_dlg, "txtXStart")->value(), 2);
+    QCOMPARE(control<NumberField>(m_dlg, "txtYStart")->value(), 5);
+    QVERIFY(control<QCheckBox>(m_dlg, "chkPrintBorder")->isChecked() && control<QCheckBox>(m_dlg, "chkNoEndDoc")->isChecked());
 }
 
 void TestFrmPrint::jobShowsProgressAndDisablesStart()
 {
     m_dlg->showNonBlocking();
-    m_dlg->txtSum->setValue(3);
-    m_dlg->chkPrintBorder->setChecked(true);
+    control<NumberField>(m_dlg, "txtSum")->setValue(3);
+    control<QCheckBox>(m_dlg, "chkPrintBorder")->setChecked(true);
     frmPStatus &st = m_dlg->statusWindow();
     st.setCancelMark(QStringLiteral("alt")); // a mark left over is emptied by the start
 
@@ -255,15 +256,15 @@ void TestFrmPrint::jobShowsProgressAndDisablesStart()
     QList<Seen> seen;
     bool nestedPrinted = true;
     m_prompts->onEvents = [&](int n) {
-        seen << Seen{m_dlg->cmdPrint->isEnabled(), st.isVisible(), m_dlg->lblInfo->text(),
-                     st.lblLabel->text(), st.lblPrinter->text(), st.met1->value(), st.met1->maximum()};
+        seen << Seen{control<QPushButton>(m_dlg, "cmdPrint")->isEnabled(), st.isVisible(), control<QLabel>(m_dlg, "lblInfo")->text(),
+                     control<QLabel>(&st, "lblLabel")->text(), control<QLabel>(&st, "lblPrinter")->text(), control<QProgressBar>(&st, "met1")->value(), control<QProgressBar>(&st, "met1")->maximum()};
         if (n == 3) {
             // Neither a second job nor the listing may start inside a running job.
             nestedPrinted = m_dlg->printLabels(true).printed;
-            m_dlg->cmdObjLst->click();
+            control<QPushButton>(m_dlg, "cmdObjLst")->click();
         }
     };
-    m_dlg->cmdPrint->click();
+    control<QPushButton>(m_dlg, "cmdPrint")->click();
     QVERIFY(!nestedPrinted);
 
     QVERIFY(seen.size() >= 4);
@@ -278,10 +279,10 @@ void TestFrmPrint::jobShowsProgressAndDisablesStart()
     QCOMPARE(seen.at(2).value, 1);
     QCOMPARE(seen.last().info, QStringLiteral("bitte warten ..."));
 
-    QVERIFY(m_dlg->cmdPrint->isEnabled());
+    QVERIFY(control<QPushButton>(m_dlg, "cmdPrint")->isEnabled());
     QVERIFY(!st.isVisible());
-    QVERIFY(m_dlg->lblInfo->text().isEmpty());
-    QCOMPARE(st.met1->value(), 3);
+    QVERIFY(control<QLabel>(m_dlg, "lblInfo")->text().isEmpty());
+    QCOMPARE(control<QProgressBar>(&st, "met1")->value(), 3);
     QVERIFY(!st.cancelled());
     QCOMPARE(origins().size(), 3);
     QCOMPARE(m_surface->callsOf(QStringLiteral("Box")).size(), 3); // the outlines
@@ -292,7 +293,7 @@ void TestFrmPrint::jobShowsProgressAndDisablesStart()
     m_dlg->setLabelFileSource({});
     m_prompts->events = 0;
     seen.clear();
-    m_dlg->cmdPrint->click();
+    control<QPushButton>(m_dlg, "cmdPrint")->click();
     QCOMPARE(seen.at(1).file, QStringLiteral("*.LBL"));
 }
 
@@ -312,24 +313,24 @@ void TestFrmPrint::keepOpenJobLeavesNextFreePosition()
     QFETCH(int, row);
     // 3 by 8, from column 2 of row 8, four labels: two on this sheet, two on the next.
     m_dlg->showNonBlocking();
-    m_dlg->txtSum->setValue(4);
-    m_dlg->txtXStart->setValue(2);
-    m_dlg->txtYStart->setValue(8);
-    m_dlg->chkNoEndDoc->setChecked(keepOpen);
-    m_dlg->cmdPrint->click();
-    m_dlg->cmdEnd->click();
+    control<NumberField>(m_dlg, "txtSum")->setValue(4);
+    control<NumberField>(m_dlg, "txtXStart")->setValue(2);
+    control<NumberField>(m_dlg, "txtYStart")->setValue(8);
+    control<QCheckBox>(m_dlg, "chkNoEndDoc")->setChecked(keepOpen);
+    control<QPushButton>(m_dlg, "cmdPrint")->click();
+    control<QPushButton>(m_dlg, "cmdEnd")->click();
 
     QCOMPARE(m_surface->pagesEnded, 1);
     QCOMPARE(m_surface->documentOpen(), keepOpen);
     QCOMPARE(m_surface->docsEnded, keepOpen ? 0 : 1);
     m_dlg->showNonBlocking();
-    QCOMPARE(m_dlg->txtXStart->value(), column);
-    QCOMPARE(m_dlg->txtYStart->value(), row);
+    QCOMPARE(control<NumberField>(m_dlg, "txtXStart")->value(), column);
+    QCOMPARE(control<NumberField>(m_dlg, "txtYStart")->value(), row);
 
     // The next job continues there.
     m_surface->calls.clear();
-    m_dlg->txtSum->setValue(1);
-    m_dlg->cmdPrint->click();
+    control<NumberField>(m_dlg, "txtSum")->setValue(1);
+    control<QPushButton>(m_dlg, "cmdPrint")->click();
     const double x = (column - 1) * 70 + 5 - 3, y = (row - 1) * 37 + 10 - 4;
     QCOMPARE(origins(), (QList<QPointF>{{x, y}}));
 }
@@ -346,14 +347,14 @@ void TestFrmPrint::cancelStopsAndDiscards()
     QFETCH(bool, byEnter);
     setSheet(2, 2);
     m_dlg->showNonBlocking();
-    m_dlg->chkNoEndDoc->setChecked(true);
-    m_dlg->txtSum->setValue(2);
-    m_dlg->cmdPrint->click(); // an earlier job left its document open
-    QCOMPARE(m_dlg->txtXStart->value(), 1);
-    QCOMPARE(m_dlg->txtYStart->value(), 2);
+    control<QCheckBox>(m_dlg, "chkNoEndDoc")->setChecked(true);
+    control<NumberField>(m_dlg, "txtSum")->setValue(2);
+    control<QPushButton>(m_dlg, "cmdPrint")->click(); // an earlier job left its document open
+    QCOMPARE(control<NumberField>(m_dlg, "txtXStart")->value(), 1);
+    QCOMPARE(control<NumberField>(m_dlg, "txtYStart")->value(), 2);
 
     frmPStatus &st = m_dlg->statusWindow();
-    m_dlg->txtSum->setValue(5);
+    control<NumberField>(m_dlg, "txtSum")->setValue(5);
     m_prompts->events = 0;
     m_prompts->onEvents = [&](int n) {
         if (n != 3) // 1: before the job, 2: label 1, 3: label 2
@@ -361,19 +362,19 @@ void TestFrmPrint::cancelStopsAndDiscards()
         if (byEnter)
             QTest::keyClick(&st, Qt::Key_Return);
         else
-            QTest::mouseClick(st.cmdCancel, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(&st, "cmdCancel"), Qt::LeftButton);
     };
-    m_dlg->cmdPrint->click();
+    control<QPushButton>(m_dlg, "cmdPrint")->click();
 
     QCOMPARE(st.cancelMark(), QStringLiteral("abbrechen"));
     QCOMPARE(origins().size(), 3); // two of the first job, one of this one
     QCOMPARE(m_surface->docsKilled, 1);
     QCOMPARE(m_surface->callsOf(QStringLiteral("EndDoc")).size(), 0);
     // The fields hold the label that was not drawn.
-    QCOMPARE(m_dlg->txtXStart->value(), 2);
-    QCOMPARE(m_dlg->txtYStart->value(), 2);
+    QCOMPARE(control<NumberField>(m_dlg, "txtXStart")->value(), 2);
+    QCOMPARE(control<NumberField>(m_dlg, "txtYStart")->value(), 2);
     QVERIFY(!st.isVisible());
-    QVERIFY(m_dlg->cmdPrint->isEnabled());
+    QVERIFY(control<QPushButton>(m_dlg, "cmdPrint")->isEnabled());
 }
 
 void TestFrmPrint::publicEntryRunsOnlyWithTrue()
@@ -382,10 +383,10 @@ void TestFrmPrint::publicEntryRunsOnlyWithTrue()
     frmPStatus status;
     frmPrint dlg(*m_doc, m_settings, *m_surface, *m_prompts, nullptr, &status);
     setSheet(2, 2);
-    dlg.chkNoEndDoc->setChecked(true);
-    dlg.txtSum->setValue(2);
-    status.met1->setRange(0, 4);
-    status.met1->setValue(0);
+    control<QCheckBox>(&dlg, "chkNoEndDoc")->setChecked(true);
+    control<NumberField>(&dlg, "txtSum")->setValue(2);
+    control<QProgressBar>(&status, "met1")->setRange(0, 4);
+    control<QProgressBar>(&status, "met1")->setValue(0);
 
     const PrintJobResult none = dlg.printLabels(false);
     QVERIFY(!none.printed);
@@ -399,9 +400,9 @@ void TestFrmPrint::publicEntryRunsOnlyWithTrue()
     QCOMPARE(origins(), (QList<QPointF>{{2, 6}, {72, 6}, {2, 43}, {72, 43}}));
     QCOMPARE(m_surface->pagesEnded, 1);
     QVERIFY(m_surface->documentOpen());
-    QCOMPARE(status.met1->value(), 4);
-    QCOMPARE(dlg.txtXStart->value(), 1);
-    QCOMPARE(dlg.txtYStart->value(), 1);
+    QCOMPARE(control<QProgressBar>(&status, "met1")->value(), 4);
+    QCOMPARE(control<NumberField>(&dlg, "txtXStart")->value(), 1);
+    QCOMPARE(control<NumberField>(&dlg, "txtYStart")->value(), 1);
 
     // The batch cancels through its window's mark.
     status.setCancelMark(QStringLiteral("abbrechen"));
@@ -413,15 +414,15 @@ void TestFrmPrint::publicEntryRunsOnlyWithTrue()
 void TestFrmPrint::listingHidesDialogAndEndsOpenDocument()
 {
     m_dlg->showNonBlocking();
-    m_dlg->chkNoEndDoc->setChecked(true);
-    m_dlg->cmdPrint->click();
+    control<QCheckBox>(m_dlg, "chkNoEndDoc")->setChecked(true);
+    control<QPushButton>(m_dlg, "cmdPrint")->click();
     QVERIFY(m_surface->documentOpen());
     const int pageOfLabel = m_surface->calls.last().page;
 
     bool hiddenWhilePrinting = false;
     m_prompts->waitCursor.clear();
     m_prompts->onEvents = [&](int) { hiddenWhilePrinting = !m_dlg->isVisible(); };
-    m_dlg->cmdObjLst->click();
+    control<QPushButton>(m_dlg, "cmdObjLst")->click();
 
     QVERIFY(hiddenWhilePrinting);
     QVERIFY(!m_dlg->isVisible());
@@ -437,7 +438,7 @@ void TestFrmPrint::listingHidesDialogAndEndsOpenDocument()
 
     // A printer that refuses the document is reported.
     m_surface->endDocResult = false;
-    m_dlg->cmdObjLst->click();
+    control<QPushButton>(m_dlg, "cmdObjLst")->click();
     QCOMPARE(m_prompts->messages.size(), 1);
     QCOMPARE(m_prompts->messages.first().title, QStringLiteral("Fehler beim Druck"));
 }
@@ -448,15 +449,15 @@ void TestFrmPrint::listingAfterAnEndedDocumentBeginsAtTheTop()
     // at the top, not where the labels or the previous listing stopped.
     m_doc->sheet.LabelsY = 2;
     m_dlg->showNonBlocking();
-    m_dlg->txtSum->setValue(2);
-    m_dlg->txtYStart->setValue(2);
-    m_dlg->cmdPrint->click();
+    control<NumberField>(m_dlg, "txtSum")->setValue(2);
+    control<NumberField>(m_dlg, "txtYStart")->setValue(2);
+    control<QPushButton>(m_dlg, "cmdPrint")->click();
     QVERIFY(!m_surface->documentOpen());
     QVERIFY(m_surface->CurrentY > 40);
 
     for (int run = 0; run < 2; ++run) {
         m_surface->calls.clear();
-        m_dlg->cmdObjLst->click();
+        control<QPushButton>(m_dlg, "cmdObjLst")->click();
         const auto prints = m_surface->callsOf(QStringLiteral("Print"));
         QVERIFY(prints.size() > 10);
         QCOMPARE(prints.at(0).args.at(1), 0.0);

@@ -2,6 +2,7 @@
 // options and what "OK" writes.
 
 #include "support_setup.h"
+#include "support/recordingpickers.h"
 
 #include <QCheckBox>
 #include <QFontDialog>
@@ -269,21 +270,23 @@ private slots:
 
         SetupFixture f;
         f.doc.NewElement(KindText); // an existing text keeps its font
-        QFont offered;
-        f.dlg->setFontChooser([&](const QFont &initial, QWidget *) {
-            offered = initial;
-            QFont chosen(QStringLiteral("DejaVu Serif"));
-            chosen.setPointSizeF(points);
-            chosen.setBold(bold);
-            chosen.setItalic(italic);
-            return std::optional<QFont>(chosen);
-        });
+        QFont chosen(QStringLiteral("DejaVu Serif"));
+        chosen.setPointSizeF(points);
+        chosen.setBold(bold);
+        chosen.setItalic(italic);
+        RecordingPickers pickers;
+        pickers.fontAnswers << chosen;
+        f.dlg->setPickers(&pickers);
         QVERIFY(f.show());
         f.dlg->regSetUp()->setCurrentIndex(2);
         QTest::mouseClick(f.dlg->txtFont(), Qt::LeftButton);
 
+        QCOMPARE(pickers.fontRequests.size(), 1);
+        const QFont offered = pickers.fontRequests[0].initial;
         QCOMPARE(offered.family(), QStringLiteral("Arial"));
         QCOMPARE(offered.pointSize(), 10);
+        QCOMPARE(pickers.fontRequests[0].title, QStringLiteral("Standard-Schriftart wählen"));
+        QVERIFY(pickers.fontRequests[0].scalableOnly);
         QCOMPARE(f.settings.Font, QStringLiteral("DejaVu Serif"));
         QCOMPARE(f.settings.FontSize, stored);
         QCOMPARE(f.settings.FontBold, bold);
@@ -306,31 +309,29 @@ private slots:
     void fontDialogOpensOncePerEntry()
     {
         SetupFixture f;
-        int calls = 0;
-        f.dlg->setFontChooser([&](const QFont &, QWidget *) {
-            ++calls;
-            return std::optional<QFont>();
-        });
+        RecordingPickers pickers; // answers "cancelled"
+        f.dlg->setPickers(&pickers);
+        const auto calls = [&pickers] { return int(pickers.fontRequests.size()); };
         QVERIFY(f.show());
         f.dlg->txtValue(6)->setFocus(Qt::OtherFocusReason);
         QTest::mouseClick(f.dlg->regSetUp()->tabBar(), Qt::LeftButton, {},
                           f.dlg->regSetUp()->tabBar()->tabRect(2).center());
         QCOMPARE(f.dlg->regSetUp()->currentIndex(), 2);
         QCoreApplication::processEvents();
-        QCOMPARE(calls, 0);
+        QCOMPARE(calls(), 0);
 
         QTest::mouseClick(f.dlg->txtFont(), Qt::LeftButton);
-        QCOMPARE(calls, 1);
+        QCOMPARE(calls(), 1);
         QVERIFY(f.dlg->txtFont()->hasFocus()); // cancelled: the focus stays
         QCOMPARE(f.settings, AppSettings{});
 
         QTest::mouseClick(f.dlg->txtFont(), Qt::LeftButton);
-        QCOMPARE(calls, 2);
+        QCOMPARE(calls(), 2);
 
         f.dlg->chkAutosave()->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(f.dlg->chkAutosave(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), f.dlg->txtFont());
-        QTRY_COMPARE(calls, 3);
+        QTRY_COMPARE(calls(), 3);
     }
 
     void defaultFontDialogIsQtsOwnAndCancels()

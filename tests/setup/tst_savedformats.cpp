@@ -263,7 +263,7 @@ private slots:
         f.settings.Delete = 0;
         QVERIFY(f.show());
         select(*f.dlg, QStringLiteral("Halb"));
-        f.dlg->deleteFormat();
+        f.dlg->cmdDelLBL_clicked();
         QCOMPARE(f.dlg->lstFormat()->count(), 0);
         QVERIFY(SettingsStore::keys("Formate").isEmpty());
     }
@@ -274,8 +274,8 @@ private slots:
         SetupFixture f;
         QVERIFY(f.show());
         QVERIFY(f.dlg->lstFormat()->selectedItems().isEmpty());
-        f.dlg->loadFormat();
-        f.dlg->deleteFormat();
+        f.dlg->cmdLoadLBL_clicked();
+        f.dlg->cmdDelLBL_clicked();
         QVERIFY(f.prompts.messages.isEmpty());
         QCOMPARE(f.dlg->txtValue(4)->text(), QStringLiteral("3"));
         QCOMPARE(f.dlg->txtLBLName()->text(), QString());

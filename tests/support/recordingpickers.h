@@ -19,6 +19,7 @@ public:
 
     // Consumed in order; an empty queue or an empty entry answers "cancelled".
     QStringList fileAnswers;            // chooseFile; chooseFiles too when fileSelections is empty
+    QString fixedFileAnswer;            // after fileAnswers: this (empty: cancelled)
     QList<QStringList> fileSelections;  // chooseFiles
     QList<std::optional<QColor>> colorAnswers;
     QList<std::optional<QFont>> fontAnswers;
@@ -31,7 +32,7 @@ public:
     QString chooseFile(const FileDialogRequest &req) override
     {
         fileRequests.append(req);
-        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+        return fileAnswers.isEmpty() ? fixedFileAnswer : fileAnswers.takeFirst();
     }
     QStringList chooseFiles(const FileDialogRequest &req) override
     {
@@ -39,9 +40,7 @@ public:
         ++multipleFileRequests;
         if (!fileSelections.isEmpty())
             return fileSelections.takeFirst();
-        if (fileAnswers.isEmpty())
-            return {};
-        const QString one = fileAnswers.takeFirst();
+        const QString one = fileAnswers.isEmpty() ? fixedFileAnswer : fileAnswers.takeFirst();
         return one.isEmpty() ? QStringList() : QStringList{one};
     }
     std::optional<QColor> chooseColor(const QColor &initial, const QString &title) override

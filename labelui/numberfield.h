@@ -1,7 +1,8 @@
 #pragma once
-// A numeric edit field: holds a number with a fixed count of decimals, shown and
-// typed with the decimal separator of the user's locale. Only characters that can
-// make up a number get in; the range is checked by the owner when the field is left.
+// The programs' numeric edit field: holds a number with a fixed count of decimals,
+// shown and typed with the decimal separator of the user's locale. Only characters
+// that can make up a number get in; the range does not clamp the value: the owner
+// checks it when the field is left.
 
 #include <QLineEdit>
 
@@ -14,9 +15,13 @@ public:
     double minimum() const { return m_min; }
     double maximum() const { return m_max; }
     bool inRange() const;
+    void setRange(double minimum, double maximum);
+    // Only unsigned whole numbers of at most maxDigits digits get in (counts, positions).
+    void setDigitsOnly(int maxDigits);
 
     // The number the text stands for; text that is no number counts as 0.
     double value() const;
+    int intValue() const; // rounded
     // Shows v with the field's decimals (what is shown is what value() returns).
     void setValue(double v);
     // Takes the typed text as a number and shows it in the field's form.
@@ -36,4 +41,5 @@ protected:
 private:
     int m_decimals;
     double m_min, m_max;
+    class NumberValidator *m_validator;
 };

@@ -34,11 +34,11 @@ QString linkedDatabaseName(const LabelDocument &doc)
 
 void listTables(LabelDocument &doc, UserPrompts &prompts)
 {
-    DatabaseLink &link = doc.link;
+    const DatabaseLink &link = doc.link;
     if (link.DbType.isEmpty() || link.DbName.isEmpty())
         return;
     if (!listsTables(link.DbType)) {
-        doc.TableNames = QStringList{link.DbTable};
+        doc.setTableNames(QStringList{link.DbTable});
         return;
     }
     QString error;
@@ -47,9 +47,7 @@ void listTables(LabelDocument &doc, UserPrompts &prompts)
     prompts.setWaitCursor(false);
     if (!db) {
         prompts.message(kTitle, QStringLiteral("Fehler beim Öffnen der Datenbank\r\n") + error, MsgIcon::Stop);
-        link.DbType.clear();
-        doc.CheckDbLink();
-        emit doc.linkChanged();
+        doc.modifyLink([](DatabaseLink &l) { l.DbType.clear(); });
         return;
     }
     QStringList names;
@@ -59,13 +57,13 @@ void listTables(LabelDocument &doc, UserPrompts &prompts)
         for (const dao::QueryDef &q : db->QueryDefs())
             names.append(QLatin1String(kQueryPrefix) + q.Name);
     names.removeAll(QString());
-    doc.TableNames = names;
     db->Close();
+    doc.setTableNames(names);
 }
 
 void readFieldNames(LabelDocument &doc, UserPrompts &prompts)
 {
-    DatabaseLink &link = doc.link;
+    const DatabaseLink &link = doc.link;
     if (link.DbTable.isEmpty())
         return;
     QString source = link.DbTable;
@@ -80,13 +78,11 @@ void readFieldNames(LabelDocument &doc, UserPrompts &prompts)
         db->Close();
     prompts.setWaitCursor(false);
     if (!ok) {
-        link.DbTable.clear();
-        doc.CheckDbLink();
-        emit doc.linkChanged();
+        doc.modifyLink([](DatabaseLink &l) { l.DbTable.clear(); });
         prompts.message(kTitle, QStringLiteral("Fehler beim Lesen der Feldnamen\r\n") + error, MsgIcon::Stop);
         return;
     }
-    doc.FieldNames = names;
+    doc.setFieldNames(names);
 }
 
 void openLinkedDatabase(LabelDocument &doc, UserPrompts &prompts)

@@ -1,5 +1,6 @@
 // The link dialog, driven offscreen with a scripted file chooser.
 #include "frmdbsetup.h"
+#include "support/recordingpickers.h"
 #include "labeldocument.h"
 #include "settings.h"
 #include "userprompts.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <list>
+
 namespace {
 const QString kDb = QStringLiteral(FIXTURES_DIR "/db");
 }
@@ -22,22 +25,17 @@ class TestFrmDBSetup : public QObject {
     QTemporaryDir m_store, m_tmp;
     QString m_daten;
 
-    struct Call {
-        QString title, folder, filter;
-    };
-
-    // A dialog whose file dialog answers with path (empty: cancelled).
+    // A dialog whose file dialog answers with path (empty: cancelled), every time.
     std::unique_ptr<frmDBSetup> dialog(LabelDocument &doc, RecordingPrompts &prompts, const QString &path,
-                                       QList<Call> *calls = nullptr)
+                                       RecordingPickers *pickers = nullptr)
     {
         auto d = std::make_unique<frmDBSetup>(doc, prompts, nullptr);
-        d->setFileChooser([path, calls](const QString &t, const QString &f, const QString &flt) {
-            if (calls)
-                calls->append({t, f, flt});
-            return path;
-        });
+        auto &p = pickers ? *pickers : m_pickers.emplace_back();
+        p.fixedFileAnswer = path;
+        d->setPickers(&p);
         return d;
     }
+    std::list<RecordingPickers> m_pickers;
     template <typename T> static T *child(QWidget *w, const char *name)
     {
         T *c = w->findChild<T *>(QString::fromLatin1(name));
@@ -47,7 +45,7 @@ class TestFrmDBSetup : public QObject {
     {
         auto *cmb = child<QComboBox>(&d, "cmbDBArt");
         cmb->setCurrentIndex(cmb->findText(kind));
-        d.cmbDBArt_Click();
+        d.cmbDBArt_activated();
     }
 
 private slots:
@@ -92,26 +90,29 @@ private slots:
     {
         LabelDocument doc;
         RecordingPrompts prompts;
-        QList<Call> calls;
+        RecordingPickers pickers;
         QString pictures = m_tmp.path();
-        auto d = dialog(doc, prompts, m_daten + "/KUNDEN.DBF", &calls);
+        auto d = dialog(doc, prompts, m_daten + "/KUNDEN.DBF", &pickers);
         d->setPictureFolder(&pictures);
         d->show();
         QVERIFY(!child<QPushButton>(d.get(), "cmdSelectDB")->isEnabled());
         chooseKind(*d, "dBASE III");
         QVERIFY(child<QPushButton>(d.get(), "cmdSelectDB")->isEnabled());
-        d->cmdSelectDB_Click();
-        QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls[0].title, QStringLiteral("Datenbank"));
-        QCOMPARE(calls[0].folder, m_tmp.path());
-        QVERIFY(calls[0].filter.startsWith("dBASE (*.DBF"));
+        d->cmdSelectDB_clicked();
+        QCOMPARE(pickers.fileRequests.size(), 1);
+        const FileDialogRequest &req = pickers.fileRequests[0];
+        QCOMPARE(req.title, QStringLiteral("Datenbank"));
+        QCOMPARE(req.folder, m_tmp.path());
+        QVERIFY(req.filter.startsWith("dBASE (*.DBF"));
+        QCOMPARE(req.defaultSuffix, QStringLiteral("DBF"));
+        QVERIFY(!req.save);
         QCOMPARE(doc.link.DbName, m_daten);
         QCOMPARE(doc.link.DbTable, QStringLiteral("KUNDEN"));
         QCOMPARE(doc.link.DbType, QStringLiteral("dBASE III;"));
         QCOMPARE(pictures, m_daten);
         QCOMPARE(child<QComboBox>(d.get(), "cmbTabelle")->currentText(), QStringLiteral("KUNDEN"));
         QCOMPARE(child<QLabel>(d.get(), "lblDBName")->text(), m_daten);
-        d->cmdOK_Click();
+        d->cmdOK_clicked();
         QVERIFY(!d->isVisible());
         QVERIFY(doc.LinkComplete);
         QCOMPARE(doc.FieldNames.mid(0, 2), (QStringList{"Point_ID", "Type"}));
@@ -125,14 +126,14 @@ private slots:
         auto d = dialog(doc, prompts, m_daten + "/abfragen.mdb");
         d->show();
         chooseKind(*d, "MS-Access");
-        d->cmdSelectDB_Click();
+        d->cmdSelectDB_clicked();
         QCOMPARE(doc.link.DbType, QStringLiteral(";"));
         auto *tab = child<QComboBox>(d.get(), "cmbTabelle");
         QCOMPARE(tab->itemText(0), QStringLiteral("Table1"));
         QCOMPARE(tab->itemText(3), QStringLiteral("(A)>SelectQuery"));
         QCOMPARE(tab->currentText(), QStringLiteral("Table1"));
         tab->setCurrentIndex(2);
-        d->cmdOK_Click();
+        d->cmdOK_clicked();
         QCOMPARE(doc.link.DbTable, QStringLiteral("Table3"));
         QCOMPARE(doc.FieldNames, (QStringList{"col1", "col2", "col3"}));
 
@@ -152,9 +153,9 @@ private slots:
         auto d = dialog(doc, prompts, m_daten + "/abfragen.mdb");
         d->show();
         chooseKind(*d, "MS-Access");
-        d->cmdSelectDB_Click();
+        d->cmdSelectDB_clicked();
         child<QComboBox>(d.get(), "cmbTabelle")->setEditText(QString());
-        d->cmdOK_Click();
+        d->cmdOK_clicked();
         QVERIFY(!doc.LinkComplete);
         QCOMPARE(doc.FieldNames, QStringList{QString()});
         QVERIFY(prompts.messages.isEmpty());
@@ -171,7 +172,7 @@ private slots:
         d->setPictureFolder(&pictures);
         d->show();
         QCOMPARE(child<QComboBox>(d.get(), "cmbDBArt")->currentText(), QStringLiteral("dBASE IV"));
-        d->cmdSelectDB_Click();
+        d->cmdSelectDB_clicked();
         QCOMPARE(doc.link, (DatabaseLink{"dBASE IV;", m_daten, "KUNDEN"}));
         QCOMPARE(pictures, QStringLiteral("/nirgends"));
     }
@@ -183,12 +184,12 @@ private slots:
         auto d = dialog(doc, prompts, m_daten + "/kaputt.mdb");
         d->show();
         chooseKind(*d, "MS-Access");
-        d->cmdSelectDB_Click();
+        d->cmdSelectDB_clicked();
         QCOMPARE(prompts.messages.size(), 1);
         QVERIFY(prompts.messages[0].text.startsWith(QString::fromUtf8("Fehler beim Öffnen der Datenbank\r\n")));
         QVERIFY(doc.link.DbType.isEmpty());
         QCOMPARE(child<QComboBox>(d.get(), "cmbTabelle")->count(), 0);
-        d->cmdNoDB_Click();
+        d->cmdNoDB_clicked();
         QVERIFY(!d->isVisible());
         QCOMPARE(doc.link, DatabaseLink{});
         QVERIFY(!doc.LinkComplete);
@@ -203,7 +204,7 @@ private slots:
         doc.FieldNames = QStringList{"col1"};
         auto d = dialog(doc, prompts, QString());
         d->show();
-        d->cmdNoDB_Click();
+        d->cmdNoDB_clicked();
         QCOMPARE(doc.link, DatabaseLink{});
         QCOMPARE(doc.TableNames, QStringList{QString()});
         QCOMPARE(doc.FieldNames, QStringList{QString()});
@@ -264,10 +265,10 @@ private slots:
         d->show();
         chooseKind(*d, "PostgreSQL");
         prompts.inputAnswers = {std::nullopt, QStringLiteral(" host=/keiner/da dbname=adressen ")};
-        d->cmdSelectDB_Click(); // cancelled
+        d->cmdSelectDB_clicked(); // cancelled
         QCOMPARE(doc.link, DatabaseLink{});
         QVERIFY(prompts.messages.isEmpty());
-        d->cmdSelectDB_Click();
+        d->cmdSelectDB_clicked();
         QCOMPARE(prompts.inputs.size(), 2);
         QCOMPARE(prompts.inputs[1].title, QStringLiteral("Datenbank"));
         QCOMPARE(doc.link.DbName, QStringLiteral("host=/keiner/da dbname=adressen"));
@@ -279,7 +280,7 @@ private slots:
 
     void filterKeepsBothLetterCases()
     {
-        QCOMPARE(frmDBSetup::qtFilter("MS Access (*.MDB) |*.MDB"), QStringLiteral("MS Access (*.MDB *.mdb)"));
+        QCOMPARE(qtNameFilters("MS Access (*.MDB) |*.MDB"), QStringList{"MS Access (*.MDB) (*.MDB *.mdb)"});
     }
 };
 

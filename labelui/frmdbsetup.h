@@ -1,10 +1,12 @@
 #pragma once
 // The dialog that links the label to a database table ("Datenbank zuordnen").
 
+#include "pickers.h"
+
 #include <QDialog>
 #include <QString>
 
-#include <functional>
+#include <memory>
 
 class LabelDocument;
 class UserPrompts;
@@ -23,10 +25,8 @@ public:
     void setPictureFolder(QString *folder) { m_pictureFolder = folder ? folder : &m_ownFolder; }
     QString pictureFolder() const { return *m_pictureFolder; }
 
-    // Chooses the database file: (title, start folder, Qt filter) -> path or
-    // empty when cancelled. Tests put their own in; the default is a file dialog.
-    using FileChooser = std::function<QString(const QString &title, const QString &folder, const QString &filter)>;
-    void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+    // Where the database file is chosen; by default the Qt file dialog. Not owned.
+    void setPickers(Pickers *pickers) { m_pickers = pickers ? pickers : m_ownPickers.get(); }
 
     // Writes the placement into the settings store, if the dialog was ever opened.
     void storePlacement();
@@ -35,15 +35,12 @@ public:
     // box (once per connection; the password is kept nowhere).
     static void installPasswordPrompt(QWidget *parent);
 
-    // The Qt file dialog filter for a filter text of the form "Name (*.X) |*.X".
-    static QString qtFilter(const QString &filter);
-
-    // The events, public so the designer and tests can run them.
-    void Activate();
-    void cmbDBArt_Click();
-    void cmdSelectDB_Click();
-    void cmdOK_Click();
-    void cmdNoDB_Click();
+    // The handlers, named after control and event; public so tests can run them.
+    void form_activated();
+    void cmbDBArt_activated();
+    void cmdSelectDB_clicked();
+    void cmdOK_clicked();
+    void cmdNoDB_clicked();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -59,6 +56,7 @@ private:
     QPushButton *cmdNoDB = nullptr;
     QString m_ownFolder;
     QString *m_pictureFolder = &m_ownFolder;
-    FileChooser m_chooser;
+    std::unique_ptr<QtPickers> m_ownPickers;
+    Pickers *m_pickers = nullptr;
     bool m_placed = false;
 };

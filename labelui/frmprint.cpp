@@ -4,6 +4,7 @@
 #include "frmpstatus.h"
 #include "labeldocument.h"
 #include "listing.h"
+#include "resources.h"
 #include "settings.h"
 #include "userprompts.h"
 
@@ -11,7 +12,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -19,73 +19,24 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include <limits>
 
-WholeNumberField::WholeNumberField(QWidget *parent) : QLineEdit(parent)
-{
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), this));
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setMaximumWidth(70);
-}
-
-int WholeNumberField::value() const
-{
-    bool ok = false;
-    const int v = text().trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-
-void WholeNumberField::setValue(int v) { setText(QString::number(v)); }
-
-void WholeNumberField::setRange(int minimum, int maximum)
-{
-    m_min = minimum;
-    m_max = maximum;
-}
-
-void WholeNumberField::focusOutEvent(QFocusEvent *e)
-{
-    QLineEdit::focusOutEvent(e);
-    // Another window coming to the front (the progress window, a menu) does not
-    // take the focus from the field; only moving to another control does.
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        emit focusLost();
-}
-
-// The bundled icons live in the static library; register them once.
-static void initPrintIcons()
-{
-    static bool done = false;
-    if (!done) {
-        Q_INIT_RESOURCE(printui);
-        done = true;
-    }
-}
-
 namespace {
 
-// Theme icon first, then the bundled picture (compiled in, installed, or in the
-// source tree for uninstalled runs), then the style's own.
+// Theme icon first, then the bundled picture, then the style's own.
 QIcon buttonIcon(const char *themeName, const char *bundled, QStyle::StandardPixmap fallback)
 {
     const QString theme = QString::fromLatin1(themeName);
     if (QIcon::hasThemeIcon(theme))
         return QIcon::fromTheme(theme);
-    initPrintIcons();
-    const QString file = QString::fromLatin1(bundled);
-    for (const QString &path : {QStringLiteral(":/printui/icons/") + file,
-                                QStringLiteral(VELLORA_SOURCE_DIR "/print/icons/") + file}) {
-        if (QFile::exists(path)) {
-            const QIcon icon(path);
-            if (!icon.pixmap(24, 24).isNull())
-                return icon;
-        }
-    }
+    initLabelUiResources();
+    const QIcon icon(QStringLiteral(":/labelui/icons/") + QString::fromLatin1(bundled));
+    if (!icon.pixmap(24, 24).isNull())
+        return icon;
     return QApplication::style()->standardIcon(fallback);
 }
 
@@ -121,13 +72,16 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &pr
         m_ownStatus = true;
     }
 
-    txtSum = new WholeNumberField(this);
-    txtSum->setObjectName(QStringLiteral("txtSum"));
-    txtSum->setRange(1, 9999);
-    txtXStart = new WholeNumberField(this);
-    txtXStart->setObjectName(QStringLiteral("txtXStart"));
-    txtYStart = new WholeNumberField(this);
-    txtYStart->setObjectName(QStringLiteral("txtYStart"));
+    const auto wholeField = [this](const char *name, int maximum) {
+        auto *f = new NumberField(0, 1, maximum, this);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setDigitsOnly(4);
+        f->setMaximumWidth(70);
+        return f;
+    };
+    txtSum = wholeField("txtSum", 9999);
+    txtXStart = wholeField("txtXStart", 9999);
+    txtYStart = wholeField("txtYStart", 9999);
 
     chkPrintBorder = new QCheckBox(QStringLiteral("Label-Ränder drucken"), this);
     chkPrintBorder->setObjectName(QStringLiteral("chkPrintBorder"));
@@ -194,15 +148,15 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &pr
     lay->addLayout(buttons);
     lay->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(txtSum, &WholeNumberField::focusLost, this, &frmPrint::txtSum_LostFocus);
-    connect(txtXStart, &WholeNumberField::focusLost, this, &frmPrint::txtXStart_LostFocus);
-    connect(txtYStart, &WholeNumberField::focusLost, this, &frmPrint::txtYStart_LostFocus);
-    connect(cmdPrint, &QPushButton::clicked, this, &frmPrint::cmdPrint_Click);
-    connect(cmdObjLst, &QPushButton::clicked, this, &frmPrint::cmdObjLst_Click);
-    connect(cmdEnd, &QPushButton::clicked, this, &frmPrint::cmdEnd_Click);
+    connect(txtSum, &NumberField::left, this, &frmPrint::txtSum_left);
+    connect(txtXStart, &NumberField::left, this, &frmPrint::txtXStart_left);
+    connect(txtYStart, &NumberField::left, this, &frmPrint::txtYStart_left);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmPrint::cmdPrint_clicked);
+    connect(cmdObjLst, &QPushButton::clicked, this, &frmPrint::cmdObjLst_clicked);
+    connect(cmdEnd, &QPushButton::clicked, this, &frmPrint::cmdEnd_clicked);
 
     resetFields();
-    Form_Activate();
+    form_activated();
     centreOnScreen(this);
 }
 
@@ -220,7 +174,7 @@ frmPrint::~frmPrint()
 {
     // A focused field loses focus while the children are destroyed; its handler
     // must not run on the half-destroyed dialog.
-    for (WholeNumberField *f : {txtSum, txtXStart, txtYStart})
+    for (NumberField *f : {txtSum, txtXStart, txtYStart})
         f->disconnect(this);
 }
 
@@ -236,17 +190,17 @@ void frmPrint::showNonBlocking()
 bool frmPrint::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
-        Form_Activate();
+        form_activated();
     return QDialog::event(e);
 }
 
 void frmPrint::showEvent(QShowEvent *e)
 {
-    Form_Activate();
+    form_activated();
     QDialog::showEvent(e);
 }
 
-void frmPrint::Form_Activate()
+void frmPrint::form_activated()
 {
     // The limits follow the sheet; the values stay as they are.
     txtXStart->setRange(1, m_doc.sheet.LabelsX);
@@ -256,24 +210,34 @@ void frmPrint::Form_Activate()
                                                    : QStringLiteral("- Hochformat -"));
 }
 
-void frmPrint::txtXStart_LostFocus()
+void frmPrint::txtXStart_left()
 {
     if (!txtXStart->inRange())
         txtXStart->setValue(1);
 }
 
-void frmPrint::txtYStart_LostFocus()
+void frmPrint::txtYStart_left()
 {
     if (!txtYStart->inRange())
         txtYStart->setValue(1);
 }
 
-void frmPrint::txtSum_LostFocus()
+void frmPrint::txtSum_left()
 {
     // The field only takes digits; an empty field or 0 becomes the lower limit.
     if (txtSum->value() < txtSum->minimum())
         txtSum->setValue(txtSum->minimum());
 }
+
+void frmPrint::setStartPosition(int column, int row)
+{
+    txtXStart->setValue(column);
+    txtYStart->setValue(row);
+}
+
+void frmPrint::setPrintBorder(bool on) { chkPrintBorder->setChecked(on); }
+void frmPrint::setKeepDocumentOpen(bool on) { chkNoEndDoc->setChecked(on); }
+void frmPrint::setLabelCount(int count) { txtSum->setValue(count); }
 
 PrintJobResult frmPrint::printLabels(bool start)
 {
@@ -284,9 +248,9 @@ PrintJobResult frmPrint::printLabels(bool start)
     // Below the lower limit (typed, focus not yet left) would lay labels off the
     // sheet; such a start begins at 1. Values above the upper limit are the job's
     // to wrap.
-    in.startColumn = qMax(1, txtXStart->value());
-    in.startRow = qMax(1, txtYStart->value());
-    in.count = qMin(txtSum->value(), int(std::numeric_limits<qint16>::max()));
+    in.startColumn = qMax(1, txtXStart->intValue());
+    in.startRow = qMax(1, txtYStart->intValue());
+    in.count = qMin(txtSum->intValue(), int(std::numeric_limits<qint16>::max()));
     in.border = chkPrintBorder->isChecked();
     in.keepOpen = chkNoEndDoc->isChecked();
     in.borderLeft = m_settings.BorderLeft;
@@ -304,22 +268,21 @@ PrintJobResult frmPrint::printLabels(bool start)
     return result;
 }
 
-void frmPrint::cmdPrint_Click()
+void frmPrint::cmdPrint_clicked()
 {
     if (m_running || m_listing)
         return;
-    txtSum_LostFocus();
+    txtSum_left();
 
     frmPStatus &st = *m_status;
-    st.met1->setRange(0, qMax(0, txtSum->value()));
-    st.met1->setValue(0);
+    st.resetProgress(txtSum->intValue());
     st.clearCancelMark();
     const QString file = QFileInfo(labelFilePath()).fileName();
     st.setLabelName(file.isEmpty() ? QStringLiteral("*.LBL") : file);
     st.setPrinterName(m_printer.DeviceName());
     st.show();
     st.activateWindow();
-    st.cmdCancel->setFocus();
+    st.focusCancel();
     m_prompts.processEvents();
 
     printLabels(true);
@@ -327,7 +290,7 @@ void frmPrint::cmdPrint_Click()
     st.hide();
 }
 
-void frmPrint::cmdObjLst_Click()
+void frmPrint::cmdObjLst_clicked()
 {
     // A listing in the middle of a job would end the job's document under it.
     if (m_running || m_listing)
@@ -349,7 +312,7 @@ void frmPrint::cmdObjLst_Click()
         m_prompts.message(QStringLiteral("Fehler beim Druck"), r.error, MsgIcon::None, MsgButtons::Ok);
 }
 
-void frmPrint::cmdEnd_Click() { hide(); }
+void frmPrint::cmdEnd_clicked() { hide(); }
 
 void frmPrint::reject()
 {
@@ -365,13 +328,8 @@ void frmPrint::position(int column, int row)
     txtYStart->setValue(row);
 }
 
-void frmPrint::progressMaximum(int max) { m_status->met1->setMaximum(qMax(0, max)); }
+void frmPrint::progressMaximum(int max) { m_status->setProgressMaximum(max); }
 
-void frmPrint::progressStep()
-{
-    QProgressBar *bar = m_status->met1;
-    if (bar->value() < bar->maximum())
-        bar->setValue(qMax(bar->minimum(), bar->value()) + 1);
-}
+void frmPrint::progressStep() { m_status->stepProgress(); }
 
 bool frmPrint::cancelRequested() { return m_status->cancelled(); }

@@ -7,10 +7,10 @@
 #include "labeldocument.h"
 #include "settings.h"
 #include "userprompts.h"
+#include "windowplacement.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,7 +39,8 @@ QString shownDbName(const LabelDocument &doc)
 
 frmDBSetup::frmDBSetup(LabelDocument &doc, UserPrompts &prompts, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_doc(doc), m_prompts(prompts)
+      m_doc(doc), m_prompts(prompts), m_ownPickers(std::make_unique<QtPickers>(this)),
+      m_pickers(m_ownPickers.get())
 {
     setObjectName(kWindowName);
     setWindowTitle(QStringLiteral("Datenbank zuordnen"));
@@ -104,25 +105,10 @@ frmDBSetup::frmDBSetup(LabelDocument &doc, UserPrompts &prompts, QWidget *parent
     grid->addLayout(buttons, 3, 0, 1, 3);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(cmbDBArt, qOverload<int>(&QComboBox::activated), this, [this] { cmbDBArt_Click(); });
-    connect(cmdSelectDB, &QPushButton::clicked, this, [this] { cmdSelectDB_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdNoDB, &QPushButton::clicked, this, [this] { cmdNoDB_Click(); });
-}
-
-QString frmDBSetup::qtFilter(const QString &filter)
-{
-    const QString desc = filter.section(QLatin1Char('|'), 0, 0).trimmed();
-    const QStringList patterns = filter.section(QLatin1Char('|'), 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    QStringList all;
-    for (const QString &p : patterns) {
-        const QString t = p.trimmed();
-        all << t;
-        if (t.toLower() != t)
-            all << t.toLower(); // file names on Linux keep their case
-    }
-    const QString name = desc.section(QLatin1Char('('), 0, 0).trimmed();
-    return QStringLiteral("%1 (%2)").arg(name, all.join(QLatin1Char(' ')));
+    connect(cmbDBArt, qOverload<int>(&QComboBox::activated), this, [this] { cmbDBArt_activated(); });
+    connect(cmdSelectDB, &QPushButton::clicked, this, [this] { cmdSelectDB_clicked(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_clicked(); });
+    connect(cmdNoDB, &QPushButton::clicked, this, [this] { cmdNoDB_clicked(); });
 }
 
 void frmDBSetup::installPasswordPrompt(QWidget *parent)
@@ -146,7 +132,7 @@ void frmDBSetup::showEvent(QShowEvent *e)
         placeWindowFromStore(this, kWindowName);
         m_placed = true;
     }
-    Activate();
+    form_activated();
     QDialog::showEvent(e);
 }
 
@@ -156,7 +142,7 @@ void frmDBSetup::storePlacement()
         storeWindowPlacement(this, kWindowName);
 }
 
-void frmDBSetup::Activate()
+void frmDBSetup::form_activated()
 {
     const DatabaseLink &link = m_doc.link;
     if (link.DbType == QLatin1String(";"))
@@ -173,12 +159,12 @@ void frmDBSetup::Activate()
     cmdSelectDB->setEnabled(cmbDBArt->currentIndex() >= 0);
 }
 
-void frmDBSetup::cmbDBArt_Click()
+void frmDBSetup::cmbDBArt_activated()
 {
     cmdSelectDB->setEnabled(cmbDBArt->currentIndex() >= 0);
 }
 
-void frmDBSetup::cmdSelectDB_Click()
+void frmDBSetup::cmdSelectDB_clicked()
 {
     const QString kind = cmbDBArt->currentText();
     const dao::KindGroup group = dao::kindGroup(kind);
@@ -196,20 +182,15 @@ void frmDBSetup::cmdSelectDB_Click()
             return;
         path = answer->trimmed();
     } else {
-        const QString filter = qtFilter(dao::fileFilter(group));
         QString start = *m_pictureFolder;
         if (start.isEmpty() || !QFileInfo(start).isDir())
             start = userDocumentsFolder();
-        if (m_chooser) {
-            path = m_chooser(QStringLiteral("Datenbank"), start, filter);
-        } else {
-            QFileDialog dlg(this, QStringLiteral("Datenbank"), start, filter);
-            dlg.setFileMode(QFileDialog::ExistingFile);
-            dlg.setOption(QFileDialog::ReadOnly, false);
-            dlg.setDefaultSuffix(dao::defaultExtension(group).mid(2));
-            if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-                path = dlg.selectedFiles().constFirst();
-        }
+        FileDialogRequest req;
+        req.title = QStringLiteral("Datenbank");
+        req.filter = dao::fileFilter(group);
+        req.defaultSuffix = dao::defaultExtension(group).mid(2);
+        req.folder = start;
+        path = m_pickers->chooseFile(req);
         if (path.isEmpty() || !QFileInfo(path).isFile())
             return;
         *m_pictureFolder = QDir::cleanPath(QFileInfo(path).absolutePath());
@@ -241,7 +222,7 @@ void frmDBSetup::cmdSelectDB_Click()
     emit m_doc.linkChanged();
 }
 
-void frmDBSetup::cmdOK_Click()
+void frmDBSetup::cmdOK_clicked()
 {
     m_doc.link.DbTable = cmbTabelle->currentText();
     m_doc.CheckDbLink();
@@ -250,7 +231,7 @@ void frmDBSetup::cmdOK_Click()
     accept();
 }
 
-void frmDBSetup::cmdNoDB_Click()
+void frmDBSetup::cmdNoDB_clicked()
 {
     m_doc.link = DatabaseLink{};
     m_doc.CheckDbLink();

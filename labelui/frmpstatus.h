@@ -16,11 +16,6 @@ class frmPStatus : public QDialog, public ProgressSink {
 public:
     explicit frmPStatus(QWidget *parent = nullptr);
 
-    QLabel *lblPrinter = nullptr;
-    QProgressBar *met1 = nullptr;
-    QLabel *lblLabel = nullptr;
-    QPushButton *cmdCancel = nullptr;
-
     // The cancel mark: empty means not cancelled; the button stores "abbrechen".
     QString cancelMark() const { return m_cancelMark; }
     void setCancelMark(const QString &mark) { m_cancelMark = mark; }
@@ -30,6 +25,13 @@ public:
     void setPrinterName(const QString &name);
     void setLabelName(const QString &name);
 
+    // The bar: from 0 to maximum, back at 0; a new maximum keeps the value; one step on.
+    void resetProgress(int maximum);
+    void setProgressMaximum(int maximum);
+    void stepProgress();
+    // The cancel button takes the focus (Enter cancels).
+    void focusCancel();
+
     // ProgressSink: the bar from 0 to maximum, shown without blocking.
     void start(int maximum) override;
     void setValue(int value) override;
@@ -38,11 +40,15 @@ public:
     bool cancelRequested() const override { return cancelled(); }
 
 public slots:
-    void cmdCancel_Click();
+    void cmdCancel_clicked();
 
 protected:
     void reject() override; // Escape does not take the window away mid-job
 
 private:
+    QLabel *lblPrinter = nullptr;
+    QProgressBar *met1 = nullptr;
+    QLabel *lblLabel = nullptr;
+    QPushButton *cmdCancel = nullptr;
     QString m_cancelMark;
 };

@@ -22,6 +22,3 @@ public:
 private:
     QProgressBar *m_bar;
 };
-
-// Moves a window to one third of the free screen space on both axes.
-void placeAtOneThird(QWidget *w);

@@ -1,6 +1,7 @@
 #include "startwindow.h"
 
-#include "loadprogress.h"
+#include "resources.h"
+#include "windowplacement.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -16,10 +17,11 @@ StartWindow::StartWindow(const QString &version, QWidget *parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
+    initLabelUiResources();
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("imgStart"));
     picture->setAccessibleName(QStringLiteral("Vellora"));
-    picture->setPixmap(QIcon(QStringLiteral(":/vellora/vellora.svg")).pixmap(128, 128));
+    picture->setPixmap(QIcon(QStringLiteral(":/labelui/vellora.svg")).pixmap(128, 128));
     picture->setAlignment(Qt::AlignCenter);
     auto *name = new QLabel(QStringLiteral("Vellora ") + version, this);
     name->setObjectName(QStringLiteral("lblStart"));

@@ -1,21 +1,12 @@
 #include "loadprogress.h"
 
+#include "windowplacement.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
-
-void placeAtOneThird(QWidget *w)
-{
-    const QScreen *s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!s)
-        return;
-    const QRect area = s->geometry();
-    const QSize size = w->frameGeometry().size();
-    w->move(area.left() + (area.width() - size.width()) / 3,
-            area.top() + (area.height() - size.height()) / 3);
-}
 
 LoadProgressWindow::LoadProgressWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)

@@ -3,10 +3,10 @@
 // keeping the printer document open; starts the print job or the listing.
 // Created once and hidden between uses, so its fields keep their values.
 
+#include "numberfield.h"
 #include "printjob.h"
 
 #include <QDialog>
-#include <QLineEdit>
 #include <QString>
 
 #include <functional>
@@ -19,29 +19,6 @@ class frmPStatus;
 class QCheckBox;
 class QLabel;
 class QPushButton;
-
-// A whole-number field with limits. The limits do not clamp the value: what to
-// do with a value outside them is decided where the field loses focus.
-class WholeNumberField : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit WholeNumberField(QWidget *parent = nullptr);
-    int value() const; // empty or unreadable: 0
-    void setValue(int v);
-    void setRange(int minimum, int maximum);
-    int minimum() const { return m_min; }
-    int maximum() const { return m_max; }
-    bool inRange() const { return value() >= m_min && value() <= m_max; }
-
-signals:
-    void focusLost();
-
-protected:
-    void focusOutEvent(QFocusEvent *e) override;
-
-private:
-    int m_min = 1, m_max = 9999;
-};
 
 class frmPrint : public QDialog, public PrintJobObserver {
     Q_OBJECT
@@ -69,26 +46,20 @@ public:
     // The fields as a freshly loaded dialog has them (count, column, row 1; boxes clear).
     void resetFields();
 
-    WholeNumberField *txtSum = nullptr;
-    WholeNumberField *txtXStart = nullptr;
-    WholeNumberField *txtYStart = nullptr;
-    QCheckBox *chkPrintBorder = nullptr;
-    QCheckBox *chkNoEndDoc = nullptr;
-    QLabel *lblPName = nullptr;
-    QLabel *lblPFormat = nullptr;
-    QLabel *lblInfo = nullptr;
-    QPushButton *cmdPrint = nullptr;
-    QPushButton *cmdObjLst = nullptr;
-    QPushButton *cmdEnd = nullptr;
+    // What the batch printer sets before each print of its run.
+    void setStartPosition(int column, int row);
+    void setPrintBorder(bool on);
+    void setKeepDocumentOpen(bool on);
+    void setLabelCount(int count);
 
 public slots:
-    void Form_Activate();
-    void txtXStart_LostFocus();
-    void txtYStart_LostFocus();
-    void txtSum_LostFocus();
-    void cmdPrint_Click();
-    void cmdObjLst_Click();
-    void cmdEnd_Click();
+    void form_activated();
+    void txtXStart_left();
+    void txtYStart_left();
+    void txtSum_left();
+    void cmdPrint_clicked();
+    void cmdObjLst_clicked();
+    void cmdEnd_clicked();
 
 protected:
     bool event(QEvent *e) override;
@@ -103,6 +74,17 @@ protected:
     bool cancelRequested() override;
 
 private:
+    NumberField *txtSum = nullptr;
+    NumberField *txtXStart = nullptr;
+    NumberField *txtYStart = nullptr;
+    QCheckBox *chkPrintBorder = nullptr;
+    QCheckBox *chkNoEndDoc = nullptr;
+    QLabel *lblPName = nullptr;
+    QLabel *lblPFormat = nullptr;
+    QLabel *lblInfo = nullptr;
+    QPushButton *cmdPrint = nullptr;
+    QPushButton *cmdObjLst = nullptr;
+    QPushButton *cmdEnd = nullptr;
     LabelDocument &m_doc;
     AppSettings &m_settings;
     DrawingSurface &m_printer;

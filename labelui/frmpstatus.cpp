@@ -36,7 +36,7 @@ frmPStatus::frmPStatus(QWidget *parent)
     cmdCancel->setAccessibleName(QStringLiteral("Druck abbrechen"));
     cmdCancel->setDefault(true);
     cmdCancel->setAutoDefault(true);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmPStatus::cmdCancel_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmPStatus::cmdCancel_clicked);
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(lblPrinter);
@@ -55,12 +55,27 @@ frmPStatus::frmPStatus(QWidget *parent)
 void frmPStatus::setPrinterName(const QString &name) { lblPrinter->setText(name); }
 void frmPStatus::setLabelName(const QString &name) { lblLabel->setText(name); }
 
-void frmPStatus::cmdCancel_Click() { m_cancelMark = QStringLiteral("abbrechen"); }
+void frmPStatus::cmdCancel_clicked() { m_cancelMark = QStringLiteral("abbrechen"); }
 
-void frmPStatus::start(int maximum)
+void frmPStatus::resetProgress(int maximum)
 {
     met1->setRange(0, qMax(0, maximum));
     met1->setValue(0);
+}
+
+void frmPStatus::setProgressMaximum(int maximum) { met1->setMaximum(qMax(0, maximum)); }
+
+void frmPStatus::stepProgress()
+{
+    if (met1->value() < met1->maximum())
+        met1->setValue(qMax(met1->minimum(), met1->value()) + 1);
+}
+
+void frmPStatus::focusCancel() { cmdCancel->setFocus(); }
+
+void frmPStatus::start(int maximum)
+{
+    resetProgress(maximum);
     show();
 }
 

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QValidator>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -15,14 +17,25 @@ QLocale fieldLocale()
     return l;
 }
 
+} // namespace
+
 // Sign, digits and at most one decimal separator; a "." typed under a locale with
-// decimal comma becomes the comma (the keypad's key).
+// decimal comma becomes the comma (the keypad's key). Digits only, when so limited.
 class NumberValidator : public QValidator {
 public:
     NumberValidator(int decimals, QObject *parent) : QValidator(parent), m_decimals(decimals) {}
+    int maxDigits = 0; // > 0: unsigned, at most this many digits
 
     State validate(QString &input, int &) const override
     {
+        if (maxDigits > 0) {
+            if (input.size() > maxDigits)
+                return Invalid;
+            for (const QChar c : input)
+                if (!c.isDigit() || c.unicode() >= 128)
+                    return Invalid;
+            return Acceptable;
+        }
         const QChar point = fieldLocale().decimalPoint().at(0);
         if (point != u'.')
             input.replace(u'.', point);
@@ -46,12 +59,11 @@ private:
     int m_decimals;
 };
 
-} // namespace
-
 NumberField::NumberField(int decimals, double minimum, double maximum, QWidget *parent)
     : QLineEdit(parent), m_decimals(decimals), m_min(minimum), m_max(maximum)
 {
-    setValidator(new NumberValidator(decimals, this));
+    m_validator = new NumberValidator(decimals, this);
+    setValidator(m_validator);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValue(0);
 }
@@ -62,9 +74,25 @@ bool NumberField::inRange() const
     return v >= m_min && v <= m_max;
 }
 
+void NumberField::setRange(double minimum, double maximum)
+{
+    m_min = minimum;
+    m_max = maximum;
+}
+
+void NumberField::setDigitsOnly(int maxDigits)
+{
+    m_validator->maxDigits = maxDigits;
+}
+
 double NumberField::value() const
 {
     return parse(text());
+}
+
+int NumberField::intValue() const
+{
+    return int(std::lround(std::clamp(value(), double(INT_MIN), double(INT_MAX))));
 }
 
 void NumberField::setValue(double v)

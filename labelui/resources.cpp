@@ -1,0 +1,12 @@
+#include "resources.h"
+
+#include <QtGlobal>
+
+// Q_INIT_RESOURCE may not stand inside a namespace.
+static void registerLabelUi() { Q_INIT_RESOURCE(labelui); }
+
+void initLabelUiResources()
+{
+    static const bool done = (registerLabelUi(), true);
+    (void)done;
+}

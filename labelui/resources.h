@@ -1,0 +1,5 @@
+#pragma once
+// The pictures compiled into labelui (prefix ":/labelui/"). A static library's
+// resources must be registered before the first use.
+
+void initLabelUiResources();

@@ -1,0 +1,54 @@
+#pragma once
+// The one walk that draws a label's elements. The designer's view, the batch
+// printer's preview, the bitmap export and printing all draw through it, each
+// with its own options (order, caption, what is left out).
+
+#include "labeldocument.h"
+
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class DrawingSurface;
+
+struct WalkOptions {
+    enum class Order {
+        Stacking, // the background, then the stacking order, back to front (what the view shows)
+        ByKind,   // the background, frames, texts, pictures, lines, each in ascending index
+    };
+    Order order = Order::Stacking;
+
+    // The label's top-left corner on the surface, mm.
+    double X = 0, Y = 0;
+
+    // Frame borders are screen pixels: converted to the surface's resolution so they
+    // are as thick as on the screen, or taken as the surface's pixels unconverted.
+    bool convertBorderWidth = true;
+
+    // The printable area (whole mm): an element whose corner lies at or beyond its right
+    // or bottom edge is left out, a text also when its bottom lies below it. Unset:
+    // nothing is left out.
+    std::optional<QSizeF> area;
+
+    // Texts placed from AnchorX by their alignment, measured with the surface's font
+    // (printing); otherwise at their Left, where the view shows them.
+    bool placeTextsAtAnchor = false;
+
+    // The string a text shows; unset: its stored Caption.
+    std::function<QString(int index, const TextObject &text)> caption;
+
+    // Elements not to draw (a new picture until it is dropped).
+    std::function<bool(ElementRef)> skip;
+
+    // A picture, or the background picture, that could not be drawn.
+    std::function<void(ElementRef, const PictureObject &)> pictureFailed;
+
+    // Called once for every element drawn, in the walk's order, after all of them are
+    // drawn: what it draws lies in front of every element (selection marks).
+    std::function<void(DrawingSurface &, ElementRef)> markElement;
+};
+
+// Draws the document's elements (not the white ground, not a label outline).
+void drawLabelAsShown(const LabelDocument &doc, DrawingSurface &s, const WalkOptions &options = {});
