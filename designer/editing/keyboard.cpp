@@ -65,36 +65,16 @@ void KeyboardEditing::moveBand(int dx, int dy, bool autoRepeat)
         view.setSelectionMark(mark->translated(dx, dy), 1);
     if (!autoRepeat || m_moveKey.isEmpty())
         m_moveKey = QStringLiteral("band-move#%1").arg(++m_serial);
-    // Each element goes to its (overlay's) corner plus the step, less the grab
-    // offset, in whole millimetres.
+    // Each element goes to its (for a line: its overlay's) corner plus the
+    // step, less the grab offset, in whole millimetres.
     m_ctx.history().edit(QStringLiteral("Verschieben"), [&] {
         for (const ElementRef &ref : state.BandSelection()) {
-            if (!doc.contains(ref))
+            if (!doc.contains(ref) || ref.isBackground())
                 continue;
-            switch (ref.kind) {
-            case KindText: {
-                const TextObject &t = doc.lbl_Text[ref.index];
-                MoveTextTo(doc, state, ref.index, QPointF(t.Left + dx, t.Top + dy));
-                break;
-            }
-            case KindPicture: {
-                const PictureObject &b = doc.lbl_Bild[ref.index];
-                MovePictureTo(doc, state, ref.index, QPointF(b.Left + dx, b.Top + dy));
-                break;
-            }
-            case KindLine: {
-                const HitOverlay &o = doc.lbl_Invis[ref.index];
-                MoveLineTo(doc, state, ref.index, QPointF(o.Left + dx, o.Top + dy));
-                break;
-            }
-            case KindFrame: {
-                const HitOverlay &o = doc.lbl_InvisR[ref.index];
-                MoveFrameTo(doc, state, ref.index, QPointF(o.Left + dx, o.Top + dy));
-                break;
-            }
-            default:
-                break;
-            }
+            const QPointF corner = ref.kind == KindLine
+                ? QPointF(doc.lbl_Invis[ref.index].Left, doc.lbl_Invis[ref.index].Top)
+                : doc.bounds(ref).topLeft();
+            moveElementTo(doc, state, ref, corner + QPointF(dx, dy));
         }
     }, m_moveKey);
     state.clearCurrent();
