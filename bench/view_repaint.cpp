@@ -205,6 +205,9 @@ int main(int argc, char **argv)
     std::printf("drag step, move handling: %7.2f ms (document, history, feedback)\n", perMove);
     std::printf("drag step, repaint:       %7.2f ms\n", perPaint);
     std::printf("drag step, total:         %7.2f ms   (target below 8 ms per frame)\n", perMove + perPaint);
-    std::printf("undo steps recorded by the drag: %s\n", w.history().canUndo() ? "1 or more" : "none");
+    // The whole drag is one step: one undo puts the text back.
+    w.history().undo();
+    const bool back = d.lbl_Text[dragged].Left == 10 && d.lbl_Text[dragged].Top == 10;
+    std::printf("one undo puts the dragged text back: %s\n", back ? "yes" : "no");
     return 0;
 }

@@ -156,6 +156,8 @@ MainWindow::MainWindow(UserPrompts *prompts, Pickers *pickers, QWidget *parent) 
     m_panelArea = new PanelArea(*this, m_client);
     m_keyboard = new KeyboardEditing(*this, this);
     m_rubberBand = new RubberBand(*this, this);
+    // No autosave while a rubber band is drawn: the program takes no other input then.
+    connect(m_rubberBand, &RubberBand::trackingChanged, this, [this](bool on) { blockAutosave(on); });
 
     LabelCanvas *lbl = m_view->picLbl();
     connect(lbl, &LabelCanvas::mousePressed, m_drag, &DragController::pressed);

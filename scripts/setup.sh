@@ -8,6 +8,7 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
   mdbtools-dev libshp-dev pxlib-dev libfreexl-dev
   libcups2-dev cups-client cups-daemon
+  libxcb1-dev
   poppler-utils fonts-liberation2 fonts-dejavu-core
   xvfb xauth clang libclang-rt-14-dev
 )

@@ -1,9 +1,10 @@
 #pragma once
 // Keeps the pointer inside the visible part of the label while an element is
-// dragged. Qt has no call that confines the pointer to a rectangle, and some
-// windowing systems (Wayland) do not let a program move it; so every pointer
-// position of a drag is brought into the rectangle (the dragged element stays
-// inside), and the pointer is warped back where the system allows it.
+// dragged. Qt has no call for it: on X11 the pointer is grabbed and confined
+// to an invisible window over that part; elsewhere (Wayland cannot confine a
+// pointer) every pointer position of a drag is brought into the rectangle, so
+// the dragged element stays inside, and the pointer is warped back where the
+// system allows it.
 
 #include <QObject>
 #include <QPoint>
@@ -15,11 +16,14 @@ class PointerConfinement : public QObject {
     Q_OBJECT
 public:
     explicit PointerConfinement(LabelView &view, QObject *parent = nullptr);
+    ~PointerConfinement() override;
 
     // Computes the visible part of the label on the screen, keeps it and confines the pointer to it.
     QRect ConfineCursor();
     void release();
     bool isActive() const { return m_active; }
+    // The windowing system itself holds the pointer in the rectangle (X11).
+    bool isHeldBySystem() const { return m_systemWindow != 0; }
     // Screen pixels, as last computed by ConfineCursor.
     QRect VisibleLabelRect() const { return m_rect; }
 
@@ -33,7 +37,11 @@ public:
     static QRect visibleRect(const QRect &label, const QRect &paper);
 
 private:
+    bool holdBySystem(const QRect &global);
+    void releaseSystemHold();
+
     LabelView &m_view;
     QRect m_rect;
     bool m_active = false;
+    unsigned m_systemWindow = 0; // X11: the window the pointer is confined to
 };

@@ -85,8 +85,9 @@ void RubberBand::start()
     m_ctx.prompts().processEvents();
     m_ctx.confinement().ConfineCursor();
     m_phase = Phase::WaitPress;
+    // The confinement holds the pointer on the label (an X11 grab, which a Qt
+    // mouse grab would replace); the filter takes the program's input.
     qApp->installEventFilter(this);
-    view.picLbl()->grabMouse(Qt::CrossCursor);
     emit trackingChanged(true);
 }
 
@@ -181,7 +182,6 @@ void RubberBand::stop()
         return;
     m_phase = Phase::Idle;
     qApp->removeEventFilter(this);
-    m_ctx.view().picLbl()->releaseMouse();
     if (m_band)
         m_band->hide();
     m_ctx.confinement().release();

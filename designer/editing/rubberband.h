@@ -4,8 +4,9 @@
 // every element whose reference point lies inside it is collected. The arrow
 // keys and Delete then act on all of them (KeyboardEditing).
 //
-// While the band is drawn the designer takes no other input: the mouse is
-// grabbed and every mouse, wheel and key event of the program is swallowed.
+// While the band is drawn the designer takes no other input: the pointer is
+// held on the visible label and every mouse, wheel and key event of the
+// program is swallowed.
 // Escape (or the window losing the focus) gives up the band without changing
 // the selection.
 //

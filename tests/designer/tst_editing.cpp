@@ -7,6 +7,7 @@
 #include "settings.h"
 #include "userprompts.h"
 
+#include <QCursor>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -320,6 +321,8 @@ private slots:
         QFETCH(QString, way);
         TestWindow &w = start();
         const int t = addText(w.document(), QPointF(3, 4));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         labelPress(w, QPointF(4, 5));
         labelMove(w, QPointF(20, 10));
         QVERIFY(w.confinement().isActive());
@@ -377,6 +380,31 @@ private slots:
         QVERIFY(text(t).Left > 20);
         labelRelease(w, QPointF(250, 200));
         QVERIFY(!w.confinement().isActive());
+    }
+
+    void x11HoldsThePointerOnTheLabel()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs X11 (run with -platform xcb under Xvfb)");
+        TestWindow &w = start(300, 250, QSize(400, 300));
+        const int t = addText(w.document(), QPointF(3, 4));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        labelPress(w, QPointF(4, 5));
+        QVERIFY(w.confinement().isHeldBySystem());
+        const QRect visible = w.confinement().VisibleLabelRect();
+        QCursor::setPos(visible.bottomRight() + QPoint(150, 150));
+        QTRY_VERIFY(visible.contains(QCursor::pos()));
+        // The label still gets the pointer's moves through the hold: this one, with
+        // no button down, ends the drag where it points.
+        const QPoint inside = w.view().picLbl()->mapToGlobal(QPoint(LabelView::px(30), LabelView::px(20)));
+        QCursor::setPos(inside);
+        QTRY_VERIFY(!w.drag().isDragging());
+        QVERIFY(!w.confinement().isHeldBySystem());
+        QCOMPARE(text(t).Left, float(roundHalfEven(30 - 1)));
+        const QPoint outside = visible.bottomRight() + QPoint(50, 50);
+        QCursor::setPos(outside);
+        QTRY_COMPARE(QCursor::pos(), outside);
     }
 
     void pressesWhileABandIsInForce()

@@ -672,6 +672,30 @@ private slots:
         QVERIFY(!w.objectPanel(KindFrame)->isVisible());
     }
 
+    void undoKeysReachTheDocumentFromAnEditBox()
+    {
+        // Typing in an edit box goes into the document at once, so Ctrl+Z there
+        // takes back document steps, not the box's own typing.
+        TestWindow &w = start(sample("box.LBL"));
+        LabelDocument &d = w.document();
+        const DocumentState before = d.state();
+        w.runCommand("Line");
+        dropPlaced(w, QPointF(40, 25));
+        auto *box = new QComboBox(w.centralWidget());
+        box->setEditable(true);
+        box->show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        box->setFocus();
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClicks(box, QStringLiteral("abc"));
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(d.state() == before);
+        QCOMPARE(box->currentText(), QStringLiteral("abc"));
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(d.state() != before);
+    }
+
     void openingAFileStartsANewHistory()
     {
         TestWindow &w = start(sample("erst.LBL"));

@@ -8,6 +8,7 @@
 #include "rubberband.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QTest>
@@ -86,6 +87,37 @@ private slots:
 
         QCOMPARE(RubberBand::collect(d, {10, 10, 40, 30}), (QList<ElementRef>{frame, frame2, onCorner, picture, line}));
         QVERIFY(RubberBand::collect(d, {0, 0, 4, 4}).isEmpty());
+    }
+
+    void moreThanAHundredAreAllTaken()
+    {
+        int first = 0;
+        start([&](LabelDocument &d) {
+            for (int k = 0; k < 130; ++k) {
+                const int i = addText(d, QPointF(10 + k % 13, 10 + k / 13), QStringLiteral("x"));
+                if (k == 0)
+                    first = i;
+            }
+        });
+        w().rubberBand().select({10, 10, 40, 30});
+        QCOMPARE(w().editState().BandSelection().size(), 130);
+        // A group move leaves none of them behind.
+        pressKey(w(), Qt::Key_Down);
+        for (int i : doc().indices(KindText))
+            QCOMPARE(doc().lbl_Text[i].Top, float(11 + (i - first) / 13));
+        QCOMPARE(int(doc().ObjectCount), 130);
+    }
+
+    void autosaveWaitsForTheBand()
+    {
+        start([](LabelDocument &d) { addText(d, QPointF(20, 15), QStringLiteral("Eins")); });
+        QFile::remove(MainWindow::autosavePath());
+        clickCorner();
+        w().autosaveTick();
+        QVERIFY(!QFile::exists(MainWindow::autosavePath()));
+        QTest::keyClick(&w(), Qt::Key_Escape);
+        w().autosaveTick();
+        QVERIFY(QFile::exists(MainWindow::autosavePath()));
     }
 
     void bandDrawnWithTheMouse()

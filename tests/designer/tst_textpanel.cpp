@@ -102,7 +102,7 @@ private slots:
             list.append(combo("cmbObjTextText")->itemText(k));
         QCOMPARE(list, linked ? QStringList({"Anschrift", "Name", "Ort"}) : QStringList());
         // Ready for typing the caption.
-        QCOMPARE(QApplication::focusWidget(), combo("cmbObjTextText"));
+        QCOMPARE(w().focusWidget(), combo("cmbObjTextText"));
         QCOMPARE(w().view().selectionMark(), std::optional<QRectF>(doc().bounds({KindText, i})));
     }
 
