@@ -13,6 +13,7 @@
 #include "keyboard.h"
 #include "labelfile.h"
 #include "loadprogress.h"
+#include "newelements.h"
 #include "objectpanel.h"
 #include "panelarea.h"
 #include "picturefile.h"
@@ -158,6 +159,7 @@ MainWindow::MainWindow(UserPrompts *prompts, Pickers *pickers, QWidget *parent) 
     m_rubberBand = new RubberBand(*this, this);
     // No autosave while a rubber band is drawn: the program takes no other input then.
     connect(m_rubberBand, &RubberBand::trackingChanged, this, [this](bool on) { blockAutosave(on); });
+    m_newElements = std::make_unique<NewElements>(*this);
 
     LabelCanvas *lbl = m_view->picLbl();
     connect(lbl, &LabelCanvas::mousePressed, m_drag, &DragController::pressed);
@@ -677,125 +679,12 @@ void MainWindow::openHelpUrl(const QUrl &url)
 }
 
 // ---------------------------------------------------------------------------
-// New elements: made in one step with their placement, then put on the mouse.
+// New elements
 
-QPointF MainWindow::newElementCorner() const
-{
-    return QPointF(m_view->cspPaper()->HValue() + 5, m_view->cspPaper()->VValue() + 5);
-}
-
-void MainWindow::newTextCommand()
-{
-    const std::optional<QString> answer =
-        m_prompts->input(QStringLiteral("Text eingeben:"), QString(), QStringLiteral("Textfeld"));
-    if (!answer || answer->isEmpty())
-        return;
-    const QPointF at = newElementCorner();
-    const QString key = m_drag->newStepKey();
-    int idx = 0;
-    m_history.edit(QStringLiteral("Neuer Text"), [&] {
-        idx = m_doc.NewElement(KindText);
-        m_doc.modifyText(idx, [&](TextObject &t) {
-            t.Kind = QStringLiteral("0");
-            t.Caption = *answer;
-            t.Left = float(at.x());
-            t.Top = float(at.y());
-        });
-        ++m_doc.ObjectCount;
-    }, key);
-    m_prompts->processEvents();
-    placeNewElement({KindText, idx}, m_doc.textExtent(idx), key);
-}
-
-void MainWindow::newPictureCommand()
-{
-    const QString path = PickPictureFile();
-    if (path.isEmpty())
-        return;
-    QString error;
-    LabelPicture pic = loadPictureFile(path, &error);
-    if (pic.isNull()) {
-        // Nothing is created from a file that does not decode.
-        m_prompts->message(QStringLiteral("Label-Fehler"),
-                           QStringLiteral("Die Grafikdatei ") + QDir::toNativeSeparators(path)
-                               + QStringLiteral(" kann nicht geladen werden.")
-                               + (error.isEmpty() ? QString() : QStringLiteral("\r\n") + error),
-                           MsgIcon::Exclamation, MsgButtons::Ok);
-        return;
-    }
-    const QPointF at = newElementCorner();
-    const QString key = m_drag->newStepKey();
-    const QSizeF own = pic.naturalSizeMm();
-    int idx = 0;
-    m_history.edit(QStringLiteral("Neues Bild"), [&] {
-        idx = m_doc.NewElement(KindPicture);
-        // Unseen until it is dropped.
-        m_view->setElementHidden({KindPicture, idx}, true);
-        m_doc.modifyPicture(idx, [&](PictureObject &b) {
-            b.FileName = path;
-            b.picture = pic;
-            b.Stretch = false;
-            b.Width = float(own.width());
-            b.Height = float(own.height());
-            b.Left = float(at.x());
-            b.Top = float(at.y());
-        });
-        ++m_doc.ObjectCount;
-    }, key);
-    m_prompts->processEvents();
-    placeNewElement({KindPicture, idx}, own, key);
-}
-
-void MainWindow::newLineCommand()
-{
-    const float x = float(newElementCorner().x()), y = float(newElementCorner().y());
-    const QString key = m_drag->newStepKey();
-    int idx = 0;
-    m_history.edit(QStringLiteral("Neue Linie"), [&] {
-        idx = m_doc.NewElement(KindLine);
-        m_doc.modifyLine(idx, [&](LineObject &l) {
-            l.Vertical = QStringLiteral("0");
-            l.X1 = x;
-            l.Y1 = y;
-            l.X2 = x + 20;
-            l.Y2 = y;
-        });
-        // Provisional overlay until the first drop.
-        m_doc.setProvisionalOverlay({KindLine, idx}, HitOverlay{x, y, 20, 1});
-        ++m_doc.ObjectCount;
-    }, key);
-    m_prompts->processEvents();
-    const HitOverlay &o = m_doc.lbl_Invis[idx];
-    placeNewElement({KindLine, idx}, QSizeF(o.Width, o.Height), key);
-}
-
-void MainWindow::newFrameCommand()
-{
-    const float x = float(newElementCorner().x()), y = float(newElementCorner().y());
-    const QString key = m_drag->newStepKey();
-    int idx = 0;
-    m_history.edit(QStringLiteral("Neuer Rahmen"), [&] {
-        idx = m_doc.NewElement(KindFrame);
-        m_doc.modifyFrame(idx, [&](FrameObject &f) {
-            f.Left = x;
-            f.Top = y;
-            f.Width = 20;
-            f.Height = 10;
-            f.FillColor = ColorWhite;
-        });
-        ++m_doc.ObjectCount;
-    }, key);
-    m_prompts->processEvents();
-    const HitOverlay &o = m_doc.lbl_InvisR[idx];
-    placeNewElement({KindFrame, idx}, QSizeF(o.Width, o.Height), key);
-}
-
-void MainWindow::placeNewElement(ElementRef ref, QSizeF grabSizeMm, const QString &stepKey)
-{
-    // Half the size, rounded to whole mm first, remainder dropped.
-    m_edit->setGrabOffset(QPointF(roundHalfEvenInt(grabSizeMm.width()) / 2, roundHalfEvenInt(grabSizeMm.height()) / 2));
-    m_drag->startPlacing(ref, stepKey);
-}
+void MainWindow::newTextCommand() { m_newElements->text(); }
+void MainWindow::newPictureCommand() { m_newElements->picture(); }
+void MainWindow::newLineCommand() { m_newElements->line(); }
+void MainWindow::newFrameCommand() { m_newElements->frame(); }
 
 // ---------------------------------------------------------------------------
 // Editing context

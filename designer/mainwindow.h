@@ -29,6 +29,7 @@ class DragController;
 class EditState;
 class KeyboardEditing;
 class LoadProgressWindow;
+class NewElements;
 class PanelArea;
 class PointerConfinement;
 class PrinterDocument;
@@ -156,9 +157,6 @@ private:
     PrinterDocument &printer();
     void readLabel(const QString &path);
     bool writeLabel(const QString &path, bool reportFailure);
-    // Holds a new element at half its size and puts it on the mouse.
-    void placeNewElement(ElementRef ref, QSizeF grabSizeMm, const QString &stepKey);
-    QPointF newElementCorner() const;
 
     std::unique_ptr<UserPrompts> m_ownPrompts;
     UserPrompts *m_prompts;
@@ -175,6 +173,7 @@ private:
     PanelArea *m_panelArea = nullptr;
     KeyboardEditing *m_keyboard = nullptr;
     RubberBand *m_rubberBand = nullptr;
+    std::unique_ptr<NewElements> m_newElements;
     QToolBar *m_toolbar = nullptr;
     QMap<QString, QAction *> m_actions;
     QMap<QString, QLabel *> m_panels;

@@ -2,6 +2,7 @@
 
 #include "editstate.h"
 #include "pickers.h"
+#include "userprompts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,4 +26,17 @@ QString PickPictureFile(Pickers &pickers, EditState &state)
         return {};
     state.setPictureFolder(QDir::cleanPath(QFileInfo(path).absolutePath()));
     return path;
+}
+
+LabelPicture loadPictureOrSay(UserPrompts &prompts, const QString &path)
+{
+    QString error;
+    LabelPicture pic = loadPictureFile(path, &error);
+    if (pic.isNull())
+        prompts.message(QStringLiteral("Label-Fehler"),
+                        QStringLiteral("Die Grafikdatei ") + QDir::toNativeSeparators(path)
+                            + QStringLiteral(" kann nicht geladen werden.")
+                            + (error.isEmpty() ? QString() : QStringLiteral("\r\n") + error),
+                        MsgIcon::Exclamation, MsgButtons::Ok);
+    return pic;
 }

@@ -3,11 +3,11 @@
 #include "editingcontext.h"
 #include "documenthistory.h"
 #include "editstate.h"
+#include "picturefile.h"
 #include "sharedcontrols.h"
 #include "userprompts.h"
 #include "valueslider.h"
 
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -188,17 +188,10 @@ void PicturePanel::setFileText(const QString &path)
     const PictureObject *b = picture();
     if (!b || path == b->FileName)
         return;
-    QString error;
-    const LabelPicture pic = loadPictureFile(path, &error);
-    if (pic.isNull()) {
-        // The element keeps its picture; the dialog only made sure the file exists.
-        context().prompts().message(QStringLiteral("Label-Fehler"),
-                                    QStringLiteral("Die Grafikdatei ") + QDir::toNativeSeparators(path)
-                                        + QStringLiteral(" kann nicht geladen werden.")
-                                        + (error.isEmpty() ? QString() : QStringLiteral("\r\n") + error),
-                                    MsgIcon::Exclamation, MsgButtons::Ok);
+    // The element keeps its picture when the file does not load.
+    const LabelPicture pic = loadPictureOrSay(context().prompts(), path);
+    if (pic.isNull())
         return;
-    }
     m_file->setText(path);
     edit(QStringLiteral("Grafikdatei"), [&] {
         modify([&](PictureObject &p) {
