@@ -118,6 +118,7 @@ public:
     // The selection mark shpObj (label mm); none hides it.
     void setSelectionMark(std::optional<QRectF> rectMm, int width = 2);
     std::optional<QRectF> selectionMark() const { return m_mark; }
+    int selectionMarkWidth() const { return m_markWidth; }
 
     // The element under a label point: overlays first, then elements front to
     // back; `ignore` (the element being dragged) is looked through.

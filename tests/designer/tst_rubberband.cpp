@@ -154,6 +154,7 @@ private slots:
                  (QList<ElementRef>{{KindFrame, frame}, {KindText, text}, {KindLine, line}}));
         QVERIFY(w().editState().BandMode());
         QCOMPARE(w().view().selectionMark(), std::optional<QRectF>(QRectF(10, 10, 30, 20)));
+        QCOMPARE(w().view().selectionMarkWidth(), 1);
         QCOMPARE(w().currentKind(), int(KindNone));
         QVERIFY(!w().objectPanel(KindText)->isVisible());
         QCOMPARE(cornerColor(), QColor(0x80, 0x80, 0x80));
