@@ -25,10 +25,11 @@ void DuplicateObject(EditingContext &ctx)
         copy = doc.copy(source); // a picture for the background picture
         switch (copy.kind) {
         case KindText:
-            // The anchor follows when the copy is first moved.
+            // The anchor goes with the copy, also when its placing is given up.
             doc.modifyText(copy.index, [&](TextObject &t) {
                 t.Left = x;
                 t.Top = y;
+                t.AnchorX = t.anchorAtLeft();
             });
             break;
         case KindPicture:

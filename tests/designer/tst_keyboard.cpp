@@ -110,7 +110,7 @@ private slots:
             TextObject want = doc().lbl_Text[source.index];
             want.Left = 17;
             want.Top = 12;
-            want.AnchorX = doc().lbl_Text[copy.index].AnchorX;
+            want.AnchorX = 17 + float(doc().textExtent(copy.index).width()) / 2;
             QCOMPARE(doc().lbl_Text[copy.index], want);
             held = doc().textExtent(copy.index);
             break;
