@@ -1,10 +1,12 @@
 #pragma once
 // Keeps the pointer inside the visible part of the label while an element is
-// dragged. Qt has no call for it: on X11 the pointer is grabbed and confined
-// to an invisible window over that part; elsewhere (Wayland cannot confine a
-// pointer) every pointer position of a drag is brought into the rectangle, so
-// the dragged element stays inside, and the pointer is warped back where the
-// system allows it.
+// dragged. Qt has no call for it. On X11 the pointer is grabbed and confined to
+// an invisible window over that part where the server lets us (a new element
+// put on the mouse); while a button is held the server keeps its own grab.
+// Wherever the system does not hold the pointer (that case, and Wayland, which
+// cannot confine one), every pointer position of a drag is brought into the
+// rectangle, so the dragged element stays inside, and the pointer is warped
+// back where the system allows it.
 
 #include <QObject>
 #include <QPoint>
