@@ -202,10 +202,14 @@ LabelView::LabelView(LabelDocument &doc, QWidget *client) : QObject(client), m_d
     connect(m_csp, &ScrollContainer::scrolled, this, [this] { m_lbl->update(); });
 
     auto changed = [this] { onDocumentChanged(); };
-    connect(&doc, &LabelDocument::elementAdded, this, changed);
-    connect(&doc, &LabelDocument::elementChanged, this, changed);
+    connect(&doc, &LabelDocument::elementAdded, this, [this](ElementKind kind, int index) {
+        m_shownAt.insert({kind, index}, m_doc.bounds({kind, index}));
+        onDocumentChanged();
+    });
+    connect(&doc, &LabelDocument::elementChanged, this, &LabelView::onElementChanged);
     connect(&doc, &LabelDocument::elementRemoved, this, [this](ElementKind kind, int index) {
         m_hidden.remove({kind, index});
+        m_shownAt.remove({kind, index});
         onDocumentChanged();
     });
     connect(&doc, &LabelDocument::stackingChanged, this, changed);
@@ -213,6 +217,7 @@ LabelView::LabelView(LabelDocument &doc, QWidget *client) : QObject(client), m_d
     connect(&doc, &LabelDocument::sheetChanged, this, changed);
     connect(&doc, &LabelDocument::cleared, this, [this] {
         m_hidden.clear();
+        m_shownAt.clear();
         onDocumentChanged();
     });
 }
@@ -291,14 +296,73 @@ bool LabelView::isElementHidden(const ElementRef &ref) const
 
 void LabelView::setSelectionMark(std::optional<QRectF> rectMm, int width)
 {
+    if (rectMm == m_mark && width == m_markWidth)
+        return;
+    updateMarkArea(m_mark);
     m_mark = rectMm;
     m_markWidth = width;
-    m_lbl->update();
+    updateMarkArea(m_mark);
 }
 
 void LabelView::onDocumentChanged() { m_lbl->update(); }
 
-ElementRef LabelView::hitTest(QPointF mm) const
+QRect LabelView::dirtyRect(ElementRef ref, const QRectF &mm) const
+{
+    // Room for what is drawn beyond the bounds: italics, dash caps, a frame's border in pixels.
+    const double scale = ppm();
+    int border = 2;
+    if (ref.kind == KindFrame)
+        if (const auto it = m_doc.lbl_Rahm.constFind(ref.index); it != m_doc.lbl_Rahm.constEnd())
+            border += it->BorderWidth;
+    const double pad = 2 * scale + border;
+    return QRectF(mm.x() * scale - pad, mm.y() * scale - pad, mm.width() * scale + 2 * pad,
+                  mm.height() * scale + 2 * pad)
+        .toAlignedRect();
+}
+
+void LabelView::onElementChanged(ElementKind kind, int index)
+{
+    // A moved or changed element repaints where it was and where it is, not the whole label.
+    const ElementRef ref{kind, index};
+    const QRectF now = m_doc.bounds(ref);
+    const auto it = m_shownAt.find(ref);
+    if (it == m_shownAt.end() || now.isNull()) {
+        m_shownAt.insert(ref, now);
+        m_lbl->update();
+        return;
+    }
+    m_lbl->update(dirtyRect(ref, *it).united(dirtyRect(ref, now)));
+    *it = now;
+}
+
+void LabelView::setDragOutline(std::optional<QRectF> rectMm)
+{
+    if (rectMm == m_dragOutline)
+        return;
+    updateMarkArea(m_dragOutline);
+    m_dragOutline = rectMm;
+    updateMarkArea(m_dragOutline);
+}
+
+void LabelView::updateMarkArea(const std::optional<QRectF> &mm)
+{
+    if (!mm)
+        return;
+    const double scale = ppm();
+    m_lbl->update(QRectF(mm->x() * scale, mm->y() * scale, mm->width() * scale, mm->height() * scale)
+                      .toAlignedRect()
+                      .adjusted(-4, -4, 4, 4));
+}
+
+void LabelView::setMarkedTexts(const QList<int> &texts)
+{
+    if (texts == m_markedTexts)
+        return;
+    m_markedTexts = texts;
+    m_lbl->update();
+}
+
+ElementRef LabelView::hitTest(QPointF mm, ElementRef ignore) const
 {
     auto inside = [&](const HitOverlay &o) {
         return QRectF(o.Left, o.Top, o.Width, o.Height).contains(mm);
@@ -306,7 +370,7 @@ ElementRef LabelView::hitTest(QPointF mm) const
     // Overlays lie above everything; later overlays above earlier ones.
     const QList<ElementRef> &order = m_doc.stacking();
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
-        if (isElementHidden(*it))
+        if (isElementHidden(*it) || *it == ignore)
             continue;
         if (it->kind == KindLine && m_doc.lbl_Invis.contains(it->index) && inside(m_doc.lbl_Invis[it->index]))
             return *it;
@@ -314,7 +378,7 @@ ElementRef LabelView::hitTest(QPointF mm) const
             return *it;
     }
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
-        if (isElementHidden(*it))
+        if (isElementHidden(*it) || *it == ignore)
             continue;
         // Texts and pictures are their own targets; lines and frames only their overlays.
         if ((it->kind == KindText || it->kind == KindPicture) && m_doc.bounds(*it).contains(mm))
@@ -349,6 +413,19 @@ void LabelView::paintLabel(QPainter &p)
 
     paintElements(p);
 
+    // The dragged picture's outline.
+    auto toPx = [scale](const QRectF &mm) {
+        return QRectF(mm.x() * scale, mm.y() * scale, mm.width() * scale, mm.height() * scale);
+    };
+    if (m_dragOutline) {
+        p.save();
+        p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(toPx(*m_dragOutline));
+        p.restore();
+    }
+
     if (m_mark) {
         const QRectF r(m_mark->x() * scale, m_mark->y() * scale, m_mark->width() * scale,
                        m_mark->height() * scale);
@@ -368,7 +445,17 @@ void LabelView::paintElements(QPainter &p)
     p.save();
     WalkOptions o;
     o.skip = [this](ElementRef ref) { return isElementHidden(ref); };
-    o.markElement = markElement;
+    // Marked texts carry a thin single-line border, in front of every element.
+    o.markElement = [this](DrawingSurface &surface, ElementRef ref) {
+        if (ref.kind == KindText && m_markedTexts.contains(ref.index)) {
+            const QRectF r = m_doc.bounds(ref);
+            surface.DrawStyle = 0;
+            surface.DrawWidth = 1;
+            surface.Box(r.left(), r.top(), r.right(), r.bottom(), ColorBlack);
+        }
+        if (markElement)
+            markElement(surface, ref);
+    };
     drawLabelAsShown(m_doc, s, o);
     p.restore();
 }

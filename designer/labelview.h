@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QRectF>
+#include <QHash>
 #include <QSet>
 #include <QWidget>
 
@@ -117,9 +118,16 @@ public:
     // The selection mark shpObj (label mm); none hides it.
     void setSelectionMark(std::optional<QRectF> rectMm, int width = 2);
     std::optional<QRectF> selectionMark() const { return m_mark; }
+    int selectionMarkWidth() const { return m_markWidth; }
 
-    // The element under a label point: overlays first, then elements front to back.
-    ElementRef hitTest(QPointF mm) const;
+    // The element under a label point: overlays first, then elements front to
+    // back; `ignore` (the element being dragged) is looked through.
+    ElementRef hitTest(QPointF mm, ElementRef ignore = ElementRef{}) const;
+
+    // Outline of a dragged picture, which moves unseen (label mm); none hides it.
+    void setDragOutline(std::optional<QRectF> rectMm);
+    // Texts shown with a thin border (the marked texts).
+    void setMarkedTexts(const QList<int> &texts);
 
     // Paints the label's content in label pixels (for the view and for tests).
     void paintLabel(QPainter &p);
@@ -134,6 +142,10 @@ signals:
 
 private:
     void onDocumentChanged();
+    void onElementChanged(ElementKind kind, int index);
+    // The label pixels an element at these bounds may paint.
+    QRect dirtyRect(ElementRef ref, const QRectF &mm) const;
+    void updateMarkArea(const std::optional<QRectF> &mm);
     void paintElements(QPainter &p);
 
     LabelDocument &m_doc;
@@ -145,6 +157,10 @@ private:
     LabelCanvas *m_lbl;
     double m_borderTop = 6, m_borderLeft = 6;
     QSet<ElementRef> m_hidden;
+    // Where each element was when it last changed (label mm), so a change repaints only there.
+    QHash<ElementRef, QRectF> m_shownAt;
     std::optional<QRectF> m_mark;
     int m_markWidth = 2;
+    std::optional<QRectF> m_dragOutline;
+    QList<int> m_markedTexts;
 };

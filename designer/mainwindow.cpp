@@ -5,14 +5,24 @@
 #include "bitmapexport.h"
 #include "databaselink.h"
 #include "datafiles.h"
+#include "dragcontroller.h"
+#include "editstate.h"
 #include "frmdbsetup.h"
 #include "frmlblsetup.h"
 #include "frmprint.h"
-#include "printerdocument.h"
 #include "guiprompts.h"
 #include "helpfiles.h"
+#include "keyboard.h"
 #include "labelfile.h"
 #include "loadprogress.h"
+#include "newelements.h"
+#include "objectpanel.h"
+#include "panelarea.h"
+#include "picturefile.h"
+#include "pointerconfinement.h"
+#include "printerdocument.h"
+#include "rubberband.h"
+#include "units.h"
 #include "windowplacement.h"
 
 #include <QAction>
@@ -20,14 +30,13 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
 #include <QScrollBar>
-#include <QSlider>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -39,12 +48,7 @@
 
 namespace {
 
-int roundEven(double v) { return int(std::nearbyint(v)); }
-
 const QString kLabelFilter = QStringLiteral("Label-Dateien (*.LBL) |*.LBL");
-const QString kPictureFilter = QStringLiteral(
-    "Bilder(*.bmp;*.ico;*.wmf;*.rle)|*.bmp;*.ico;*.wmf;*.rle|Bitmaps (*.BMP) |*.BMP|"
-    "Icons (*.ICO) |*.ICO|Metafile (*.WMF) |*.WMF|RLE-Format (*.RLE) |*.RLE");
 
 struct CommandDef {
     const char *key;
@@ -52,21 +56,22 @@ struct CommandDef {
     const char *themeIcon;
     bool enabledAtStart;
     bool separatorAfter;
+    void (MainWindow::*slot)();
 };
 
 const CommandDef kCommands[] = {
-    {"Settings", "Einstellungen festlegen", "preferences-system", true, false},
-    {"Open", "Labeldatei öffnen", "document-open", true, false},
-    {"Save", "Label speichern", "document-save-as", false, true},
-    {"Print", "drucken...", "document-print", false, false},
-    {"SaveBMP", "Label als Grafik speichern", "image-x-generic", false, true},
-    {"Text", "Text hinzufügen", "insert-text", false, false},
-    {"Picture", "Bild hinzufügen", "insert-image", false, false},
-    {"Line", "Linie hinzufügen", "draw-line", false, false},
-    {"Border", "Rahmen hinzufügen", "draw-rectangle", false, true},
-    {"Delete", "alle Labelelemente löschen", "edit-delete", false, false},
-    {"Database", "Datenbanktabelle zuordnen", "server-database", false, true},
-    {"Help", "Programmhilfe", "help-contents", true, false},
+    {"Settings", "Einstellungen festlegen", "preferences-system", true, false, &MainWindow::settingsCommand},
+    {"Open", "Labeldatei öffnen", "document-open", true, false, &MainWindow::openCommand},
+    {"Save", "Label speichern", "document-save-as", false, true, &MainWindow::saveCommand},
+    {"Print", "drucken...", "document-print", false, false, &MainWindow::printCommand},
+    {"SaveBMP", "Label als Grafik speichern", "image-x-generic", false, true, &MainWindow::saveBitmapCommand},
+    {"Text", "Text hinzufügen", "insert-text", false, false, &MainWindow::newTextCommand},
+    {"Picture", "Bild hinzufügen", "insert-image", false, false, &MainWindow::newPictureCommand},
+    {"Line", "Linie hinzufügen", "draw-line", false, false, &MainWindow::newLineCommand},
+    {"Border", "Rahmen hinzufügen", "draw-rectangle", false, true, &MainWindow::newFrameCommand},
+    {"Delete", "alle Labelelemente löschen", "edit-delete", false, false, &MainWindow::deleteAllCommand},
+    {"Database", "Datenbanktabelle zuordnen", "server-database", false, true, &MainWindow::databaseCommand},
+    {"Help", "Programmhilfe", "help-contents", true, false, &MainWindow::helpCommand},
 };
 
 QString helpIndex()
@@ -78,20 +83,6 @@ QString helpIndex()
 
 // The bundled icons live in a static library; pull them in explicitly.
 static void initVelloraResources() { Q_INIT_RESOURCE(vellora); }
-
-SliderRanges computeSliderRanges(float labelWidth, float labelHeight)
-{
-    SliderRanges r;
-    const int w = roundEven(labelWidth), h = roundEven(labelHeight);
-    r.objXMax = r.rahmWMax = w;
-    r.objXTick = r.rahmWTick = w / 10 + 1;
-    r.objYMax = r.rahmHMax = h;
-    r.objYTick = r.rahmHTick = h / 10 + 1;
-    // The rounded width, replaced by the height only when the unrounded height is greater.
-    r.lineLenMax = labelHeight > float(w) ? h : w;
-    r.lineLenTick = r.lineLenMax / 10 + 1;
-    return r;
-}
 
 static QString oneDecimal(float v)
 {
@@ -112,9 +103,16 @@ QString objectPanelText(int objectCount)
         + QString::number(objectCount);
 }
 
+QString positionPanelText(QPointF mm)
+{
+    // "##0": whole millimetres, no padding.
+    return QStringLiteral("x:") + QString::number(std::lround(mm.x())) + QStringLiteral("  y:")
+        + QString::number(std::lround(mm.y()));
+}
+
 // ---------------------------------------------------------------------------
 
-MainWindow::MainWindow(UserPrompts *prompts, QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(UserPrompts *prompts, Pickers *pickers, QWidget *parent) : QMainWindow(parent)
 {
     initVelloraResources();
     if (prompts) {
@@ -122,6 +120,12 @@ MainWindow::MainWindow(UserPrompts *prompts, QWidget *parent) : QMainWindow(pare
     } else {
         m_ownPrompts = std::make_unique<GuiPrompts>(this);
         m_prompts = m_ownPrompts.get();
+    }
+    if (pickers) {
+        m_pickers = pickers;
+    } else {
+        m_ownPickers = std::make_unique<QtPickers>(this);
+        m_pickers = m_ownPickers.get();
     }
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vellora "));
@@ -141,35 +145,49 @@ MainWindow::MainWindow(UserPrompts *prompts, QWidget *parent) : QMainWindow(pare
     buildToolbar();
     buildStatusBar();
 
-    static const char *const captions[4] = {"Text", "Bild", "Linie", "Rahmen"};
-    for (int k = 0; k < 4; ++k) {
-        auto *box = new QGroupBox(QString::fromUtf8(captions[k]), m_client);
-        box->setObjectName(QStringLiteral("borObj%1").arg(k));
-        box->setAccessibleName(QString::fromUtf8(captions[k]));
-        box->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; } QGroupBox * { font-weight: normal; }"));
-        box->hide();
-        m_borObj[k] = box;
-    }
-
+    m_edit = new EditState(&m_doc, this);
     m_view = new LabelView(m_doc, m_client);
     connect(m_view, &LabelView::labelRepainted, this, [this] {
         const QString text = objectPanelText(m_doc.ObjectCount);
         if (m_panels.value(QStringLiteral("Obj"))->text() != text)
             m_panels.value(QStringLiteral("Obj"))->setText(text);
     });
+    connect(m_edit, &EditState::marksChanged, this, [this] { m_view->setMarkedTexts(m_edit->markedTexts()); });
+
+    m_confinement = new PointerConfinement(*m_view, this);
+    m_drag = new DragController(*this, this);
+    m_panelArea = new PanelArea(*this, m_client);
+    m_keyboard = new KeyboardEditing(*this, this);
+    m_rubberBand = new RubberBand(*this, this);
+    // No autosave while a rubber band is drawn: the program takes no other input then.
+    connect(m_rubberBand, &RubberBand::trackingChanged, this, [this](bool on) { blockAutosave(on); });
+    m_newElements = std::make_unique<NewElements>(*this);
+
+    LabelCanvas *lbl = m_view->picLbl();
+    connect(lbl, &LabelCanvas::mousePressed, m_drag, &DragController::pressed);
+    connect(lbl, &LabelCanvas::mouseMoved, m_drag, &DragController::moved);
+    connect(lbl, &LabelCanvas::mouseReleased, m_drag, &DragController::released);
+    // Undo and redo put the document back: the panel follows, a vanished element is dropped.
+    connect(&m_history, &DocumentHistory::restored, m_panelArea, &PanelArea::afterRestore);
 
     m_autosave = new QTimer(this);
     m_autosave->setObjectName(QStringLiteral("timAutosave"));
     m_autosave->setInterval(AutosaveInterval);
     connect(m_autosave, &QTimer::timeout, this, &MainWindow::autosaveTick);
 
-    PictureFolder = lastLabelFolder = userDocumentsFolder();
+    m_edit->setPictureFolder(userDocumentsFolder());
+    lastLabelFolder = userDocumentsFolder();
+
+    // Keys reach the window before its controls.
+    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow()
 {
+    qApp->removeEventFilter(this);
     delete m_loadProgress;
 }
+
 
 QStringList MainWindow::commandKeys()
 {
@@ -199,7 +217,9 @@ void MainWindow::buildToolbar()
         a->setObjectName(key);
         a->setToolTip(tip);
         a->setEnabled(c.enabledAtStart);
-        connect(a, &QAction::triggered, this, [this, key] { runCommand(key); });
+        // Every command first clears the marks and ends a rubber band.
+        connect(a, &QAction::triggered, this, &MainWindow::beforeCommand);
+        connect(a, &QAction::triggered, this, c.slot);
         m_toolbar->addAction(a);
         if (QWidget *b = m_toolbar->widgetForAction(a)) {
             b->setObjectName(key);
@@ -231,11 +251,12 @@ void MainWindow::buildStatusBar()
 
 QGroupBox *MainWindow::objectPanel(int kind) const
 {
-    return kind >= 0 && kind < 4 ? m_borObj[kind] : nullptr;
+    return m_panelArea->panel(kind);
 }
 
 // ---------------------------------------------------------------------------
 // Start-up
+
 
 void MainWindow::startUp(const QString &commandLine)
 {
@@ -250,7 +271,8 @@ void MainWindow::startUp(const QString &commandLine)
     m_doc.sheet.LabelHeight = 10;
     m_doc.sheet.setPaperMode(0);
 
-    PictureFolder = lastLabelFolder = userDocumentsFolder();
+    m_edit->setPictureFolder(userDocumentsFolder());
+    lastLabelFolder = userDocumentsFolder();
 
     // Start size first, so a window centred from the store is really centred.
     const double twipsPerPixel = screenTwipsPerPixel();
@@ -299,8 +321,10 @@ void MainWindow::startUp(const QString &commandLine)
     }
 }
 
+
 // ---------------------------------------------------------------------------
 // View operations
+
 
 void MainWindow::ShowLabel()
 {
@@ -346,30 +370,14 @@ void MainWindow::LayoutView()
     csp->setVValue(0);
 
     m_sliderRanges = computeSliderRanges(lw, lh);
-    applySliderRanges();
+    m_panelArea->applySliderRanges(m_sliderRanges);
 
     // Panels span the client's width.
-    for (QGroupBox *box : m_borObj)
-        box->setGeometry(0, 0, m_client->width(), LabelView::px(24));
+    m_panelArea->setGeometry(QRect(0, 0, m_client->width(), LabelView::px(24)));
 
     m_view->setPrinterOffsets(m_settings.BorderTop, m_settings.BorderLeft);
     m_view->DrawRulers(true);
     m_view->repaintLabel();
-}
-
-void MainWindow::applySliderRanges()
-{
-    const SliderRanges &r = m_sliderRanges;
-    const struct { const char *name; int max, tick; } sliders[] = {
-        {"sliObjX", r.objXMax, r.objXTick},         {"sliObjY", r.objYMax, r.objYTick},
-        {"sliObjLineLen", r.lineLenMax, r.lineLenTick}, {"sliObjRahmW", r.rahmWMax, r.rahmWTick},
-        {"sliObjRahmH", r.rahmHMax, r.rahmHTick},   {"sliObjRahmBw", r.rahmBwMax, r.rahmBwTick}};
-    for (const auto &s : sliders) {
-        if (auto *sl = findChild<QSlider *>(QString::fromLatin1(s.name))) {
-            sl->setMaximum(s.max);
-            sl->setTickInterval(s.tick);
-        }
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -377,47 +385,121 @@ void MainWindow::applySliderRanges()
 
 void MainWindow::runCommand(const QString &key)
 {
-    QAction *a = m_actions.value(key);
-    if (!a || !a->isEnabled())
-        return;
-    ClearMarks();
-    BandMode = false;
-
-    if (key == u"Settings") {
-        runSettingsDialog();
-        if (m_settings.Autosave != 0)
-            m_autosave->start();
-        else
-            m_autosave->stop();
-        statusBar()->setVisible(m_settings.Statusbar != 0);
-        ShowLabel();
-        LayoutView();
-    } else if (key == u"Open") {
-        CurrentKind = KindNone;
-        ShowObjectPanel();
-        openFile();
-    } else if (key == u"Save") {
-        saveFile();
-    } else if (key == u"Print") {
-        showPrintDialog();
-    } else if (key == u"SaveBMP") {
-        saveAsBitmap();
-    } else if (key == u"Text") {
-        newText();
-    } else if (key == u"Picture") {
-        newPicture();
-    } else if (key == u"Line") {
-        newLine();
-    } else if (key == u"Border") {
-        newFrame();
-    } else if (key == u"Delete") {
-        deleteAll();
-    } else if (key == u"Database") {
-        runDatabaseDialog();
-    } else if (key == u"Help") {
-        openHelp();
-    }
+    if (QAction *a = m_actions.value(key))
+        a->trigger(); // a disabled action does nothing
 }
+
+void MainWindow::beforeCommand()
+{
+    m_drag->cancel();
+    m_edit->ClearMarks();
+    m_edit->setBandMode(false);
+}
+
+void MainWindow::settingsCommand()
+{
+    {
+        // The dialog's OK is one step, so a changed sheet can be taken back.
+        DocumentHistory::Scope step(m_history, QStringLiteral("Einstellungen"));
+        runSettingsDialog();
+    }
+    if (m_settings.Autosave != 0)
+        m_autosave->start();
+    else
+        m_autosave->stop();
+    statusBar()->setVisible(m_settings.Statusbar != 0);
+    ShowLabel();
+    LayoutView();
+}
+
+void MainWindow::openCommand()
+{
+    m_edit->clearCurrent();
+    ShowObjectPanel();
+    FileDialogRequest req;
+    req.title = QStringLiteral("Label laden");
+    req.filter = kLabelFilter;
+    req.defaultSuffix = QStringLiteral("LBL");
+    req.folder = lastLabelFolder;
+    req.presetName = currentFileTitle;
+    const QString path = m_pickers->chooseFile(req);
+    if (path.isEmpty())
+        return;
+    takeChosenPath(path);
+
+    m_prompts->processEvents();
+    m_edit->ClearMarks();
+    m_view->picPaper()->hide();
+    m_doc.ClearLabel();
+    readLabel(path);
+    // Another label: nothing before it can be taken back.
+    m_history.clear();
+    ShowLabel();
+    m_view->picPaper()->show();
+    m_prompts->processEvents();
+    LayoutView();
+}
+
+void MainWindow::saveCommand()
+{
+    FileDialogRequest req;
+    req.title = QStringLiteral("Label speichern unter");
+    req.filter = kLabelFilter;
+    req.defaultSuffix = QStringLiteral("LBL");
+    req.folder = lastLabelFolder;
+    req.presetName = currentFileTitle;
+    req.save = true;
+    req.confirmOverwrite = m_settings.Overwrite == 1;
+    const QString path = m_pickers->chooseFile(req);
+    if (path.isEmpty())
+        return;
+    takeChosenPath(path);
+    writeLabel(path, true);
+}
+
+void MainWindow::printCommand() { showPrintDialog(); }
+
+void MainWindow::saveBitmapCommand() { saveAsBitmap(); }
+
+void MainWindow::databaseCommand()
+{
+    DocumentHistory::Scope step(m_history, QStringLiteral("Datenbank zuordnen"));
+    runDatabaseDialog();
+}
+
+void MainWindow::helpCommand()
+{
+    if (helpFile.isEmpty() || !QFileInfo::exists(helpFile))
+        return;
+    openHelpUrl(QUrl::fromLocalFile(helpFile));
+}
+
+void MainWindow::deleteAllCommand()
+{
+    if (m_settings.Delete == 1) {
+        const MsgAnswer a = m_prompts->message(QStringLiteral("Achtung"), QStringLiteral("alle Label-Objekte löschen"),
+                                               MsgIcon::Question, MsgButtons::YesNo);
+        if (a != MsgAnswer::Yes)
+            return;
+    }
+    m_edit->clearCurrent();
+    ShowObjectPanel();
+    m_history.edit(QStringLiteral("Alle Objekte löschen"), [this] { m_doc.ClearLabel(); });
+    m_edit->ClearMarks();
+}
+
+void MainWindow::undo()
+{
+    m_drag->cancel();
+    m_history.undo();
+}
+
+void MainWindow::redo()
+{
+    m_drag->cancel();
+    m_history.redo();
+}
+
 
 void MainWindow::runSettingsDialog()
 {
@@ -434,7 +516,7 @@ void MainWindow::runDatabaseDialog()
 {
     if (!m_dbDialog) {
         m_dbDialog = new frmDBSetup(m_doc, *m_prompts, this);
-        m_dbDialog->setPictureFolder(&PictureFolder);
+        m_dbDialog->setPictureFolder(m_edit->pictureFolderStorage());
         connect(this, &MainWindow::closing, m_dbDialog, &frmDBSetup::storePlacement);
     }
     m_dbDialog->exec();
@@ -469,11 +551,11 @@ void MainWindow::saveAsBitmap()
     req.title = QStringLiteral("Label speichern als Grafik");
     req.filter = QStringLiteral("Bitmap (*.BMP) |*.BMP");
     req.defaultSuffix = QStringLiteral("BMP");
-    req.folder = PictureFolder; // not changed by the choice
+    req.folder = m_edit->PictureFolder(); // not changed by the choice
     req.presetName = QStringLiteral("*.BMP");
     req.save = true;
     req.confirmOverwrite = m_settings.Overwrite == 1;
-    const QString path = chooseFile(req);
+    const QString path = m_pickers->chooseFile(req);
     if (path.isEmpty())
         return;
     m_prompts->processEvents();
@@ -500,54 +582,6 @@ void MainWindow::takeChosenPath(const QString &path)
     setCaptionFromTitle();
 }
 
-QString MainWindow::chooseFile(const FileDialogRequest &req)
-{
-    QFileDialog dlg(this, req.title, req.folder);
-    dlg.setObjectName(req.save ? QStringLiteral("dlgSave") : QStringLiteral("dlgOpen"));
-    dlg.setNameFilters(qtNameFilters(req.filter));
-    dlg.setOption(QFileDialog::HideNameFilterDetails, true);
-    dlg.setOption(QFileDialog::ReadOnly, false);
-    if (!req.defaultSuffix.isEmpty())
-        dlg.setDefaultSuffix(req.defaultSuffix);
-    if (req.save) {
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setFileMode(QFileDialog::AnyFile);
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, !req.confirmOverwrite);
-    } else {
-        dlg.setAcceptMode(QFileDialog::AcceptOpen);
-        dlg.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (!req.presetName.isEmpty())
-        dlg.selectFile(req.presetName);
-    if (dlg.exec() != QDialog::Accepted)
-        return {};
-    return dlg.selectedFiles().value(0);
-}
-
-void MainWindow::openFile()
-{
-    FileDialogRequest req;
-    req.title = QStringLiteral("Label laden");
-    req.filter = kLabelFilter;
-    req.defaultSuffix = QStringLiteral("LBL");
-    req.folder = lastLabelFolder;
-    req.presetName = currentFileTitle;
-    const QString path = chooseFile(req);
-    if (path.isEmpty())
-        return;
-    takeChosenPath(path);
-
-    m_prompts->processEvents();
-    ClearMarks();
-    m_view->picPaper()->hide();
-    m_doc.ClearLabel();
-    readLabel(path);
-    ShowLabel();
-    m_view->picPaper()->show();
-    m_prompts->processEvents();
-    LayoutView();
-}
-
 void MainWindow::readLabel(const QString &path)
 {
     LabelReadContext ctx;
@@ -557,23 +591,6 @@ void MainWindow::readLabel(const QString &path)
     blockAutosave(true);
     readLabelFile(path, m_doc, ctx);
     blockAutosave(false);
-}
-
-void MainWindow::saveFile()
-{
-    FileDialogRequest req;
-    req.title = QStringLiteral("Label speichern unter");
-    req.filter = kLabelFilter;
-    req.defaultSuffix = QStringLiteral("LBL");
-    req.folder = lastLabelFolder;
-    req.presetName = currentFileTitle;
-    req.save = true;
-    req.confirmOverwrite = m_settings.Overwrite == 1;
-    const QString path = chooseFile(req);
-    if (path.isEmpty())
-        return;
-    takeChosenPath(path);
-    writeLabel(path, true);
 }
 
 bool MainWindow::writeLabel(const QString &path, bool reportFailure)
@@ -628,27 +645,6 @@ void MainWindow::autosaveTick()
     m_prompts->message(QStringLiteral("Fehler beim Speichern"), text, MsgIcon::Exclamation, MsgButtons::Ok);
 }
 
-void MainWindow::deleteAll()
-{
-    if (m_settings.Delete == 1) {
-        const MsgAnswer a = m_prompts->message(QStringLiteral("Achtung"), QStringLiteral("alle Label-Objekte löschen"),
-                                               MsgIcon::Question, MsgButtons::YesNo);
-        if (a != MsgAnswer::Yes)
-            return;
-    }
-    CurrentKind = KindNone;
-    ShowObjectPanel();
-    m_doc.ClearLabel();
-    ClearMarks();
-}
-
-void MainWindow::openHelp()
-{
-    if (helpFile.isEmpty() || !QFileInfo::exists(helpFile))
-        return;
-    openHelpUrl(QUrl::fromLocalFile(helpFile));
-}
-
 bool MainWindow::openInDesktop(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
@@ -683,177 +679,46 @@ void MainWindow::openHelpUrl(const QUrl &url)
 // ---------------------------------------------------------------------------
 // New elements
 
-void MainWindow::newText()
-{
-    const std::optional<QString> answer =
-        m_prompts->input(QStringLiteral("Text eingeben:"), QString(), QStringLiteral("Textfeld"));
-    if (!answer || answer->isEmpty())
-        return;
-    const double x = m_view->cspPaper()->HValue() + 5, y = m_view->cspPaper()->VValue() + 5;
-    const int idx = m_doc.NewElement(KindText);
-    m_doc.modifyText(idx, [&](TextObject &t) {
-        t.Kind = QStringLiteral("0");
-        t.Caption = *answer;
-        t.Left = float(x);
-        t.Top = float(y);
-    });
-    m_prompts->processEvents();
-    finishNewElement({KindText, idx}, m_doc.textExtent(idx));
-}
-
-void MainWindow::newPicture()
-{
-    const QString path = PickPictureFile();
-    if (path.isEmpty())
-        return;
-    QString error;
-    LabelPicture pic = loadPictureFile(path, &error);
-    if (pic.isNull()) {
-        // Nothing is created from a file that does not decode.
-        m_prompts->message(QStringLiteral("Label-Fehler"),
-                           QStringLiteral("Die Grafikdatei ") + QDir::toNativeSeparators(path)
-                               + QStringLiteral(" kann nicht geladen werden.")
-                               + (error.isEmpty() ? QString() : QStringLiteral("\r\n") + error),
-                           MsgIcon::Exclamation, MsgButtons::Ok);
-        return;
-    }
-    const double x = m_view->cspPaper()->HValue() + 5, y = m_view->cspPaper()->VValue() + 5;
-    const int idx = m_doc.NewElement(KindPicture);
-    m_view->setElementHidden({KindPicture, idx}, true);
-    const QSizeF own = pic.naturalSizeMm();
-    m_doc.modifyPicture(idx, [&](PictureObject &b) {
-        b.FileName = path;
-        b.picture = pic;
-        b.Stretch = false;
-        b.Width = float(own.width());
-        b.Height = float(own.height());
-        b.Left = float(x);
-        b.Top = float(y);
-    });
-    m_prompts->processEvents();
-    finishNewElement({KindPicture, idx}, QSizeF(float(own.width()), float(own.height())));
-}
-
-void MainWindow::newLine()
-{
-    const float x = float(m_view->cspPaper()->HValue() + 5), y = float(m_view->cspPaper()->VValue() + 5);
-    const int idx = m_doc.NewElement(KindLine);
-    m_doc.modifyLine(idx, [&](LineObject &l) {
-        l.Vertical = QStringLiteral("0");
-        l.X1 = x;
-        l.Y1 = y;
-        l.X2 = x + 20;
-        l.Y2 = y;
-    });
-    // Provisional overlay until the first drop.
-    m_doc.setProvisionalOverlay({KindLine, idx}, HitOverlay{x, y, 20, 1});
-    m_prompts->processEvents();
-    const HitOverlay &o = m_doc.lbl_Invis[idx];
-    finishNewElement({KindLine, idx}, QSizeF(o.Width, o.Height));
-}
-
-void MainWindow::newFrame()
-{
-    const float x = float(m_view->cspPaper()->HValue() + 5), y = float(m_view->cspPaper()->VValue() + 5);
-    const int idx = m_doc.NewElement(KindFrame);
-    m_doc.modifyFrame(idx, [&](FrameObject &f) {
-        f.Left = x;
-        f.Top = y;
-        f.Width = 20;
-        f.Height = 10;
-        f.FillColor = ColorWhite;
-    });
-    m_prompts->processEvents();
-    const HitOverlay &o = m_doc.lbl_InvisR[idx];
-    finishNewElement({KindFrame, idx}, QSizeF(o.Width, o.Height));
-}
-
-void MainWindow::finishNewElement(const ElementRef &ref, QSizeF grabSizeMm)
-{
-    // Half the size, rounded to whole mm first, remainder dropped.
-    GrabOffset = QPointF(roundEven(grabSizeMm.width()) / 2, roundEven(grabSizeMm.height()) / 2);
-    m_doc.ObjectCount = static_cast<std::int16_t>(m_doc.ObjectCount + 1);
-    ConfineCursor();
-    startNewElementDrag(ref);
-}
-
-void MainWindow::startNewElementDrag(const ElementRef &ref)
-{
-    // Stand-in for the drag: the element stays where it was created, shows
-    // itself and becomes current, as a drop on the label would leave it.
-    m_view->setElementHidden(ref, false);
-    if (ref.kind == KindText)
-        m_doc.modifyText(ref.index, [](TextObject &t) { t.AnchorX = t.Left; });
-    else if (ref.kind == KindFrame)
-        m_doc.sendToBack(ref);
-    CurrentKind = ref.kind;
-    CurrentObject = ref.index;
-    ShowObjectPanel();
-}
+void MainWindow::newTextCommand() { m_newElements->text(); }
+void MainWindow::newPictureCommand() { m_newElements->picture(); }
+void MainWindow::newLineCommand() { m_newElements->line(); }
+void MainWindow::newFrameCommand() { m_newElements->frame(); }
 
 // ---------------------------------------------------------------------------
-// Editing state (filled in by the panels and the drag)
+// Editing context
 
-QString MainWindow::PickPictureFile()
+QString MainWindow::PickPictureFile() { return ::PickPictureFile(*m_pickers, *m_edit); }
+
+void MainWindow::ShowObjectPanel() { m_panelArea->ShowObjectPanel(); }
+
+void MainWindow::ShowPointerPosition(QPointF mm)
 {
-    FileDialogRequest req;
-    req.title = QStringLiteral("Bild laden");
-    req.filter = kPictureFilter;
-    req.folder = PictureFolder;
-    const QString path = chooseFile(req);
-    if (path.isEmpty())
-        return {};
-    PictureFolder = QDir::cleanPath(QFileInfo(path).absolutePath());
-    return path;
+    if (QLabel *l = m_panels.value(QStringLiteral("Position"))) {
+        const QString text = positionPanelText(mm);
+        if (l->text() != text)
+            l->setText(text);
+    }
+    // The rulers mark where the pointer is, in whole millimetres of the view.
+    m_view->picHLine()->movePointerMark(roundHalfEvenInt(mm.x() - m_view->cspPaper()->HValue()));
+    m_view->picVLine()->movePointerMark(roundHalfEvenInt(mm.y() - m_view->cspPaper()->VValue()));
 }
 
-void MainWindow::ClearMarks() {}
-
-void MainWindow::ConfineCursor() {}
-
-void MainWindow::ShowObjectPanel()
+void MainWindow::ShowPointerKind(const QString &text)
 {
-    BandMode = false;
-    for (int k = 0; k < 4; ++k)
-        m_borObj[k]->setVisible(k == CurrentKind);
-    std::optional<QRectF> mark;
-    const int i = CurrentObject;
-    switch (CurrentKind) {
-    case KindText:
-        if (m_doc.lbl_Text.contains(i)) {
-            const TextObject &t = m_doc.lbl_Text[i];
-            mark = QRectF(QPointF(t.Left, t.Top), m_doc.textExtent(i));
-        }
-        break;
-    case KindPicture:
-        if (m_doc.lbl_Bild.contains(i)) {
-            const PictureObject &b = m_doc.lbl_Bild[i];
-            mark = QRectF(b.Left, b.Top, b.Width, b.Height);
-        }
-        break;
-    case KindLine:
-        if (m_doc.lbl_Line.contains(i)) {
-            const LineObject &l = m_doc.lbl_Line[i];
-            mark = QRectF(l.X1, l.Y1, l.X2 - l.X1, l.Y2 - l.Y1);
-        }
-        break;
-    case KindFrame:
-        if (m_doc.lbl_Rahm.contains(i)) {
-            const FrameObject &f = m_doc.lbl_Rahm[i];
-            mark = QRectF(f.Left, f.Top, f.Width, f.Height);
-        }
-        break;
-    default:
-        break;
-    }
-    m_view->setSelectionMark(mark, 2);
+    QLabel *l = m_panels.value(QStringLiteral("Art"));
+    if (l && l->text() != text)
+        l->setText(text);
 }
 
 // ---------------------------------------------------------------------------
 // Window events
 
+
 void MainWindow::closeEvent(QCloseEvent *e)
 {
+    // A drag ends here too, and the pointer is free again.
+    m_drag->cancel();
+    m_confinement->release();
     storeWindowPlacement(this, QStringLiteral("frmMain"));
     m_autosave->stop();
     emit closing();
@@ -868,6 +733,9 @@ void MainWindow::closeEvent(QCloseEvent *e)
 void MainWindow::changeEvent(QEvent *e)
 {
     QMainWindow::changeEvent(e);
+    // Losing the focus to another window ends a drag where the element stands.
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow())
+        m_drag->cancel();
     if (e->type() == QEvent::WindowStateChange) {
         const auto *sc = static_cast<QWindowStateChangeEvent *>(e);
         if ((sc->oldState() & Qt::WindowMinimized) && !isMinimized())
@@ -875,9 +743,40 @@ void MainWindow::changeEvent(QEvent *e)
     }
 }
 
+bool MainWindow::previewKey(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const int key = e->key();
+    if (key == Qt::Key_Z && mods == Qt::ControlModifier) {
+        undo();
+        return true;
+    }
+    if ((key == Qt::Key_Y && mods == Qt::ControlModifier)
+        || (key == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier))) {
+        redo();
+        return true;
+    }
+    if (key == Qt::Key_Escape && m_drag->isDragging()) {
+        m_drag->cancel();
+        return true;
+    }
+    return m_keyboard->handleKey(e);
+}
+
 bool MainWindow::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == m_client && e->type() == QEvent::Resize)
         LayoutView();
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        // Each key once, where it is first delivered (the focused control, or the
+        // window itself), and only for this window: modal dialogs keep their keys.
+        auto *w = static_cast<QWidget *>(watched);
+        QWidget *focus = QApplication::focusWidget();
+        const bool first = focus ? w == focus : w == this;
+        if (first && w->window() == this && !QApplication::activeModalWidget()
+            && previewKey(static_cast<QKeyEvent *>(e)))
+            return true;
+    }
     return QMainWindow::eventFilter(watched, e);
 }
+

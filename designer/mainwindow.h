@@ -1,11 +1,15 @@
 #pragma once
-// frmMain: the designer's main window with its toolbar commands, autosave,
-// status bar and the label view.
+// frmMain: the designer's main window. It composes the document with its
+// undo history, the label view, the property panels and the editing parts,
+// and carries the toolbar commands, the autosave and the status bar.
 
+#include "documenthistory.h"
+#include "editingcontext.h"
 #include "labeldocument.h"
 #include "labelview.h"
 #include "pickers.h"
 #include "settings.h"
+#include "sliderranges.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -16,39 +20,36 @@
 
 class QAction;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QTimer;
 class QToolBar;
 class QUrl;
+class DragController;
+class EditState;
+class KeyboardEditing;
 class LoadProgressWindow;
+class NewElements;
+class PanelArea;
+class PointerConfinement;
 class PrinterDocument;
+class RubberBand;
 class frmDBSetup;
 class frmLBLSetup;
 class frmPrint;
 class UserPrompts;
 
-// Maxima and tick spacings of the property panel sliders for a label size.
-struct SliderRanges {
-    int objXMax = 0, objXTick = 1;
-    int objYMax = 0, objYTick = 1;
-    int lineLenMax = 0, lineLenTick = 1;
-    int rahmWMax = 0, rahmWTick = 1;
-    int rahmHMax = 0, rahmHTick = 1;
-    int rahmBwMax = 30, rahmBwTick = 4;
-    bool operator==(const SliderRanges &) const = default;
-};
-SliderRanges computeSliderRanges(float labelWidth, float labelHeight);
-
 // "Format: 70,0 x 37,0 mm" and "Objekte:  3" in the user's locale.
 QString formatPanelText(float labelWidth, float labelHeight);
 QString objectPanelText(int objectCount);
+// "x:12  y:5"
+QString positionPanelText(QPointF mm);
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public EditingContext {
     Q_OBJECT
 public:
-    // prompts: null uses the Qt message and input boxes.
-    explicit MainWindow(UserPrompts *prompts = nullptr, QWidget *parent = nullptr);
-    explicit MainWindow(UserPrompts &prompts, QWidget *parent = nullptr) : MainWindow(&prompts, parent) {}
+    // prompts, pickers: null uses the Qt message boxes and dialogs.
+    explicit MainWindow(UserPrompts *prompts = nullptr, Pickers *pickers = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     static constexpr int AutosaveInterval = 65535;
@@ -57,12 +58,28 @@ public:
     // the label named on the command line (empty: none).
     void startUp(const QString &commandLine);
 
-    LabelDocument &document() { return m_doc; }
-    LabelView &view() { return *m_view; }
+    // EditingContext
+    LabelDocument &document() override { return m_doc; }
+    DocumentHistory &history() override { return m_history; }
+    EditState &editState() override { return *m_edit; }
+    LabelView &view() override { return *m_view; }
+    const AppSettings &settings() const override { return m_settings; }
     AppSettings &settings() { return m_settings; }
-    UserPrompts &prompts() { return *m_prompts; }
+    UserPrompts &prompts() override { return *m_prompts; }
+    Pickers &pickers() override { return *m_pickers; }
+    DragController &drag() override { return *m_drag; }
+    PointerConfinement &confinement() override { return *m_confinement; }
+    void ShowObjectPanel() override;
+    const SliderRanges &sliderRanges() const override { return m_sliderRanges; }
+    void ShowPointerPosition(QPointF mm) override;
+    void ShowPointerKind(const QString &text) override;
+    QString PickPictureFile() override;
 
-    // The toolbar command of a key ("Settings", "Open", ... "Help").
+    PanelArea &panels() const { return *m_panelArea; }
+    KeyboardEditing &keyboard() const { return *m_keyboard; }
+    RubberBand &rubberBand() const { return *m_rubberBand; }
+
+    // The toolbar command of a key ("Settings", "Open", ... "Help"): triggers its action.
     void runCommand(const QString &key);
     QAction *commandAction(const QString &key) const { return m_actions.value(key); }
     static QStringList commandKeys();
@@ -74,15 +91,9 @@ public:
     void ShowLabel();
     void LayoutView();
     void DrawRulers(bool force) { m_view->DrawRulers(force); }
-    const SliderRanges &sliderRanges() const { return m_sliderRanges; }
     QPointF viewOrigin() const { return m_viewOrigin; }
 
-    // Editing state shared with the panels and the drag.
-    int CurrentKind = KindNone;
-    int CurrentObject = 0;
-    QPointF GrabOffset;
-    bool BandMode = false;
-    QString PictureFolder;
+    // File state of the window.
     QString lastLabelFolder;
     QString currentFileTitle = QStringLiteral("*.LBL");
     QString helpFile;
@@ -94,12 +105,6 @@ public:
     // message boxes inside those steps run event loops of their own. Nests.
     void blockAutosave(bool on) { m_autosaveBlocked += on ? 1 : (m_autosaveBlocked > 0 ? -1 : 0); }
 
-    // The picture file dialog; the full path or empty when cancelled.
-    QString PickPictureFile();
-    void ClearMarks();
-    void ShowObjectPanel();
-    void ConfineCursor();
-
     // Hooks for the dialogs built elsewhere.
     virtual void runSettingsDialog();
     virtual void runDatabaseDialog();
@@ -110,17 +115,31 @@ signals:
     // The main window is closing: other windows close (and store their placement).
     void closing();
 
+public slots:
+    // The twelve toolbar commands.
+    void settingsCommand();
+    void openCommand();
+    void saveCommand();
+    void printCommand();
+    void saveBitmapCommand();
+    void newTextCommand();
+    void newPictureCommand();
+    void newLineCommand();
+    void newFrameCommand();
+    void deleteAllCommand();
+    void databaseCommand();
+    void helpCommand();
+
+    // Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z.
+    void undo();
+    void redo();
+
 protected:
-    // File dialogs go through here, so tests can supply names.
-    virtual QString chooseFile(const FileDialogRequest &req);
     // Opens the help page: in the desktop's browser, or in the help window when
     // the desktop cannot show it; other failures are ignored.
     virtual void openHelpUrl(const QUrl &url);
     // Hands the page to the desktop; false when it cannot be shown there.
     virtual bool openInDesktop(const QUrl &url);
-    // A new element is put on the mouse to be dragged; until dragging exists
-    // it is placed where it was created and becomes current.
-    virtual void startNewElementDrag(const ElementRef &ref);
 
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
@@ -129,34 +148,35 @@ protected:
 private:
     void buildToolbar();
     void buildStatusBar();
-    void applySliderRanges();
+    void beforeCommand();
+    // Keys seen before the focused control: the undo keys, Escape in a drag, then the keyboard editing.
+    bool previewKey(QKeyEvent *e);
     void setCaptionFromTitle();
     void takeChosenPath(const QString &path);
     // This run's printer: the target chosen in the settings dialog and the offsets.
     PrinterDocument &printer();
-
-    void openFile();
-    void saveFile();
-    void newText();
-    void newPicture();
-    void newLine();
-    void newFrame();
-    void deleteAll();
-    void openHelp();
     void readLabel(const QString &path);
     bool writeLabel(const QString &path, bool reportFailure);
-    void finishNewElement(const ElementRef &ref, QSizeF grabSizeMm);
 
     std::unique_ptr<UserPrompts> m_ownPrompts;
     UserPrompts *m_prompts;
+    std::unique_ptr<Pickers> m_ownPickers;
+    Pickers *m_pickers;
     LabelDocument m_doc;
+    DocumentHistory m_history{m_doc};
     AppSettings m_settings;
+    EditState *m_edit = nullptr;
     QWidget *m_client = nullptr;
     LabelView *m_view = nullptr;
+    PointerConfinement *m_confinement = nullptr;
+    DragController *m_drag = nullptr;
+    PanelArea *m_panelArea = nullptr;
+    KeyboardEditing *m_keyboard = nullptr;
+    RubberBand *m_rubberBand = nullptr;
+    std::unique_ptr<NewElements> m_newElements;
     QToolBar *m_toolbar = nullptr;
     QMap<QString, QAction *> m_actions;
     QMap<QString, QLabel *> m_panels;
-    QGroupBox *m_borObj[4] = {};
     QTimer *m_autosave = nullptr;
     LoadProgressWindow *m_loadProgress = nullptr;
     SliderRanges m_sliderRanges;

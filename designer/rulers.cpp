@@ -84,3 +84,34 @@ void RulerWidget::paintEvent(QPaintEvent *)
         p.drawImage(0, 0, m_buffer);
     }
 }
+
+void RulerWidget::drawTick(int at, const QColor &c)
+{
+    if (m_buffer.isNull())
+        return;
+    const double ppm = screenPixelsPerMm();
+    QPainter p(&m_buffer);
+    p.setPen(QPen(c, 0));
+    if (m_orientation == Qt::Horizontal) {
+        const double depth = m_buffer.height() / ppm;
+        const double x = std::floor(at * ppm) + 0.5;
+        p.drawLine(QPointF(x, std::floor(depth * ppm) + 0.5), QPointF(x, std::floor((depth - 1) * ppm) + 0.5));
+    } else {
+        const double depth = m_buffer.width() / ppm;
+        const double y = std::floor(at * ppm) + 0.5;
+        p.drawLine(QPointF(std::floor((depth - 1) * ppm) + 0.5, y), QPointF(std::floor(depth * ppm) + 0.5, y));
+    }
+}
+
+void RulerWidget::movePointerMark(int at)
+{
+    if (at == m_markAt && !m_buffer.isNull()) {
+        drawTick(at, QColor(255, 255, 0));
+        update();
+        return;
+    }
+    drawTick(m_markAt, Qt::black);
+    m_markAt = at;
+    drawTick(at, QColor(255, 255, 0));
+    update();
+}

@@ -38,11 +38,19 @@ public:
     bool draw(int scroll, bool force);
     const QImage &buffer() const { return m_buffer; }
 
+    // The mouse-position mark: the ordinary 1 mm tick at the previous position
+    // is drawn again in black, the one at `at` (whole mm along the ruler) in yellow.
+    void movePointerMark(int at);
+    int pointerMark() const { return m_markAt; }
+
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
     Qt::Orientation m_orientation;
+    void drawTick(int at, const QColor &c);
+
     int m_drawnAt = 0;
+    int m_markAt = 0;
     QImage m_buffer;
 };

@@ -2,6 +2,14 @@
 
 #include "labeldocument.h"
 #include "labelfile.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QStandardPaths>
+#include <QTest>
 
 QString writeSampleLabel(const QString &path, float width, float height)
 {
@@ -24,4 +32,140 @@ QString writeSampleLabel(const QString &path, float width, float height)
     if (!writeLabelFile(doc, path, &error))
         qFatal("cannot write sample label: %s", qPrintable(error));
     return path;
+}
+
+static void sendMouse(MainWindow &w, QEvent::Type type, QPointF mm, Qt::MouseButton button,
+                      Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+{
+    QWidget *lbl = w.view().picLbl();
+    const QPointF px = mm * LabelView::ppm();
+    QMouseEvent e(type, px, lbl->mapToGlobal(px), button, buttons, mods);
+    QApplication::sendEvent(lbl, &e);
+}
+
+void labelPress(MainWindow &w, QPointF mm, Qt::MouseButton button, Qt::KeyboardModifiers mods)
+{
+    sendMouse(w, QEvent::MouseButtonPress, mm, button, button, mods);
+}
+
+void labelMove(MainWindow &w, QPointF mm, Qt::MouseButtons buttons)
+{
+    sendMouse(w, QEvent::MouseMove, mm, Qt::NoButton, buttons, Qt::NoModifier);
+}
+
+void labelRelease(MainWindow &w, QPointF mm, Qt::MouseButton button)
+{
+    sendMouse(w, QEvent::MouseButtonRelease, mm, button, Qt::NoButton, Qt::NoModifier);
+}
+
+void labelDrag(MainWindow &w, QPointF from, QPointF to)
+{
+    labelPress(w, from);
+    labelMove(w, (from + to) / 2);
+    labelMove(w, to);
+    labelRelease(w, to);
+}
+
+void dropPlaced(MainWindow &w, QPointF mm)
+{
+    labelMove(w, mm, Qt::NoButton);
+    labelPress(w, mm);
+    labelRelease(w, mm);
+}
+
+std::unique_ptr<TestWindow> startDesigner(UserPrompts &prompts, RecordingPickers &pickers,
+                                          const QString &commandLine, QSize size)
+{
+    auto w = std::make_unique<TestWindow>(&prompts, &pickers);
+    w->startUp(commandLine);
+    w->resize(size);
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        qWarning("window not exposed");
+    QCoreApplication::processEvents();
+    return w;
+}
+
+int addText(LabelDocument &d, QPointF topLeft, const QString &caption, int alignment)
+{
+    const int i = d.NewElement(KindText);
+    d.modifyText(i, [&](TextObject &t) {
+        t.Caption = caption;
+        t.Alignment = std::int16_t(alignment);
+        t.Left = float(topLeft.x());
+        t.Top = float(topLeft.y());
+        t.AnchorX = t.anchorAtLeft();
+    });
+    ++d.ObjectCount;
+    return i;
+}
+
+int addLine(LabelDocument &d, QLineF line)
+{
+    const int i = d.NewElement(KindLine);
+    d.modifyLine(i, [&](LineObject &l) {
+        l.X1 = float(line.x1());
+        l.Y1 = float(line.y1());
+        l.X2 = float(line.x2());
+        l.Y2 = float(line.y2());
+        l.Vertical = line.x1() == line.x2() && line.y1() != line.y2() ? QStringLiteral(" 1") : QStringLiteral(" 0");
+    });
+    ++d.ObjectCount;
+    return i;
+}
+
+int addFrame(LabelDocument &d, QRectF rect)
+{
+    const int i = d.NewElement(KindFrame);
+    d.modifyFrame(i, [&](FrameObject &f) {
+        f.Left = float(rect.x());
+        f.Top = float(rect.y());
+        f.Width = float(rect.width());
+        f.Height = float(rect.height());
+    });
+    ++d.ObjectCount;
+    return i;
+}
+
+int addPicture(LabelDocument &d, const QString &path, QPointF topLeft)
+{
+    const LabelPicture pic = loadPictureFile(path, nullptr);
+    const int i = d.NewElement(KindPicture);
+    d.modifyPicture(i, [&](PictureObject &b) {
+        b.FileName = path;
+        b.picture = pic;
+        b.Width = float(pic.naturalSizeMm().width());
+        b.Height = float(pic.naturalSizeMm().height());
+        b.Left = float(topLeft.x());
+        b.Top = float(topLeft.y());
+    });
+    ++d.ObjectCount;
+    return i;
+}
+
+void pressKey(QWidget &window, Qt::Key key, Qt::KeyboardModifiers mods)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == window.window() ? focus : &window, key, mods);
+}
+
+void DesignerTestCase::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QLocale::setDefault(QLocale::c());
+}
+
+void DesignerTestCase::init()
+{
+    m_store = std::make_unique<QTemporaryDir>();
+    SettingsStore::setFolder(m_store->path());
+    m_prompts = RecordingPrompts{};
+    m_pickers = RecordingPickers{};
+    QFile::remove(MainWindow::autosavePath());
+}
+
+void DesignerTestCase::cleanup()
+{
+    m_win.reset();
+    QLocale::setDefault(QLocale::c());
 }

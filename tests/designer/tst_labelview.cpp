@@ -9,6 +9,8 @@
 #include <QWheelEvent>
 #include <QLabel>
 #include <QStandardPaths>
+#include <QPaintEvent>
+#include <QSet>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -19,17 +21,12 @@
 
 using Line = QLineF;
 
-class TstLabelView : public QObject {
+class TstLabelView : public DesignerTestCase {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_store;
-    QTemporaryDir m_files;
-    RecordingPrompts m_prompts;
-    std::unique_ptr<TestWindow> m_win;
 
     TestWindow &start(float w, float h, QSize size = QSize(600, 500))
     {
-        m_win = std::make_unique<TestWindow>(&m_prompts);
+        m_win = std::make_unique<TestWindow>(&m_prompts, &m_pickers);
         m_win->startUp(writeSampleLabel(m_files.filePath("l.LBL"), w, h));
         m_win->resize(size);
         m_win->show();
@@ -67,19 +64,6 @@ class TstLabelView : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QLocale::setDefault(QLocale::c());
-    }
-    void init()
-    {
-        m_store = std::make_unique<QTemporaryDir>();
-        SettingsStore::setFolder(m_store->path());
-        m_prompts = RecordingPrompts{};
-    }
-    void cleanup() { m_win.reset(); }
-
     void sliderRanges_data()
     {
         QTest::addColumn<float>("w");
@@ -354,6 +338,61 @@ private slots:
         w.view().setElementHidden({KindFrame, red}, true);
         QCOMPARE(paintLabel(w.view()).pixel(inside), qRgb(0, 0, 255));
         QCOMPARE(w.view().hitTest(QPointF(15, 11)), (ElementRef{KindFrame, blue}));
+    }
+
+    void selectionMarkShowsOnAnyBackground()
+    {
+        TestWindow &w = start(70, 37);
+        LabelDocument &d = w.document();
+        d.ClearLabel();
+        const int f = addFrame(d, QRectF(30, 5, 30, 20));
+        d.modifyFrame(f, [](FrameObject &x) { x.FillColor = ColorBlack; });
+        const int t = addText(d, QPointF(2, 2), QStringLiteral("vorn"));
+        // A mark half on the white label, half on the black frame, drawn in front of both.
+        w.view().setSelectionMark(QRectF(10, 10, 40, 10), 2);
+        d.bringToFront({KindFrame, f});
+        const QImage img = paintLabel(w.view());
+        const double ppm = LabelView::ppm();
+        auto rowColours = [&](double fromMm, double toMm) {
+            QSet<QRgb> c;
+            const int y = int(10 * ppm);
+            for (int x = int(fromMm * ppm); x < int(toMm * ppm); ++x)
+                for (int dy = -1; dy <= 1; ++dy)
+                    c.insert(img.pixel(x, y + dy));
+            return c;
+        };
+        QVERIFY(rowColours(12, 28).contains(qRgb(255, 0, 0)));      // red on white
+        QVERIFY(rowColours(32, 48).contains(qRgb(0, 255, 255)));    // inverted on black
+        Q_UNUSED(t);
+    }
+
+    void movedElementRepaintsOnlyWhereItWasAndIs()
+    {
+        TestWindow &w = start(200, 140, QSize(1000, 800));
+        LabelDocument &d = w.document();
+        const int f = addFrame(d, QRectF(10, 10, 20, 10));
+        QCoreApplication::processEvents();
+        struct PaintSpy : QObject {
+            QRegion painted;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent *>(e)->region();
+                return false;
+            }
+        } spy;
+        QWidget *lbl = w.view().picLbl();
+        lbl->installEventFilter(&spy);
+        d.modifyFrame(f, [](FrameObject &x) { x.Left = 40; });
+        QTRY_VERIFY(!spy.painted.isEmpty());
+        const double ppm = LabelView::ppm();
+        auto px = [ppm](QRectF mm) {
+            return QRect(QPoint(int(mm.left() * ppm), int(mm.top() * ppm)), QPoint(int(mm.right() * ppm), int(mm.bottom() * ppm)));
+        };
+        QVERIFY(spy.painted.contains(px(QRectF(10, 10, 20, 10)))); // where it was
+        QVERIFY(spy.painted.contains(px(QRectF(40, 10, 20, 10)))); // where it is
+        QVERIFY(!spy.painted.contains(px(QRectF(100, 80, 10, 10)))); // not the rest of the label
+        lbl->removeEventFilter(&spy);
     }
 
     void objectPanelFollowsRepaint()

@@ -1,6 +1,7 @@
 // The designer's main window: start-up, commands, autosave, status bar.
 #include "support_window.h"
 
+#include "documenthistory.h"
 #include "labelfile.h"
 #include "labelpicture.h"
 #include "settings.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QListView>
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -27,18 +30,13 @@
 
 #include <memory>
 
-class TstMainWindow : public QObject {
+class TstMainWindow : public DesignerTestCase {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_store;
-    QTemporaryDir m_files;
-    RecordingPrompts m_prompts;
-    std::unique_ptr<TestWindow> m_win;
 
     // A window after start-up, shown at a fixed size.
     TestWindow &start(const QString &commandLine = {}, QSize size = QSize(600, 500))
     {
-        m_win = std::make_unique<TestWindow>(&m_prompts);
+        m_win = std::make_unique<TestWindow>(&m_prompts, &m_pickers);
         m_win->startUp(commandLine);
         m_win->resize(size);
         m_win->show();
@@ -63,27 +61,6 @@ class TstMainWindow : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QLocale::setDefault(QLocale::c());
-    }
-
-    void init()
-    {
-        // A fresh, empty store for every case.
-        m_store = std::make_unique<QTemporaryDir>();
-        SettingsStore::setFolder(m_store->path());
-        m_prompts = RecordingPrompts{};
-        QFile::remove(MainWindow::autosavePath());
-    }
-
-    void cleanup()
-    {
-        m_win.reset();
-        QLocale::setDefault(QLocale::c());
-    }
-
     void startsWithoutLabel()
     {
         TestWindow &w = start();
@@ -97,7 +74,7 @@ private slots:
             QVERIFY2(w.statusPanel(key)->text().isEmpty(), key);
         QVERIFY(!w.autosaveTimer()->isActive());
         QCOMPARE(w.currentFileTitle, QStringLiteral("*.LBL"));
-        QCOMPARE(w.CurrentKind, int(KindNone));
+        QCOMPARE(w.currentKind(), int(KindNone));
         // The view starts below the toolbar and the 24 mm panel area.
         QCOMPARE(w.viewOrigin().x(), 0.0);
         QVERIFY(qAbs(w.viewOrigin().y() - 24) < 0.3);
@@ -178,24 +155,24 @@ private slots:
     void saveAsBitmapWritesTheLabel()
     {
         TestWindow &w = start(sample("bmp.LBL"));
-        const QString folderBefore = w.PictureFolder;
+        const QString folderBefore = w.editState().PictureFolder();
         const QString target = m_files.filePath("label.BMP");
-        w.fileAnswers = {target};
+        m_pickers.fileAnswers = {target};
         w.runCommand("SaveBMP");
-        QCOMPARE(w.fileRequests.size(), 1);
-        const FileDialogRequest &req = w.fileRequests.first();
+        QCOMPARE(m_pickers.fileRequests.size(), 1);
+        const FileDialogRequest &req = m_pickers.fileRequests.first();
         QCOMPARE(req.title, QStringLiteral("Label speichern als Grafik"));
         QCOMPARE(req.filter, QStringLiteral("Bitmap (*.BMP) |*.BMP"));
         QCOMPARE(req.presetName, QStringLiteral("*.BMP"));
         QCOMPARE(req.folder, folderBefore);
         QVERIFY(req.save && req.confirmOverwrite);
-        QCOMPARE(w.PictureFolder, folderBefore); // the choice does not move the picture folder
+        QCOMPARE(w.editState().PictureFolder(), folderBefore); // the choice does not move the picture folder
         const QImage img(target, "BMP");
         QVERIFY(!img.isNull());
         QCOMPARE(img.width(), qRound(70 * screenPixelsPerMm()));
 
         // A bitmap that cannot be written is said, not passed over.
-        w.fileAnswers = {m_files.filePath("fehlt/label.BMP")};
+        m_pickers.fileAnswers = {m_files.filePath("fehlt/label.BMP")};
         w.runCommand("SaveBMP");
         QCOMPARE(m_prompts.messages.size(), 1);
         QCOMPARE(m_prompts.messages.last().title, QStringLiteral("Fehler beim Speichern"));
@@ -273,10 +250,10 @@ private slots:
     {
         TestWindow &w = start();
         const QString path = sample("adresse.LBL");
-        w.fileAnswers = {path};
+        m_pickers.fileAnswers = {path};
         w.runCommand("Open");
-        QCOMPARE(w.fileRequests.size(), 1);
-        const FileDialogRequest &r = w.fileRequests[0];
+        QCOMPARE(m_pickers.fileRequests.size(), 1);
+        const FileDialogRequest &r = m_pickers.fileRequests[0];
         QCOMPARE(r.title, QStringLiteral("Label laden"));
         QCOMPARE(r.filter, QStringLiteral("Label-Dateien (*.LBL) |*.LBL"));
         QCOMPARE(r.defaultSuffix, QStringLiteral("LBL"));
@@ -293,8 +270,8 @@ private slots:
 
         // The next dialog starts where the last one ended.
         w.runCommand("Open"); // cancelled
-        QCOMPARE(w.fileRequests[1].folder, QDir::cleanPath(m_files.path()));
-        QCOMPARE(w.fileRequests[1].presetName, QStringLiteral("adresse.LBL"));
+        QCOMPARE(m_pickers.fileRequests[1].folder, QDir::cleanPath(m_files.path()));
+        QCOMPARE(m_pickers.fileRequests[1].presetName, QStringLiteral("adresse.LBL"));
         QCOMPARE(w.document().ObjectCount, std::int16_t(3));
         QCOMPARE(w.windowTitle(), QStringLiteral("Vellora [adresse.LBL]"));
     }
@@ -302,7 +279,7 @@ private slots:
     void openRefusedFileLeavesEmptyLabel()
     {
         TestWindow &w = start();
-        w.fileAnswers = {sample("gut.LBL")};
+        m_pickers.fileAnswers = {sample("gut.LBL")};
         w.runCommand("Open");
         const SheetFormat before = w.document().sheet;
 
@@ -311,7 +288,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("VELLORA\r\n2.0\r\n");
         f.close();
-        w.fileAnswers = {bad};
+        m_pickers.fileAnswers = {bad};
         w.runCommand("Open");
         QCOMPARE(m_prompts.messages.size(), 1);
         QCOMPARE(m_prompts.messages[0].title, QStringLiteral("Achtung"));
@@ -336,10 +313,10 @@ private slots:
         TestWindow &w = start();
         w.runCommand("Settings");
         const QString target = m_files.filePath("neu.LBL");
-        w.fileAnswers = {target};
+        m_pickers.fileAnswers = {target};
         w.runCommand("Save");
-        QCOMPARE(w.fileRequests.size(), 1);
-        const FileDialogRequest &r = w.fileRequests[0];
+        QCOMPARE(m_pickers.fileRequests.size(), 1);
+        const FileDialogRequest &r = m_pickers.fileRequests[0];
         QCOMPARE(r.title, QStringLiteral("Label speichern unter"));
         QVERIFY(r.save);
         QCOMPARE(r.presetName, QStringLiteral("*.LBL"));
@@ -359,7 +336,7 @@ private slots:
     {
         TestWindow &w = start();
         w.runCommand("Settings");
-        w.fileAnswers = {m_files.filePath("fehlt/gibtsnicht/x.LBL")};
+        m_pickers.fileAnswers = {m_files.filePath("fehlt/gibtsnicht/x.LBL")};
         w.runCommand("Save");
         QCOMPARE(m_prompts.messages.size(), 1);
         QCOMPARE(m_prompts.messages[0].title, QStringLiteral("Fehler beim Speichern"));
@@ -386,7 +363,7 @@ private slots:
         w.autosaveTick();
         QVERIFY(!QFile::exists(file));
 
-        w.fileAnswers = {sample("auto.LBL")};
+        m_pickers.fileAnswers = {sample("auto.LBL")};
         w.runCommand("Open");
         QFile::remove(file);
         if (autosave) {
@@ -440,13 +417,14 @@ private slots:
         QFETCH(bool, cleared);
         SettingsStore::write("General", "Delete", QString::number(deleteSetting));
         TestWindow &w = start();
-        w.fileAnswers = {sample("loeschen.LBL")};
+        m_pickers.fileAnswers = {sample("loeschen.LBL")};
         w.runCommand("Open");
         w.document().img_BPic.FileName = QStringLiteral("hinten.bmp");
         w.document().link = DatabaseLink{";", "x.mdb", "T"};
         const SheetFormat sheet = w.document().sheet;
-        w.runCommand("Line"); // a current element
-        QCOMPARE(w.CurrentKind, int(KindLine));
+        w.runCommand("Line");
+        dropPlaced(w, QPointF(30, 30)); // a current element
+        QCOMPARE(w.currentKind(), int(KindLine));
         if (answer >= 0)
             m_prompts.answers = {MsgAnswer(answer)};
 
@@ -466,7 +444,7 @@ private slots:
         QCOMPARE(d.ObjectCount, std::int16_t(cleared ? 0 : 4));
         QCOMPARE(d.img_BPic.FileName.isEmpty(), cleared);
         QCOMPARE(d.link.DbName.isEmpty(), cleared);
-        QCOMPARE(w.CurrentKind, cleared ? int(KindNone) : int(KindLine));
+        QCOMPARE(w.currentKind(), cleared ? int(KindNone) : int(KindLine));
         QCOMPARE(d.sheet, sheet);
         QCOMPARE(enabledKeys(), MainWindow::commandKeys());
     }
@@ -497,9 +475,15 @@ private slots:
         QCOMPARE(QLineF(l.X1, l.Y1, l.X2, l.Y2), QLineF(x, y, x + 20, y));
         QCOMPARE(l.Vertical, QStringLiteral("0"));
         QCOMPARE(d.lbl_Invis[li], (HitOverlay{x, y, 20, 1}));
-        QCOMPARE(w.GrabOffset, QPointF(10, 0));
-        QCOMPARE(w.CurrentKind, int(KindLine));
-        QCOMPARE(w.CurrentObject, li);
+        QCOMPARE(w.editState().GrabOffset(), QPointF(10, 0));
+        // On the mouse until the next click; current from its drop.
+        QCOMPARE(w.drag().mode(), DragController::Mode::Placing);
+        QCOMPARE(w.drag().source(), (ElementRef{KindLine, li}));
+        QCOMPARE(w.currentKind(), int(KindNone));
+        dropPlaced(w, QPointF(x + 40, y + 30));
+        QCOMPARE(w.currentKind(), int(KindLine));
+        QCOMPARE(w.currentObject(), li);
+        QVERIFY(!w.drag().isDragging());
 
         w.runCommand("Border");
         const int fi = d.indices(KindFrame).last();
@@ -507,7 +491,7 @@ private slots:
         QCOMPARE(QRectF(f.Left, f.Top, f.Width, f.Height), QRectF(x, y, 20, 10));
         QVERIFY(!f.isFilled());
         QCOMPARE(d.lbl_InvisR[fi], (HitOverlay{x, y, 20, 2}));
-        QCOMPARE(w.GrabOffset, QPointF(10, 1));
+        QCOMPARE(w.editState().GrabOffset(), QPointF(10, 1));
 
         m_prompts.inputAnswers = {QStringLiteral("Hallo Welt")};
         w.runCommand("Text");
@@ -521,11 +505,11 @@ private slots:
         QCOMPARE(t.Caption, QStringLiteral("Hallo Welt"));
         QCOMPARE(t.Kind, QStringLiteral("0"));
         const QSizeF ext = d.textExtent(ti);
-        QCOMPARE(w.GrabOffset, QPointF(int(std::nearbyint(ext.width())) / 2, int(std::nearbyint(ext.height())) / 2));
+        QCOMPARE(w.editState().GrabOffset(), QPointF(int(std::nearbyint(ext.width())) / 2, int(std::nearbyint(ext.height())) / 2));
 
-        w.fileAnswers = {QStringLiteral(FIXTURES_DIR "/pictures/rgb24.bmp")};
+        m_pickers.fileAnswers = {QStringLiteral(FIXTURES_DIR "/pictures/rgb24.bmp")};
         w.runCommand("Picture");
-        QCOMPARE(w.fileRequests.last().title, QStringLiteral("Bild laden"));
+        QCOMPARE(m_pickers.fileRequests.last().title, QStringLiteral("Bild laden"));
         const int pi = d.indices(KindPicture).last();
         const PictureObject &b = d.lbl_Bild[pi];
         QCOMPARE(QPointF(b.Left, b.Top), QPointF(x, y));
@@ -533,7 +517,7 @@ private slots:
         QVERIFY(!b.Stretch);
         QCOMPARE(b.Width, float(b.picture.naturalSizeMm().width()));
         QCOMPARE(b.Height, float(b.picture.naturalSizeMm().height()));
-        QCOMPARE(w.PictureFolder, QStringLiteral(FIXTURES_DIR "/pictures"));
+        QCOMPARE(w.editState().PictureFolder(), QStringLiteral(FIXTURES_DIR "/pictures"));
 
         QCOMPARE(int(d.ObjectCount), count + 4);
         QVERIFY(m_prompts.messages.isEmpty());
@@ -557,7 +541,7 @@ private slots:
         w.runCommand(key);
         QCOMPARE(w.document().ObjectCount, std::int16_t(0));
         QVERIFY(w.document().stacking().isEmpty());
-        QCOMPARE(w.CurrentKind, int(KindNone));
+        QCOMPARE(w.currentKind(), int(KindNone));
     }
 
     void brokenPictureCreatesNothing()
@@ -569,7 +553,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("BM this is no bitmap");
         f.close();
-        w.fileAnswers = {junk};
+        m_pickers.fileAnswers = {junk};
         w.runCommand("Picture");
         QCOMPARE(m_prompts.messages.size(), 1);
         QCOMPARE(w.document().ObjectCount, std::int16_t(0));
@@ -598,7 +582,7 @@ private slots:
             int desktopTries = 0;
             bool openInDesktop(const QUrl &) override { ++desktopTries; return false; }
         };
-        NoBrowserWindow w(&m_prompts);
+        NoBrowserWindow w(&m_prompts, &m_pickers);
         w.startUp(QString());
         w.runCommand("Help");
         QCOMPARE(w.desktopTries, 1);
@@ -622,7 +606,116 @@ private slots:
         w.runCommand("Line");
         w.runCommand("Save");
         QVERIFY(w.document().stacking().isEmpty());
-        QVERIFY(w.fileRequests.isEmpty());
+        QVERIFY(m_pickers.fileRequests.isEmpty());
+    }
+
+    // Each designer step is one step of the history: Ctrl+Z takes it back whole,
+    // Ctrl+Y and Ctrl+Shift+Z do it again.
+    void undoRedoDesignerSteps_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("new line, placed") << "Line";
+        QTest::newRow("new text, placed") << "Text";
+        QTest::newRow("delete all") << "Delete";
+        QTest::newRow("settings OK") << "Settings";
+    }
+    void undoRedoDesignerSteps()
+    {
+        QFETCH(QString, step);
+        SettingsStore::write("General", "Delete", "0");
+        TestWindow &w = start(sample("undo.LBL"));
+        LabelDocument &d = w.document();
+        d.modifyBackground([](BackgroundPicture &b) { b.FileName = QStringLiteral("hinten.bmp"); });
+        w.history().clear();
+        const DocumentState before = d.state();
+
+        w.settingsDialogDoes = [&] {
+            d.modifySheet([](SheetFormat &s) { s.LabelWidth = 50; s.DifX = 2; });
+        };
+        m_prompts.inputAnswers = {QStringLiteral("Neu")};
+        w.runCommand(step);
+        if (w.drag().isDragging())
+            dropPlaced(w, QPointF(40, 30));
+        const DocumentState after = d.state();
+        QVERIFY(after != before);
+        QVERIFY(w.history().canUndo());
+
+        pressKey(w, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(d.state() == before);
+        QVERIFY(!w.history().canUndo());
+        // A new element that is gone again is no longer current.
+        QCOMPARE(w.currentKind(), int(KindNone));
+        pressKey(w, Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(d.state() == after);
+        pressKey(w, Qt::Key_Z, Qt::ControlModifier);
+        pressKey(w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(d.state() == after);
+    }
+
+    void undoKeysBelongToTheWindow()
+    {
+        TestWindow &w = start(sample("keys.LBL"));
+        LabelDocument &d = w.document();
+        const DocumentState before = d.state();
+        w.runCommand("Border");
+        dropPlaced(w, QPointF(40, 25));
+        QCOMPARE(w.currentKind(), int(KindFrame));
+
+        // A modal dialog keeps its own keys.
+        QDialog dlg(&w);
+        auto *edit = new QLineEdit(&dlg);
+        dlg.setModal(true);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(d.state() != before);
+        dlg.hide();
+
+        // A panel control with the focus does not keep Ctrl+Z from the window.
+        QWidget *control = w.findChild<QWidget *>("sliObjX");
+        QVERIFY(control && control->isVisible());
+        control->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : control, Qt::Key_Z,
+                        Qt::ControlModifier);
+        QVERIFY(d.state() == before);
+        QVERIFY(!w.objectPanel(KindFrame)->isVisible());
+    }
+
+    void undoKeysReachTheDocumentFromAnEditBox()
+    {
+        // Typing in an edit box goes into the document at once, so Ctrl+Z there
+        // takes back document steps, not the box's own typing.
+        TestWindow &w = start(sample("box.LBL"));
+        LabelDocument &d = w.document();
+        const DocumentState before = d.state();
+        w.runCommand("Line");
+        dropPlaced(w, QPointF(40, 25));
+        auto *box = new QComboBox(w.centralWidget());
+        box->setEditable(true);
+        box->show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        box->setFocus();
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClicks(box, QStringLiteral("abc"));
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(d.state() == before);
+        QCOMPARE(box->currentText(), QStringLiteral("abc"));
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(d.state() != before);
+    }
+
+    void openingAFileStartsANewHistory()
+    {
+        TestWindow &w = start(sample("erst.LBL"));
+        w.runCommand("Line");
+        dropPlaced(w, QPointF(40, 30));
+        QVERIFY(w.history().canUndo());
+        m_pickers.fileAnswers = {sample("zweit.LBL")};
+        w.runCommand("Open");
+        QVERIFY(!w.history().canUndo());
+        QVERIFY(!w.history().canRedo());
     }
 
     void closingStoresPlacement()

@@ -1,0 +1,80 @@
+#include "duplicate.h"
+
+#include "documenthistory.h"
+#include "dragcontroller.h"
+#include "editingcontext.h"
+#include "editstate.h"
+#include "elementmoves.h"
+#include "labelview.h"
+#include "units.h"
+#include "userprompts.h"
+
+void DuplicateObject(EditingContext &ctx)
+{
+    EditState &state = ctx.editState();
+    LabelDocument &doc = ctx.document();
+    const ElementRef source = state.current();
+    if (state.CurrentKind() == KindNone || !doc.contains(source))
+        return;
+    const QPointF corner(ctx.view().cspPaper()->HValue() + 5, ctx.view().cspPaper()->VValue() + 5);
+    const float x = float(corner.x()), y = float(corner.y());
+    DragController &drag = ctx.drag();
+    const QString key = drag.newStepKey();
+    ElementRef copy;
+    ctx.history().edit(QStringLiteral("Kopieren"), [&] {
+        copy = doc.copy(source); // a picture for the background picture
+        switch (copy.kind) {
+        case KindText:
+            // The anchor goes with the copy, also when its placing is given up.
+            doc.modifyText(copy.index, [&](TextObject &t) {
+                t.Left = x;
+                t.Top = y;
+                t.AnchorX = t.anchorAtLeft();
+            });
+            break;
+        case KindPicture:
+            // Unseen until it is dropped.
+            ctx.view().setElementHidden(copy, true);
+            doc.modifyPicture(copy.index, [&](PictureObject &b) {
+                b.Left = x;
+                b.Top = y;
+            });
+            break;
+        case KindLine:
+            // Placed through its overlay, still held at the offset of the last grab.
+            MoveLineTo(doc, state, copy.index, corner);
+            break;
+        case KindFrame:
+            doc.modifyFrame(copy.index, [&](FrameObject &f) {
+                f.Left = x;
+                f.Top = y;
+            });
+            break;
+        default:
+            break;
+        }
+    }, key);
+    if (copy.isNone())
+        return;
+    ctx.prompts().processEvents();
+    // Held near its middle: half its size in whole millimetres, remainder dropped.
+    QSizeF size;
+    switch (copy.kind) {
+    case KindText:
+        size = doc.textExtent(copy.index);
+        break;
+    case KindPicture:
+        size = QSizeF(doc.lbl_Bild[copy.index].Width, doc.lbl_Bild[copy.index].Height);
+        break;
+    case KindLine:
+        size = QSizeF(doc.lbl_Invis[copy.index].Width, doc.lbl_Invis[copy.index].Height);
+        break;
+    case KindFrame:
+        size = QSizeF(doc.lbl_InvisR[copy.index].Width, doc.lbl_InvisR[copy.index].Height);
+        break;
+    default:
+        break;
+    }
+    state.setGrabOffset(QPointF(roundHalfEvenInt(size.width()) / 2, roundHalfEvenInt(size.height()) / 2));
+    drag.startPlacing(copy, key);
+}

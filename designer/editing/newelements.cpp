@@ -1,0 +1,131 @@
+#include "newelements.h"
+
+#include "documenthistory.h"
+#include "dragcontroller.h"
+#include "editingcontext.h"
+#include "editstate.h"
+#include "labelview.h"
+#include "picturefile.h"
+#include "units.h"
+#include "userprompts.h"
+
+QPointF NewElements::corner() const
+{
+    // 5 mm inside the label point shown at the view's top-left corner.
+    const ScrollContainer *csp = m_ctx.view().cspPaper();
+    return QPointF(csp->HValue() + 5, csp->VValue() + 5);
+}
+
+bool NewElements::text()
+{
+    LabelDocument &doc = m_ctx.document();
+    const std::optional<QString> answer =
+        m_ctx.prompts().input(QStringLiteral("Text eingeben:"), QString(), QStringLiteral("Textfeld"));
+    if (!answer || answer->isEmpty())
+        return false;
+    const QPointF at = corner();
+    const QString key = m_ctx.drag().newStepKey();
+    int idx = 0;
+    m_ctx.history().edit(QStringLiteral("Neuer Text"), [&] {
+        idx = doc.NewElement(KindText);
+        doc.modifyText(idx, [&](TextObject &t) {
+            t.Kind = QStringLiteral("0");
+            t.Caption = *answer;
+            t.Left = float(at.x());
+            t.Top = float(at.y());
+        });
+        ++doc.ObjectCount;
+    }, key);
+    m_ctx.prompts().processEvents();
+    place({KindText, idx}, doc.textExtent(idx), key);
+    return true;
+}
+
+bool NewElements::picture()
+{
+    LabelDocument &doc = m_ctx.document();
+    const QString path = m_ctx.PickPictureFile();
+    if (path.isEmpty())
+        return false;
+    // Nothing is made from a file that does not load.
+    const LabelPicture pic = loadPictureOrSay(m_ctx.prompts(), path);
+    if (pic.isNull())
+        return false;
+    const QPointF at = corner();
+    const QString key = m_ctx.drag().newStepKey();
+    const QSizeF own = pic.naturalSizeMm();
+    int idx = 0;
+    m_ctx.history().edit(QStringLiteral("Neues Bild"), [&] {
+        idx = doc.NewElement(KindPicture);
+        // Unseen until it is dropped.
+        m_ctx.view().setElementHidden({KindPicture, idx}, true);
+        doc.modifyPicture(idx, [&](PictureObject &b) {
+            b.FileName = path;
+            b.picture = pic;
+            b.Stretch = false;
+            b.Width = float(own.width());
+            b.Height = float(own.height());
+            b.Left = float(at.x());
+            b.Top = float(at.y());
+        });
+        ++doc.ObjectCount;
+    }, key);
+    m_ctx.prompts().processEvents();
+    place({KindPicture, idx}, own, key);
+    return true;
+}
+
+bool NewElements::line()
+{
+    LabelDocument &doc = m_ctx.document();
+    const float x = float(corner().x()), y = float(corner().y());
+    const QString key = m_ctx.drag().newStepKey();
+    int idx = 0;
+    m_ctx.history().edit(QStringLiteral("Neue Linie"), [&] {
+        idx = doc.NewElement(KindLine);
+        doc.modifyLine(idx, [&](LineObject &l) {
+            l.Vertical = QStringLiteral("0");
+            l.X1 = x;
+            l.Y1 = y;
+            l.X2 = x + 20;
+            l.Y2 = y;
+        });
+        // Provisional overlay until the first drop.
+        doc.setProvisionalOverlay({KindLine, idx}, HitOverlay{x, y, 20, 1});
+        ++doc.ObjectCount;
+    }, key);
+    m_ctx.prompts().processEvents();
+    const HitOverlay &o = doc.lbl_Invis[idx];
+    place({KindLine, idx}, QSizeF(o.Width, o.Height), key);
+    return true;
+}
+
+bool NewElements::frame()
+{
+    LabelDocument &doc = m_ctx.document();
+    const float x = float(corner().x()), y = float(corner().y());
+    const QString key = m_ctx.drag().newStepKey();
+    int idx = 0;
+    m_ctx.history().edit(QStringLiteral("Neuer Rahmen"), [&] {
+        idx = doc.NewElement(KindFrame);
+        doc.modifyFrame(idx, [&](FrameObject &f) {
+            f.Left = x;
+            f.Top = y;
+            f.Width = 20;
+            f.Height = 10;
+            f.FillColor = ColorWhite;
+        });
+        ++doc.ObjectCount;
+    }, key);
+    m_ctx.prompts().processEvents();
+    const HitOverlay &o = doc.lbl_InvisR[idx];
+    place({KindFrame, idx}, QSizeF(o.Width, o.Height), key);
+    return true;
+}
+
+void NewElements::place(ElementRef ref, QSizeF grabSizeMm, const QString &stepKey)
+{
+    // Half the size, rounded to whole mm first, remainder dropped.
+    m_ctx.editState().setGrabOffset(QPointF(roundHalfEvenInt(grabSizeMm.width()) / 2, roundHalfEvenInt(grabSizeMm.height()) / 2));
+    m_ctx.drag().startPlacing(ref, stepKey);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// New elements from the main toolbar: made 5 mm inside the top-left corner of
+// the visible label, in one undo step together with their placement, and put
+// on the mouse held at their middle until the next click drops them.
+
+#include "labeldocument.h"
+
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+class EditingContext;
+
+class NewElements {
+public:
+    explicit NewElements(EditingContext &ctx) : m_ctx(ctx) {}
+
+    // Each false when nothing was made (cancelled, empty text, a picture that does not load).
+    bool text();    // asks for the caption
+    bool picture(); // asks for the picture file
+    bool line();
+    bool frame();
+
+private:
+    QPointF corner() const;
+    // Holds the element at half its size (whole mm, halved, remainder dropped) and puts it on the mouse.
+    void place(ElementRef ref, QSizeF grabSizeMm, const QString &stepKey);
+
+    EditingContext &m_ctx;
+};

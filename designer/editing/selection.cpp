@@ -1,0 +1,38 @@
+#include "selection.h"
+
+#include "editingcontext.h"
+#include "editstate.h"
+#include "labelview.h"
+
+bool Selection::SelectObject(ElementRef ref, Qt::MouseButton button, Qt::KeyboardModifiers mods, QPointF offsetMm)
+{
+    EditState &state = m_ctx.editState();
+    state.setGrabOffset(offsetMm);
+    state.setCurrent(ref);
+    const Qt::KeyboardModifiers keys = mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool isText = ref.kind == KindText;
+    // Ctrl alone toggles a text's mark.
+    if (keys == Qt::ControlModifier && isText)
+        state.toggleMark(ref.index);
+    if (!isText || button == Qt::RightButton)
+        state.ClearMarks();
+    if (button != Qt::LeftButton || keys != Qt::NoModifier) {
+        m_ctx.ShowObjectPanel();
+        return false;
+    }
+    return true;
+}
+
+void Selection::pressOnLabel(Qt::MouseButton button)
+{
+    EditState &state = m_ctx.editState();
+    state.ClearMarks();
+    state.setBandMode(false);
+    m_ctx.view().setSelectionMark(std::nullopt);
+    if (button == Qt::RightButton) {
+        state.setCurrent(ElementRef::background());
+        m_ctx.ShowObjectPanel();
+    }
+}
+
+void Selection::ClearMarks() { m_ctx.editState().ClearMarks(); }

@@ -1,0 +1,34 @@
+#pragma once
+// The frame panel borObj(3): shape, size and outline width of a rectangle or
+// ellipse, its outline and fill colours.
+
+#include "objectpanel.h"
+
+class QButtonGroup;
+class QRadioButton;
+class ValueSlider;
+
+class FramePanel : public ObjectPanel {
+    Q_OBJECT
+public:
+    FramePanel(EditingContext &ctx, SharedControls &shared, QWidget *parent = nullptr);
+
+    bool hasColorButton() const override { return true; }
+    bool hasFillButton() const override { return true; }
+
+    void fill() override;
+    void refresh() override;
+    void positionXChanged(int value) override;
+    void positionYChanged(int value) override;
+    void colorButtonClicked() override;
+    void fillButtonClicked() override;
+    void applySliderRanges(const SliderRanges &r) override;
+
+private:
+    const FrameObject *frame() const;
+    void change(const QString &what, const std::function<void(FrameObject &)> &f, const QString &control = {});
+
+    QButtonGroup *m_shape;
+    QRadioButton *m_rect, *m_ellipse;
+    ValueSlider *m_width, *m_height, *m_border;
+};

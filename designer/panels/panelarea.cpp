@@ -1,0 +1,105 @@
+#include "panelarea.h"
+
+#include "documenthistory.h"
+#include "editingcontext.h"
+#include "editstate.h"
+#include "framepanel.h"
+#include "labelview.h"
+#include "linepanel.h"
+#include "picturepanel.h"
+#include "settings.h"
+#include "sharedcontrols.h"
+#include "textpanel.h"
+#include "userprompts.h"
+#include "valueslider.h"
+
+#include <QWidget>
+
+PanelArea::PanelArea(EditingContext &ctx, QWidget *client) : QObject(client), m_ctx(ctx)
+{
+    m_shared = new SharedControls(ctx, client);
+    m_shared->hide();
+    m_panels[KindText] = new TextPanel(ctx, *m_shared, client);
+    m_panels[KindPicture] = new PicturePanel(ctx, *m_shared, client);
+    m_panels[KindLine] = new LinePanel(ctx, *m_shared, client);
+    m_panels[KindFrame] = new FramePanel(ctx, *m_shared, client);
+    connect(m_shared, &SharedControls::deleteRequested, this, &PanelArea::deleteCurrent);
+}
+
+ObjectPanel *PanelArea::panel(int kind) const
+{
+    return kind >= 0 && kind < 4 ? m_panels[kind] : nullptr;
+}
+
+void PanelArea::setGeometry(const QRect &r)
+{
+    for (ObjectPanel *p : m_panels)
+        p->setGeometry(r);
+}
+
+void PanelArea::applySliderRanges(const SliderRanges &r)
+{
+    m_shared->x().setRange(0, r.objXMax, r.objXTick);
+    m_shared->y().setRange(0, r.objYMax, r.objYTick);
+    for (ObjectPanel *p : m_panels)
+        p->applySliderRanges(r);
+}
+
+void PanelArea::ShowObjectPanel()
+{
+    EditState &state = m_ctx.editState();
+    state.setBandMode(false);
+    m_ctx.view().setSelectionMark(std::nullopt);
+
+    const int kind = state.CurrentKind();
+    for (ObjectPanel *p : m_panels)
+        if (p->kind() != kind)
+            p->hide();
+    ObjectPanel *p = panel(kind);
+    if (!p)
+        return;
+    if (!p->isVisible() || m_shared->owner() != p) {
+        p->adoptSharedControls();
+        p->show();
+    }
+    // The fill's rounding belongs to whatever step is running (a drop), or is one of its own.
+    DocumentHistory::Scope step(m_ctx.history(), QStringLiteral("Objekt anzeigen"));
+    p->fill();
+    p->updateMark();
+}
+
+void PanelArea::afterRestore()
+{
+    EditState &state = m_ctx.editState();
+    const ElementRef ref = state.current();
+    if (!ref.isNone() && !ref.isBackground() && !m_ctx.document().contains(ref)) {
+        state.clearCurrent();
+        ShowObjectPanel();
+        return;
+    }
+    ObjectPanel *p = panel(state.CurrentKind());
+    if (p && p->isVisible()) {
+        p->refresh();
+        p->updateMark();
+    }
+}
+
+void PanelArea::deleteCurrent()
+{
+    EditState &state = m_ctx.editState();
+    const ElementRef ref = state.current();
+    if (ref.isNone())
+        return;
+    if (m_ctx.settings().Delete == 1
+        && m_ctx.prompts().message(QStringLiteral("Achtung"), QStringLiteral("Objekt löschen"), MsgIcon::Question,
+                                   MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    m_ctx.history().edit(QStringLiteral("Objekt löschen"), [&] {
+        LabelDocument &doc = m_ctx.document();
+        // An empty background picture counts as deleted all the same.
+        if (!doc.remove(ref) && ref.isBackground())
+            --doc.ObjectCount;
+    });
+    state.clearCurrent();
+    ShowObjectPanel();
+}

@@ -1,0 +1,601 @@
+#include "textpanel.h"
+
+#include "documenthistory.h"
+#include "editingcontext.h"
+#include "editstate.h"
+#include "labelrender.h"
+#include "numberform.h"
+#include "pickers.h"
+#include "sharedcontrols.h"
+#include "units.h"
+#include "userprompts.h"
+#include "valueslider.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+const QStringList kSizes = {QStringLiteral(" 8"), QStringLiteral(" 9"), QStringLiteral("10"), QStringLiteral("12"),
+                            QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20"),
+                            QStringLiteral("24"), QStringLiteral("28"), QStringLiteral("32"), QStringLiteral("36"),
+                            QStringLiteral("72")};
+
+// Sorted as the lists show them: letters before case.
+void sortNames(QStringList &names)
+{
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+}
+
+// Toolbar icons drawn here, so the buttons look the same on every desktop.
+QIcon letterIcon(const QString &letter, bool bold, bool italic, bool underline)
+{
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont f(QStringLiteral("Serif"));
+    f.setPixelSize(15);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, letter);
+    return QIcon(pm);
+}
+
+// Four lines of different lengths, flush left, centred or flush right.
+QIcon alignIcon(Qt::Alignment a)
+{
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QPen(Qt::black, 2));
+    const int lengths[] = {16, 10, 14, 8};
+    for (int i = 0; i < 4; ++i) {
+        const int len = lengths[i];
+        const int x = a == Qt::AlignLeft ? 2 : a == Qt::AlignRight ? 18 - len : (20 - len) / 2;
+        const int y = 4 + i * 4;
+        p.drawLine(x, y, x + len, y);
+    }
+    return QIcon(pm);
+}
+
+// A key that would change the text of an edit field.
+bool editsText(const QKeyEvent *k)
+{
+    if (k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Undo)
+        || k->matches(QKeySequence::Redo) || k->matches(QKeySequence::Delete))
+        return true;
+    if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete)
+        return true;
+    const QString t = k->text();
+    return !t.isEmpty() && t.at(0).isPrint();
+}
+
+} // namespace
+
+const QStringList &TextPanel::kindCaptions()
+{
+    static const QStringList captions = {QStringLiteral("normaler Text"), QStringLiteral("lfd. Nummer"),
+                                         QStringLiteral("Druck-Datum"), QStringLiteral("Variabel "),
+                                         QStringLiteral("aus Datenbank")};
+    return captions;
+}
+
+bool TextPanel::acceptsFontSize(int points) { return points > 0 && points < 2000; }
+
+TextPanel::TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *parent)
+    : ObjectPanel(KindText, QStringLiteral("Text"), ctx, shared, parent)
+{
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(6, 0, 0, 0);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+
+    auto *captionLabel = new QLabel(QStringLiteral("Text"), this);
+    captionLabel->setObjectName(QStringLiteral("lblObjTextText"));
+    m_caption = new QComboBox(this);
+    m_caption->setObjectName(QStringLiteral("cmbObjTextText"));
+    m_caption->setAccessibleName(QStringLiteral("Text"));
+    m_caption->setEditable(true);
+    m_caption->setInsertPolicy(QComboBox::NoInsert);
+    // Whatever is typed is the caption, never a completion of it.
+    m_caption->setCompleter(nullptr);
+    m_caption->setMinimumWidth(120);
+    m_caption->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    captionLabel->setBuddy(m_caption);
+    connect(m_caption, &QComboBox::editTextChanged, this, [this](const QString &t) {
+        if (!m_showing)
+            captionEdited(t);
+    });
+    m_caption->installEventFilter(this);
+    m_caption->lineEdit()->installEventFilter(this);
+
+    auto *sizeLabel = new QLabel(QStringLiteral("Größe"), this);
+    sizeLabel->setObjectName(QStringLiteral("lblObjTextSize"));
+    m_size = new QComboBox(this);
+    m_size->setObjectName(QStringLiteral("cmbObjTextSize"));
+    m_size->setAccessibleName(QStringLiteral("Größe"));
+    m_size->setEditable(true);
+    m_size->setInsertPolicy(QComboBox::NoInsert);
+    m_size->setCompleter(nullptr);
+    m_size->addItems(kSizes);
+    m_size->setMinimumContentsLength(3);
+    sizeLabel->setBuddy(m_size);
+    connect(m_size, &QComboBox::editTextChanged, this, [this](const QString &t) {
+        if (!m_showing)
+            sizeEdited(t);
+    });
+    m_size->installEventFilter(this);
+    m_size->lineEdit()->installEventFilter(this);
+
+    auto *fontLabel = new QLabel(QStringLiteral("Schriftarten im Label"), this);
+    fontLabel->setObjectName(QStringLiteral("lblObjTextFont"));
+    fontLabel->setWordWrap(true); // two lines where the panel is narrow
+    m_fonts = new QComboBox(this);
+    m_fonts->setObjectName(QStringLiteral("cmbObjTextFont"));
+    m_fonts->setAccessibleName(QStringLiteral("Schriftarten im Label"));
+    m_fonts->setMinimumContentsLength(8);
+    m_fonts->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    fontLabel->setBuddy(m_fonts);
+    connect(m_fonts, &QComboBox::textActivated, this, [this](const QString &name) {
+        if (!m_showing)
+            fontChosen(name);
+    });
+    m_fonts->installEventFilter(this);
+
+    m_toolbar = new QToolBar(QStringLiteral("Textformat"), this);
+    m_toolbar->setObjectName(QStringLiteral("ToolbarText"));
+    m_toolbar->setAccessibleName(QStringLiteral("Textformat"));
+    m_toolbar->setIconSize(QSize(18, 18));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // All six buttons stay in sight; the combo boxes give way instead.
+    m_toolbar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto addButton = [this](const char *key, const char *tip, const QIcon &icon) {
+        const QString t = QString::fromUtf8(tip);
+        QAction *a = m_toolbar->addAction(icon, t);
+        a->setObjectName(QString::fromLatin1(key));
+        a->setToolTip(t);
+        a->setCheckable(true);
+        if (QWidget *b = m_toolbar->widgetForAction(a)) {
+            b->setObjectName(QString::fromLatin1(key));
+            b->setAccessibleName(t);
+            b->setFocusPolicy(Qt::StrongFocus);
+        }
+        return a;
+    };
+    m_bold = addButton("Bold", "fett", letterIcon(QStringLiteral("F"), true, false, false));
+    m_italic = addButton("Italic", "kursiv", letterIcon(QStringLiteral("K"), false, true, false));
+    m_underline = addButton("Underline", "unterstrichen", letterIcon(QStringLiteral("U"), false, false, true));
+    m_toolbar->addSeparator();
+    m_left = addButton("Left", "links ausgerichtet", alignIcon(Qt::AlignLeft));
+    m_center = addButton("Center", "zentriert", alignIcon(Qt::AlignHCenter));
+    m_right = addButton("Right", "rechts ausgerichtet", alignIcon(Qt::AlignRight));
+    // The button Qt adds when the bar is too narrow for all its buttons.
+    if (auto *more = m_toolbar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("weitere Schaltflächen"));
+    auto *alignment = new QActionGroup(this);
+    alignment->setExclusive(true);
+    for (QAction *a : {m_left, m_center, m_right})
+        alignment->addAction(a);
+    connect(m_bold, &QAction::triggered, this, [this](bool on) {
+        m_font.bold = on;
+        applyFont(m_font, QStringLiteral("fett"));
+    });
+    connect(m_italic, &QAction::triggered, this, [this](bool on) {
+        m_font.italic = on;
+        applyFont(m_font, QStringLiteral("kursiv"));
+    });
+    connect(m_underline, &QAction::triggered, this, [this](bool on) {
+        m_font.underline = on;
+        applyFont(m_font, QStringLiteral("unterstrichen"));
+    });
+    connect(m_left, &QAction::triggered, this, [this] { setAlignment(0); });
+    connect(m_center, &QAction::triggered, this, [this] { setAlignment(2); });
+    connect(m_right, &QAction::triggered, this, [this] { setAlignment(1); });
+
+    grid->addWidget(captionLabel, 0, 0);
+    grid->addWidget(m_caption, 0, 1, 1, 3);
+    grid->addWidget(sizeLabel, 1, 0);
+    grid->addWidget(m_size, 1, 1);
+    grid->addWidget(fontLabel, 1, 2);
+    grid->addWidget(m_fonts, 1, 3);
+    grid->addWidget(m_toolbar, 2, 1, 1, 3);
+    grid->setColumnStretch(3, 1);
+    contentLayout()->addLayout(grid, 1);
+
+    auto *kinds = new QGridLayout;
+    kinds->setContentsMargins(8, 0, 0, 0);
+    kinds->setVerticalSpacing(0);
+    auto *kindLabel = new QLabel(QStringLiteral("Text-Art ->"), this);
+    kindLabel->setObjectName(QStringLiteral("lblObjTextArt"));
+    kinds->addWidget(kindLabel, 0, 0);
+    m_kindGroup = new QButtonGroup(this);
+    for (int n = 0; n < 5; ++n) {
+        auto *b = new QRadioButton(kindCaptions().at(n), this);
+        b->setObjectName(QStringLiteral("optObjTextArt%1").arg(n));
+        b->setAccessibleName(kindCaptions().at(n).trimmed());
+        m_kindGroup->addButton(b, n);
+        m_kinds[n] = b;
+        // Under the caption "Text-Art ->" and beside it, three rows high.
+        kinds->addWidget(b, (n + 1) % 3, (n + 1) / 3);
+    }
+    kindLabel->setBuddy(m_kinds[0]);
+    m_kinds[0]->setChecked(true);
+    connect(m_kindGroup, &QButtonGroup::idClicked, this, [this](int n) {
+        if (!m_showing)
+            chooseTextKind(n);
+    });
+    contentLayout()->addLayout(kinds);
+}
+
+const TextObject *TextPanel::text() const
+{
+    const ElementRef ref = current();
+    if (ref.kind != KindText || ref.index < 1 || !document().lbl_Text.contains(ref.index))
+        return nullptr;
+    return &document().lbl_Text[ref.index];
+}
+
+// ---------------------------------------------------------------------------
+// Filling and showing
+
+void TextPanel::fill()
+{
+    const TextObject *t = text();
+    if (!t)
+        return;
+    // The kind's edit-time rule runs as if the user had chosen it; a database
+    // field without a complete link becomes a plain text.
+    int kind = t->textKind();
+    if (kind < TextPlain || kind > TextDatabase)
+        kind = TextPlain;
+    chooseTextKind(kind);
+    if (kind == TextDatabase && !document().LinkComplete)
+        chooseTextKind(TextPlain);
+    showValues();
+    shared().x().run();
+    shared().y().run();
+    // The state just read goes back out: the size in whole points, and the
+    // marked texts take this text's font and colour.
+    ApplyPanelFont();
+    if (!context().editState().hasMarks())
+        m_caption->setFocus(Qt::OtherFocusReason);
+}
+
+void TextPanel::refresh()
+{
+    if (text())
+        showValues();
+}
+
+void TextPanel::showValues()
+{
+    const TextObject *t = text();
+    if (!t)
+        return;
+    const QScopedValueRollback<bool> showing(m_showing, true);
+    const int kind = t->textKind();
+    if (kind >= TextPlain && kind <= TextDatabase) {
+        const QSignalBlocker block(m_kindGroup);
+        m_kinds[kind]->setChecked(true);
+    }
+    fillCaptionList(kind == TextDatabase);
+    shared().x().setValue(t->AnchorX);
+    shared().y().setValue(t->Top);
+    showCaption(t->Caption);
+    readPanelFont();
+    showFont();
+    showStyleButtons();
+    showAlignment(t->Alignment);
+    enableSingleTextControls();
+}
+
+void TextPanel::readPanelFont()
+{
+    const TextObject *t = text();
+    if (!t)
+        return;
+    m_font.name = t->FontName;
+    m_font.size = numberform::toInt16(t->FontSize).value_or(0);
+    m_font.bold = t->FontBold;
+    m_font.italic = t->FontItalic;
+    m_font.underline = t->FontUnderline;
+    m_font.strikethru = t->FontStrikethru;
+    m_font.color = t->ForeColor;
+}
+
+QStringList TextPanel::labelFonts() const
+{
+    QStringList names;
+    for (const TextObject &t : document().lbl_Text)
+        if (!t.FontName.isEmpty() && !names.contains(t.FontName))
+            names.append(t.FontName);
+    sortNames(names);
+    return names;
+}
+
+void TextPanel::showFont()
+{
+    const QScopedValueRollback<bool> showing(m_showing, true);
+    QStringList names = labelFonts();
+    // A font just taken from the font dialog is offered too.
+    if (!m_font.name.isEmpty() && !names.contains(m_font.name)) {
+        names.append(m_font.name);
+        sortNames(names);
+    }
+    {
+        const QSignalBlocker block(m_fonts);
+        m_fonts->clear();
+        m_fonts->addItems(names);
+        m_fonts->setCurrentIndex(names.indexOf(m_font.name));
+    }
+    const QSignalBlocker block(m_size);
+    m_size->setEditText(QString::number(m_font.size));
+}
+
+void TextPanel::showStyleButtons()
+{
+    m_bold->setChecked(m_font.bold);
+    m_italic->setChecked(m_font.italic);
+    m_underline->setChecked(m_font.underline);
+}
+
+void TextPanel::showAlignment(int alignment)
+{
+    QAction *a = alignment == 1 ? m_right : alignment == 2 ? m_center : m_left;
+    a->setChecked(true);
+}
+
+void TextPanel::showCaption(const QString &caption)
+{
+    if (m_caption->currentText() == caption)
+        return;
+    const QScopedValueRollback<bool> showing(m_showing, true);
+    const QSignalBlocker block(m_caption);
+    m_caption->setEditText(caption);
+}
+
+void TextPanel::fillCaptionList(bool fieldNames)
+{
+    const QString keep = m_caption->currentText();
+    QStringList names;
+    if (fieldNames) {
+        for (const QString &f : document().FieldNames)
+            if (!f.isEmpty() && !names.contains(f))
+                names.append(f);
+        sortNames(names);
+    }
+    const QScopedValueRollback<bool> showing(m_showing, true);
+    const QSignalBlocker block(m_caption);
+    m_caption->clear();
+    m_caption->addItems(names);
+    m_caption->setCurrentIndex(-1);
+    m_caption->setEditText(keep);
+    // A database field is chosen from the list, not typed, pasted or dropped.
+    QLineEdit *edit = m_caption->lineEdit();
+    edit->setContextMenuPolicy(fieldNames ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+    edit->setAcceptDrops(!fieldNames);
+}
+
+void TextPanel::enableSingleTextControls()
+{
+    // Marked texts share font and colour; caption, kind, position and
+    // alignment are one text's own.
+    const bool single = !context().editState().hasMarks();
+    for (int n = 0; n < 5; ++n)
+        m_kinds[n]->setEnabled(single && (n != TextDatabase || document().LinkComplete));
+    for (QAction *a : {m_left, m_center, m_right})
+        a->setEnabled(single);
+    shared().x().slider()->setEnabled(single);
+    shared().y().slider()->setEnabled(single);
+    m_caption->setEnabled(single);
+}
+
+// ---------------------------------------------------------------------------
+// Changes
+
+void TextPanel::positionXChanged(int value)
+{
+    if (!text())
+        return;
+    const int i = textIndex();
+    edit(QStringLiteral("Position"), [&] {
+        document().modifyText(i, [&](TextObject &t) { t.AnchorX = float(value); });
+        document().ApplyAnchor(i);
+    }, QStringLiteral("sliObjX"));
+    updateMark();
+}
+
+void TextPanel::positionYChanged(int value)
+{
+    if (!text())
+        return;
+    const int i = textIndex();
+    edit(QStringLiteral("Position"), [&] {
+        document().modifyText(i, [&](TextObject &t) { t.Top = float(value); });
+    }, QStringLiteral("sliObjY"));
+    updateMark();
+}
+
+void TextPanel::chooseTextKind(int kind)
+{
+    if (!text() || kind < TextPlain || kind > TextDatabase)
+        return;
+    const int i = textIndex();
+    edit(QStringLiteral("Text-Art"), [&] {
+        document().modifyText(i, [&](TextObject &t) {
+            t.Kind = QStringLiteral(" %1").arg(kind);
+            if (kind == TextNumber)
+                t.Caption = runningNumberText(t.Caption, 1); // the first number of the run
+            else if (kind == TextDate)
+                t.Caption = printDateText(); // stands for the date of printing
+        });
+    });
+    {
+        const QSignalBlocker block(m_kindGroup);
+        m_kinds[kind]->setChecked(true);
+    }
+    fillCaptionList(kind == TextDatabase);
+    showCaption(text()->Caption);
+    updateMark();
+}
+
+void TextPanel::captionEdited(const QString &caption)
+{
+    if (!text() || text()->Caption == caption)
+        return;
+    const int i = textIndex();
+    // The text sizes itself to the caption; it is placed from its anchor only
+    // when the anchor is next applied.
+    edit(QStringLiteral("Text"), [&] { document().modifyText(i, [&](TextObject &t) { t.Caption = caption; }); },
+         QStringLiteral("cmbObjTextText"));
+    updateMark();
+}
+
+void TextPanel::sizeEdited(const QString &sizeText)
+{
+    // The leading number, in whole points; what is no size is skipped by ApplyPanelFont.
+    m_font.size = numberform::toInt16(numberform::leadingNumber(sizeText)).value_or(0);
+    applyFont(m_font, QStringLiteral("Schriftgröße"), QStringLiteral("cmbObjTextSize"));
+}
+
+void TextPanel::fontChosen(const QString &name)
+{
+    m_font.name = name;
+    applyFont(m_font, QStringLiteral("Schriftart"));
+}
+
+void TextPanel::setAlignment(int alignment)
+{
+    if (!text())
+        return;
+    const int i = textIndex();
+    // The anchor stays; the text moves around it.
+    const int anchor = shared().x().value();
+    edit(QStringLiteral("Ausrichtung"), [&] {
+        document().modifyText(i, [&](TextObject &t) {
+            t.Alignment = std::int16_t(alignment);
+            t.AnchorX = float(anchor);
+        });
+        document().ApplyAnchor(i);
+    });
+    showAlignment(alignment);
+    updateMark();
+}
+
+void TextPanel::ApplyPanelFont() { applyFont(m_font, QStringLiteral("Schrift")); }
+
+void TextPanel::applyFont(const PanelFont &f, const QString &what, const QString &mergeControl)
+{
+    if (!text())
+        return;
+    const int i = textIndex();
+    auto put = [&f](TextObject &t) {
+        if (!f.name.isEmpty())
+            t.FontName = f.name;
+        t.FontBold = f.bold;
+        t.FontItalic = f.italic;
+        if (acceptsFontSize(f.size))
+            t.FontSize = f.size;
+        t.FontStrikethru = f.strikethru;
+        t.FontUnderline = f.underline;
+        t.ForeColor = f.color;
+    };
+    edit(what, [&] {
+        document().modifyText(i, put);
+        for (int m : context().editState().markedTexts())
+            if (m != i)
+                document().modifyText(m, put);
+    }, mergeControl);
+    updateMark();
+}
+
+void TextPanel::fileButtonClicked()
+{
+    if (!text())
+        return;
+    QFont initial(m_font.name);
+    if (acceptsFontSize(m_font.size))
+        initial.setPointSize(m_font.size);
+    initial.setBold(m_font.bold);
+    initial.setItalic(m_font.italic);
+    initial.setUnderline(m_font.underline);
+    initial.setStrikeOut(m_font.strikethru);
+    const std::optional<QFont> chosen =
+        context().pickers().chooseFont(initial, QStringLiteral("Schriftart wählen"), true);
+    if (!chosen)
+        return;
+    PanelFont f = m_font;
+    if (!chosen->family().isEmpty())
+        f.name = chosen->family();
+    if (chosen->pointSizeF() > 0)
+        f.size = numberform::toInt16(chosen->pointSizeF()).value_or(0);
+    f.bold = chosen->bold();
+    f.italic = chosen->italic();
+    f.underline = chosen->underline();
+    f.strikethru = chosen->strikeOut();
+    m_font = f;
+    showFont();
+    showStyleButtons();
+    applyFont(m_font, QStringLiteral("Schriftart"));
+}
+
+void TextPanel::colorButtonClicked()
+{
+    if (!text())
+        return;
+    const OleColor c = pickColor(m_font.color);
+    m_font.color = c;
+    const int i = textIndex();
+    edit(QStringLiteral("Textfarbe"), [&] {
+        document().modifyText(i, [c](TextObject &t) { t.ForeColor = c; });
+        for (int m : context().editState().markedTexts())
+            if (m != i)
+                document().modifyText(m, [c](TextObject &t) { t.ForeColor = c; });
+    });
+}
+
+bool TextPanel::eventFilter(QObject *watched, QEvent *e)
+{
+    const QEvent::Type type = e->type();
+    if (type == QEvent::FocusOut && (watched == m_caption || watched == m_size || watched == m_caption->lineEdit()
+                                       || watched == m_size->lineEdit()))
+        context().history().breakMerge(); // the next burst of typing is a step of its own
+    if (type != QEvent::KeyPress)
+        return ObjectPanel::eventFilter(watched, e);
+    const auto *k = static_cast<QKeyEvent *>(e);
+    if ((watched == m_caption || watched == m_caption->lineEdit()) && m_kindGroup->checkedId() == TextDatabase
+        && editsText(k)) {
+        context().prompts().message(QStringLiteral("Datenbank-Feld"),
+                                    QStringLiteral("wählen Sie einen Eintrag aus der Liste"), MsgIcon::Information,
+                                    MsgButtons::Ok);
+        return true;
+    }
+    // The font list is chosen from, never searched by typing.
+    if (watched == m_fonts && !k->text().isEmpty() && k->text().at(0).isPrint())
+        return true;
+    return ObjectPanel::eventFilter(watched, e);
+}
