@@ -276,7 +276,9 @@ void MainWindow::startUp(const QString &commandLine)
 
     // Start size first, so a window centred from the store is really centred.
     const double twipsPerPixel = screenTwipsPerPixel();
-    resize(int(std::lround(7640 / twipsPerPixel)), int(std::lround(6120 / twipsPerPixel)));
+    // Wide enough from the start for the widest property panel to show all its controls.
+    resize(std::max(int(std::lround(7640 / twipsPerPixel)), m_panelArea->widthNeeded()),
+           int(std::lround(6120 / twipsPerPixel)));
     placeWindowFromStore(this, QStringLiteral("frmMain"));
     if (QLayout *l = layout())
         l->activate();
