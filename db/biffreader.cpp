@@ -264,7 +264,7 @@ QVariant numberCell(const BookState &b, int xfOrFormat, bool isXf, double v)
         fmt = xfOrFormat < b.xfFormat.size() ? b.xfFormat.at(xfOrFormat) : 0;
     const auto it = b.formats.constFind(fmt);
     const bool date = it != b.formats.constEnd() ? isDateFormat(*it) : builtinDate(fmt);
-    if (!date || v < 0 || v > 2958465)
+    if (!date || !(v >= 0 && v <= 2958465)) // NaN too: no day to take
         return v;
     const QDate base = b.date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     const qint64 days = qint64(v);
