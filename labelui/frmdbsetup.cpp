@@ -171,7 +171,7 @@ void frmDBSetup::cmdSelectDB_clicked()
     const dao::KindGroup group = dao::kindGroup(kind);
     if (group == dao::KindGroup::None)
         return;
-    DatabaseLink &link = m_doc.link;
+    DatabaseLink link = m_doc.link;
     QString path;
     if (group == dao::KindGroup::Postgres) {
         // A server has no file: its connection text, in the server's own form.
@@ -212,30 +212,26 @@ void frmDBSetup::cmdSelectDB_clicked()
     } else {
         link.DbName = path;
     }
+    m_doc.modifyLink([&](DatabaseLink &l) { l = link; });
     listTables(m_doc, m_prompts);
     cmbTabelle->clear();
-    if (!link.DbType.isEmpty()) {
+    if (!m_doc.link.DbType.isEmpty()) {
         cmbTabelle->addItems(m_doc.TableNames);
         cmbTabelle->setCurrentIndex(cmbTabelle->count() > 0 ? 0 : -1);
     }
     m_prompts.setWaitCursor(false);
     lblDBName->setText(shownDbName(m_doc));
-    emit m_doc.linkChanged();
 }
 
 void frmDBSetup::cmdOK_clicked()
 {
-    m_doc.link.DbTable = cmbTabelle->currentText();
-    m_doc.CheckDbLink();
+    m_doc.modifyLink([table = cmbTabelle->currentText()](DatabaseLink &l) { l.DbTable = table; });
     readFieldNames(m_doc, m_prompts);
-    emit m_doc.linkChanged();
     accept();
 }
 
 void frmDBSetup::cmdNoDB_clicked()
 {
-    m_doc.link = DatabaseLink{};
-    m_doc.CheckDbLink();
-    emit m_doc.linkChanged();
+    m_doc.modifyLink([](DatabaseLink &l) { l = DatabaseLink{}; });
     accept();
 }
