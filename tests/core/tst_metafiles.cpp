@@ -65,7 +65,7 @@ int inkIn(const QImage &img, const QRect &r)
 
 } // namespace
 
-class tst_Metafiles : public QObject {
+class TestMetafiles : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     int m_files = 0;
@@ -328,5 +328,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Metafiles)
+QTEST_MAIN(TestMetafiles)
 #include "tst_metafiles.moc"

@@ -19,7 +19,7 @@
 
 #include <memory>
 
-class TstEditing : public DesignerTestCase {
+class TestEditing : public DesignerTestCase {
     Q_OBJECT
 
     // A shown, empty label of the given size.
@@ -438,5 +438,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstEditing)
+QTEST_MAIN(TestEditing)
 #include "tst_editing.moc"

@@ -17,7 +17,7 @@
 
 #include <functional>
 
-class TstGuiPrompts : public QObject {
+class TestGuiPrompts : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_store;
@@ -158,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGuiPrompts)
+QTEST_MAIN(TestGuiPrompts)
 #include "tst_guiprompts.moc"

@@ -13,7 +13,7 @@
 #include <QKeyEvent>
 #include <QTest>
 
-class TstKeyboard : public EditingTestCase {
+class TestKeyboard : public EditingTestCase {
     Q_OBJECT
 
     // A key where the user's key goes: to the focused control, else the window.
@@ -293,5 +293,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstKeyboard)
+QTEST_MAIN(TestKeyboard)
 #include "tst_keyboard.moc"

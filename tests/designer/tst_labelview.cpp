@@ -21,7 +21,7 @@
 
 using Line = QLineF;
 
-class TstLabelView : public DesignerTestCase {
+class TestLabelView : public DesignerTestCase {
     Q_OBJECT
 
     TestWindow &start(float w, float h, QSize size = QSize(600, 500))
@@ -404,5 +404,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstLabelView)
+QTEST_MAIN(TestLabelView)
 #include "tst_labelview.moc"

@@ -30,7 +30,7 @@
 
 #include <memory>
 
-class TstMainWindow : public DesignerTestCase {
+class TestMainWindow : public DesignerTestCase {
     Q_OBJECT
 
     // A window after start-up, shown at a fixed size.
@@ -729,5 +729,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMainWindow)
+QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

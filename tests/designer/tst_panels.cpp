@@ -26,7 +26,7 @@
 
 #include <memory>
 
-class TstPanels : public DesignerTestCase {
+class TestPanels : public DesignerTestCase {
     Q_OBJECT
 
     TestWindow &start()
@@ -506,5 +506,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPanels)
+QTEST_MAIN(TestPanels)
 #include "tst_panels.moc"

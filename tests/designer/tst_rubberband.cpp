@@ -16,7 +16,7 @@
 using Band = RubberBand::Band;
 Q_DECLARE_METATYPE(Band)
 
-class TstRubberBand : public EditingTestCase {
+class TestRubberBand : public EditingTestCase {
     Q_OBJECT
 
     QColor cornerColor() { return w().view().picCorner()->palette().color(QPalette::Window); }
@@ -215,5 +215,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstRubberBand)
+QTEST_MAIN(TestRubberBand)
 #include "tst_rubberband.moc"

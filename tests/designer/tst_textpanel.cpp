@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
-class TstTextPanel : public EditingTestCase {
+class TestTextPanel : public EditingTestCase {
     Q_OBJECT
 
     QComboBox *combo(const char *name) { return w().findChild<QComboBox *>(QLatin1String(name)); }
@@ -413,5 +413,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstTextPanel)
+QTEST_MAIN(TestTextPanel)
 #include "tst_textpanel.moc"

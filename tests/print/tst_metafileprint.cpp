@@ -35,7 +35,7 @@ QString runTool(const QString &program, const QStringList &args)
 
 } // namespace
 
-class tst_MetafilePrint : public QObject {
+class TestMetafilePrint : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QString m_label;
@@ -187,5 +187,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_MetafilePrint)
+QTEST_MAIN(TestMetafilePrint)
 #include "tst_metafileprint.moc"
