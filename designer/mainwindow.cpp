@@ -185,6 +185,22 @@ MainWindow::MainWindow(UserPrompts *prompts, Pickers *pickers, QWidget *parent) 
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
+    // The editing parts and the panels call back into this window (as their editing
+    // context): take them down while it is still whole, before the base classes
+    // destroy the child widgets.
+    delete m_rubberBand;
+    m_rubberBand = nullptr;
+    delete m_keyboard;
+    m_keyboard = nullptr;
+    m_newElements.reset();
+    delete m_drag;
+    m_drag = nullptr;
+    delete m_confinement;
+    m_confinement = nullptr;
+    delete m_client; // the panels and the view
+    m_client = nullptr;
+    m_panelArea = nullptr;
+    m_view = nullptr;
     delete m_loadProgress;
 }
 
