@@ -277,6 +277,8 @@ void MainWindow::startUp(const QString &commandLine)
     // Start size first, so a window centred from the store is really centred.
     const double twipsPerPixel = screenTwipsPerPixel();
     resize(int(std::lround(7640 / twipsPerPixel)), int(std::lround(6120 / twipsPerPixel)));
+    // Never so narrow that a property panel cuts off its controls.
+    setMinimumWidth(m_panelArea->widthNeeded());
     placeWindowFromStore(this, QStringLiteral("frmMain"));
     if (QLayout *l = layout())
         l->activate();

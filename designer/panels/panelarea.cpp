@@ -31,6 +31,18 @@ ObjectPanel *PanelArea::panel(int kind) const
     return kind >= 0 && kind < 4 ? m_panels[kind] : nullptr;
 }
 
+int PanelArea::widthNeeded() const
+{
+    int need = 0;
+    for (ObjectPanel *p : m_panels) {
+        int w = p->sizeHint().width();
+        if (m_shared->parentWidget() != p)
+            w += m_shared->sizeHint().width();
+        need = qMax(need, w);
+    }
+    return need;
+}
+
 void PanelArea::setGeometry(const QRect &r)
 {
     for (ObjectPanel *p : m_panels)

@@ -24,6 +24,8 @@ public:
     ObjectPanel *panel(int kind) const;
     SharedControls &shared() const { return *m_shared; }
 
+    // The width the widest panel needs to show all its controls, with the shared ones (pixels).
+    int widthNeeded() const;
     // All panels lie here (client pixels).
     void setGeometry(const QRect &r);
     void applySliderRanges(const SliderRanges &r);

@@ -54,6 +54,18 @@ private slots:
         QCOMPARE(text(t).AnchorX, 25.0f);
         QVERIFY(panelShown(KindText));
         QVERIFY(w.view().selectionMark().has_value());
+        {
+            // The mark shows red on the label, in front of the text.
+            QImage img(w.view().picLbl()->size(), QImage::Format_RGB32);
+            QPainter p(&img);
+            w.view().paintLabel(p);
+            p.end();
+            int red = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    red += img.pixel(x, y) == qRgb(255, 0, 0);
+            QVERIFY2(red > 20, qPrintable(QString::number(red)));
+        }
         QVERIFY(!w.confinement().isActive());
 
         // The whole drag, moves, drop and the panel's rounding, is one step.
