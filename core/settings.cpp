@@ -280,11 +280,16 @@ private:
         QString text = utf8.decode(bytes);
         if (utf8.hasError()) // written on Windows in its 8-bit code page
             text = fromCp1252(bytes);
-        const QStringList lines = text.split(u'\n');
+        // A mark left after the one taken off would come back as the file's
+        // mark on the next write and change what its first line is.
+        while (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        // A lone CR ends a line as well: values never hold one, since a write
+        // turns line breaks into blanks, so a value read must not either.
+        static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+        const QStringList lines = text.split(lineEnd);
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            QString line = lines[i];
-            if (line.endsWith(u'\r'))
-                line.chop(1);
+            const QString &line = lines[i];
             if (i == lines.size() - 1 && line.isEmpty())
                 break; // the final line end
             if (const auto name = parseHeader(line)) {
