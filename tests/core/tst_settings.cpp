@@ -169,6 +169,8 @@ private slots:
         QTest::newRow("CR line ends only") << QByteArray("[Printer]\rFont=Mac\rBorderTop=2\r") << 2.0 << "Mac";
         QTest::newRow("byte order mark repeated")
             << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[Printer]\nBorderTop=1\n") << 1.0 << "Arial";
+        QTest::newRow("old file taken over once, a value still quoted after it")
+            << QByteArray("[Printer]\nBorderTop=\"1\"\nFont=\"\\\"A\\\"\"\n") << 1.0 << "\"A\"";
     }
     void handEditedFileSavesBackAsRead()
     {
@@ -181,6 +183,17 @@ private slots:
         QCOMPARE(a.Font, font);
         SettingsStore::saveAppSettings(a);
         QCOMPARE(SettingsStore::loadAppSettings(), a);
+    }
+
+    // A value of ours that starts with a quote is no sign of an earlier version's file.
+    void quotedValueIsKept()
+    {
+        SettingsStore::write("Printer", "Path", "C:\\Daten\\x41.mdb");
+        SettingsStore::write("Printer", "Font", "\"Courier\"");
+        QCOMPARE(SettingsStore::read("Printer", "Font"), QStringLiteral("\"Courier\""));
+        QCOMPARE(SettingsStore::read("Printer", "Path"), QStringLiteral("C:\\Daten\\x41.mdb"));
+        SettingsStore::write("Printer", "Font", "Courier");
+        QCOMPARE(SettingsStore::read("Printer", "Path"), QStringLiteral("C:\\Daten\\x41.mdb"));
     }
 
     // A file as earlier versions wrote it through QSettings.
