@@ -19,6 +19,10 @@
 namespace {
 
 const QString kApp = QStringLiteral("VELLORA");
+// First line of a file of ours that would look like an earlier version's (a
+// value starting with a quote, "%20" in a name): it is never taken over, so
+// what was written reads back as written and a file is taken over only once.
+const QString kOwnFileMark = QStringLiteral("; VELLORA: Namen und Werte wie geschrieben");
 QString g_folder; // empty: the user's configuration folder
 
 // The store is a plain INI file that people and administrators write by hand as
@@ -221,6 +225,8 @@ public:
         if (!f.open(QIODevice::WriteOnly))
             return false;
         QString text;
+        if (!marked() && looksOld())
+            text = kOwnFileMark + u'\n';
         for (const IniSection &s : m_sections) {
             if (hasHeader(s))
                 text += u'[' + s.name + QLatin1String("]\n");
@@ -237,6 +243,24 @@ public:
 
 private:
     static bool hasHeader(const IniSection &s) { return s.header; }
+
+    bool marked() const { return m_sections.front().lines.contains(kOwnFileMark); }
+
+    // Files of earlier versions went through QSettings: "[%General]" for the
+    // section General, escaped names and quoted values.
+    bool looksOld() const
+    {
+        // Qt escapes every blank and every character beyond Latin-1 in names.
+        static const QRegularExpression qtEscaped(QStringLiteral("%20|%U[0-9A-F]{4}"));
+        for (const IniSection &s : m_sections) {
+            if (hasHeader(s) && (s.name == QLatin1String("%General") || qtEscaped.match(s.name).hasMatch()))
+                return true;
+            for (const QString &line : s.lines)
+                if (const auto e = parseEntry(line); e && (e->value.startsWith(u'"') || qtEscaped.match(e->key).hasMatch()))
+                    return true;
+        }
+        return false;
+    }
 
     // pass 0: the name as written; pass 1: as Windows takes INI names, without
     // blanks at the ends and in any letter case.
@@ -280,11 +304,16 @@ private:
         QString text = utf8.decode(bytes);
         if (utf8.hasError()) // written on Windows in its 8-bit code page
             text = fromCp1252(bytes);
-        const QStringList lines = text.split(u'\n');
+        // A mark left after the one taken off would come back as the file's
+        // mark on the next write and change what its first line is.
+        while (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        // A lone CR ends a line as well: values never hold one, since a write
+        // turns line breaks into blanks, so a value read must not either.
+        static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+        const QStringList lines = text.split(lineEnd);
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            QString line = lines[i];
-            if (line.endsWith(u'\r'))
-                line.chop(1);
+            const QString &line = lines[i];
             if (i == lines.size() - 1 && line.isEmpty())
                 break; // the final line end
             if (const auto name = parseHeader(line)) {
@@ -296,21 +325,11 @@ private:
         migrate();
     }
 
-    // Files of earlier versions went through QSettings: "[%General]" for the
-    // section General, escaped names and quoted values. Taken over once.
+    // An earlier version's file is taken over once; saved, it is either no
+    // longer taken for one or carries the mark.
     void migrate()
     {
-        // Qt escapes every blank and every character beyond Latin-1 in names.
-        static const QRegularExpression qtEscaped(QStringLiteral("%20|%U[0-9A-F]{4}"));
-        bool old = false;
-        for (const IniSection &s : m_sections) {
-            if (hasHeader(s) && (s.name == QLatin1String("%General") || qtEscaped.match(s.name).hasMatch()))
-                old = true;
-            for (const QString &line : s.lines)
-                if (const auto e = parseEntry(line); e && (e->value.startsWith(u'"') || qtEscaped.match(e->key).hasMatch()))
-                    old = true;
-        }
-        if (!old)
+        if (marked() || !looksOld())
             return;
         for (IniSection &s : m_sections) {
             if (hasHeader(s))

@@ -155,6 +155,47 @@ private slots:
         QVERIFY(fileText().contains("; Vorgabe der IT"));
     }
 
+    // Whatever a hand-edited file holds, what is saved from it reads back as saved.
+    void handEditedFileSavesBackAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<double>("borderTop");
+        QTest::addColumn<QString>("font");
+        QTest::newRow("lone CR inside a line, misspelt keys, line without =")
+            << QByteArray("[Printer]\r\nBorderTop=6,5\r\nBrreoedLft=4\r\nFont=Ari\rl\nFaontSize=05\r\n"
+                          "Fo[tBold=True\r\n[General]\r\nAutosave=1\r\nStatus\r\n"
+                          "LabelsY=/_Zweckform 3475]\r\nBTop$5\r\nLabelsX=3\r\nPaperMode=0\r\n")
+            << 6.5 << "Ari";
+        QTest::newRow("CR line ends only") << QByteArray("[Printer]\rFont=Mac\rBorderTop=2\r") << 2.0 << "Mac";
+        QTest::newRow("byte order mark repeated")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[Printer]\nBorderTop=1\n") << 1.0 << "Arial";
+        QTest::newRow("old file taken over once, a value still quoted after it")
+            << QByteArray("[Printer]\nBorderTop=\"1\"\nFont=\"\\\"A\\\"\"\n") << 1.0 << "\"A\"";
+    }
+    void handEditedFileSavesBackAsRead()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(double, borderTop);
+        QFETCH(QString, font);
+        writeFile(text);
+        const AppSettings a = SettingsStore::loadAppSettings();
+        QCOMPARE(a.BorderTop, borderTop);
+        QCOMPARE(a.Font, font);
+        SettingsStore::saveAppSettings(a);
+        QCOMPARE(SettingsStore::loadAppSettings(), a);
+    }
+
+    // A value of ours that starts with a quote is no sign of an earlier version's file.
+    void quotedValueIsKept()
+    {
+        SettingsStore::write("Printer", "Path", "C:\\Daten\\x41.mdb");
+        SettingsStore::write("Printer", "Font", "\"Courier\"");
+        QCOMPARE(SettingsStore::read("Printer", "Font"), QStringLiteral("\"Courier\""));
+        QCOMPARE(SettingsStore::read("Printer", "Path"), QStringLiteral("C:\\Daten\\x41.mdb"));
+        SettingsStore::write("Printer", "Font", "Courier");
+        QCOMPARE(SettingsStore::read("Printer", "Path"), QStringLiteral("C:\\Daten\\x41.mdb"));
+    }
+
     // A file as earlier versions wrote it through QSettings.
     void oldFileIsTakenOverOnce()
     {
