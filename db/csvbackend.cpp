@@ -106,9 +106,197 @@ QList<QVariantList> parse(const QString &text, QChar sep, bool *tooLarge)
     return rows;
 }
 
+// Reads a text table row by row from the file, a chunk at a time: the same
+// rows as parse() gives for the whole text. Structure characters (quote,
+// separator, line ends) are ASCII, so rows split the same in either code page.
+class CsvReader {
+public:
+    // false with a German description when the file does not open.
+    bool open(const QString &path, QString *error)
+    {
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadOnly)) {
+            *error = fileFailure(path, m_file.errorString());
+            return false;
+        }
+        return rewind(error);
+    }
+    bool rewind(QString *error)
+    {
+        if (!m_file.seek(0)) {
+            *error = fileFailure(m_file.fileName(), m_file.errorString());
+            return false;
+        }
+        m_utf8 = QStringDecoder(QStringDecoder::Utf8);
+        m_text.clear();
+        m_at = 0;
+        m_ended = false;
+        m_first = true;
+        return true;
+    }
+    void setUtf8(bool utf8) { m_isUtf8 = utf8; }
+    void setSeparator(QChar sep) { m_sep = sep; }
+    // Whether all text read so far was valid UTF-8.
+    bool validUtf8() const { return !m_utf8.hasError(); }
+    // The first chunk of text, for guessing the separator.
+    QString peekText()
+    {
+        fill();
+        return m_text.mid(m_at);
+    }
+
+    // The next non-blank row, cut to width fields (width < 0: all); false at the
+    // end or with *error (a field or row over what one row may hold).
+    bool next(QVariantList *row, int width, QString *error)
+    {
+        row->clear();
+        QString field;
+        bool quoted = false, wasQuoted = false, any = false;
+        qint64 cells = 0;
+        bool blank = false; // one field only, and that Null: a blank line
+        auto endField = [&] {
+            const bool null = field.isEmpty() && !wasQuoted;
+            blank = cells == 0 && null;
+            if (width < 0 || row->size() < width)
+                row->append(null ? QVariant() : QVariant(field));
+            ++cells;
+            field.clear();
+            wasQuoted = false;
+        };
+        QChar c;
+        while (get(&c)) {
+            if (field.size() > kMaxFieldChars || cells > kMaxTableCells) {
+                *error = QStringLiteral("Die Datei \"%1\" hat eine Zeile, die zu lang ist.")
+                             .arg(QFileInfo(m_file.fileName()).fileName());
+                return false;
+            }
+            if (quoted) {
+                if (c == QLatin1Char('"')) {
+                    if (peek() == QLatin1Char('"')) {
+                        field.append(c);
+                        ++m_at;
+                    } else {
+                        quoted = false;
+                    }
+                } else {
+                    field.append(c);
+                }
+                continue;
+            }
+            any = true;
+            if (c == QLatin1Char('"') && field.isEmpty() && !wasQuoted) {
+                quoted = wasQuoted = true;
+            } else if (c == m_sep) {
+                endField();
+            } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                if (c == QLatin1Char('\r') && peek() == QLatin1Char('\n'))
+                    ++m_at;
+                endField();
+                if (!(cells == 1 && blank))
+                    return true;
+                row->clear();
+                cells = 0;
+                any = false;
+            } else {
+                field.append(c);
+            }
+        }
+        if (any || !field.isEmpty() || wasQuoted) {
+                endField();
+                if (!(cells == 1 && blank))
+                    return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr qsizetype kMaxFieldChars = kMaxTableBytes / 16;
+    static constexpr qint64 kChunk = 1 << 16;
+
+    void fill()
+    {
+        if (m_at < m_text.size() || m_ended)
+            return;
+        QByteArray b = m_file.read(kChunk);
+        if (b.isEmpty()) {
+            m_ended = true;
+            m_text.clear();
+            m_at = 0;
+            return;
+        }
+        if (m_first && b.startsWith("\xEF\xBB\xBF"))
+            b.remove(0, 3);
+        m_first = false;
+        // Decoded as UTF-8 always, to learn whether the file is; the rows take the chosen code page.
+        QString asUtf8 = m_utf8.decode(b);
+        m_text = m_isUtf8 ? std::move(asUtf8) : decode(b, 1252);
+        m_at = 0;
+    }
+    bool get(QChar *c)
+    {
+        fill();
+        if (m_at >= m_text.size())
+            return false;
+        *c = m_text.at(m_at++);
+        return true;
+    }
+    QChar peek()
+    {
+        fill();
+        return m_at < m_text.size() ? m_text.at(m_at) : QChar();
+    }
+
+    QFile m_file;
+    QStringDecoder m_utf8{QStringDecoder::Utf8};
+    bool m_isUtf8 = true;
+    QChar m_sep = QLatin1Char(',');
+    QString m_text;
+    qsizetype m_at = 0;
+    bool m_ended = false;
+    bool m_first = true;
+};
+
+// The header row's names: blank ones numbered.
+QStringList headerNames(const QVariantList &head)
+{
+    QStringList names;
+    for (int i = 0; i < head.size(); ++i) {
+        const QString n = head.at(i).toString().trimmed();
+        names.append(n.isEmpty() ? QStringLiteral("F%1").arg(i + 1) : n);
+    }
+    return names;
+}
+
+QString noHeader(const QString &path)
+{
+    return QStringLiteral("Die Datei \"%1\" hat keine Kopfzeile mit Feldnamen.").arg(QFileInfo(path).fileName());
+}
+
+class CsvCursor : public RowCursor {
+public:
+    explicit CsvCursor(int width) : m_width(width) {}
+    CsvReader reader;
+    bool restart(QString *error) override
+    {
+        QVariantList head;
+        return restart(error, &head);
+    }
+    bool restart(QString *error, QVariantList *head)
+    {
+        if (!reader.rewind(error))
+            return false;
+        reader.next(head, -1, error); // the header
+        return error->isEmpty();
+    }
+    bool next(QVariantList *row, QString *error) override { return reader.next(row, m_width, error); }
+
+private:
+    int m_width;
+};
+
 class CsvDatabase : public FolderDatabase {
 public:
-    // Field names would need the whole file read; the listing goes without them.
+    // The listing goes without field names (a file each to open).
     explicit CsvDatabase(QString folder) : FolderDatabase(std::move(folder), kSuffixes, false) {}
 
     std::unique_ptr<Recordset> OpenRecordset(const QString &source, QString *error) override
@@ -153,6 +341,62 @@ public:
             if (r.size() > names.size())
                 r.resize(names.size());
         return std::make_unique<Recordset>(names, std::move(rows));
+    }
+
+    // Only the header line is read.
+    bool Fields(const QString &source, QStringList *names, QString *error) override
+    {
+        const QString path = tableFile(source, error);
+        CsvReader reader;
+        if (path.isEmpty() || !reader.open(path, error))
+            return false;
+        const QString start = reader.peekText();
+        reader.setSeparator(separatorOf(start));
+        QVariantList head;
+        bool found = reader.next(&head, -1, error);
+        if (found && !reader.validUtf8()) { // not UTF-8 as far as read: Windows-1252
+            reader.setUtf8(false);
+            found = reader.rewind(error) && reader.next(&head, -1, error);
+        }
+        if (!found) {
+            if (error->isEmpty())
+                *error = noHeader(path);
+            return false;
+        }
+        *names = headerNames(head);
+        return true;
+    }
+
+    // A counting pass keeps no rows and learns the code page; then the rows come as they are parsed.
+    std::unique_ptr<Recordset> OpenForwardOnly(const QString &source, QString *error) override
+    {
+        const QString path = tableFile(source, error);
+        if (path.isEmpty())
+            return nullptr;
+        CsvReader counter;
+        if (!counter.open(path, error))
+            return nullptr;
+        const QChar sep = separatorOf(counter.peekText());
+        counter.setSeparator(sep);
+        QVariantList head, row;
+        if (!counter.next(&head, -1, error)) {
+            if (error->isEmpty())
+                *error = noHeader(path);
+            return nullptr;
+        }
+        qint64 count = 0;
+        while (counter.next(&row, 0, error))
+            ++count;
+        if (!error->isEmpty())
+            return nullptr;
+        auto cursor = std::make_unique<CsvCursor>(int(head.size()));
+        if (!cursor->reader.open(path, error))
+            return nullptr;
+        cursor->reader.setSeparator(sep);
+        cursor->reader.setUtf8(counter.validUtf8());
+        if (!cursor->restart(error, &head))
+            return nullptr;
+        return std::make_unique<Recordset>(headerNames(head), std::move(cursor), count);
     }
 };
 

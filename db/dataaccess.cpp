@@ -21,20 +21,126 @@ Recordset::Recordset(QStringList fields, QList<QVariantList> rows)
         m_columnOfLower.insert(m_fields.at(i).toLower(), i);
 }
 
+Recordset::Recordset(QStringList fields, std::unique_ptr<RowCursor> cursor, qint64 count)
+    : Recordset(std::move(fields), QList<QVariantList>())
+{
+    m_cursor = std::move(cursor);
+    m_streamed = true;
+    m_count = std::max<qint64>(0, count);
+    m_end = false;
+    m_pos = -1;
+    fetch();
+}
+
+Recordset::~Recordset() = default;
+
+// Steps the cursor to the next row; past the end, or on failure, the set is at its end.
+void Recordset::fetch()
+{
+    if (m_end || !m_cursor) {
+        m_end = true;
+        return;
+    }
+    QString error;
+    if (m_cursor->next(&m_row, &error)) {
+        ++m_pos;
+        return;
+    }
+    m_end = true;
+    m_row.clear();
+    ++m_pos;
+    if (!error.isEmpty())
+        m_failure = error;
+    else if (m_pos < m_count)
+        m_failure = QStringLiteral("Die Tabelle hat beim Lesen nur noch %1 von %2 Datensätzen; sie wurde "
+                                   "inzwischen verändert.").arg(m_pos).arg(m_count);
+}
+
+void Recordset::MoveFirst()
+{
+    if (!m_streamed) {
+        m_pos = 0;
+        return;
+    }
+    if (m_pos == 0 && !m_end)
+        return;
+    if (!m_cursor)
+        return;
+    QString error;
+    m_failure.clear();
+    m_row.clear();
+    m_pos = -1;
+    m_end = false;
+    if (!m_cursor->restart(&error)) {
+        m_end = true;
+        m_failure = error;
+        return;
+    }
+    fetch();
+}
+
+void Recordset::MoveLast()
+{
+    if (!m_streamed) {
+        m_pos = m_rows.size() - 1;
+        return;
+    }
+    // Reads through, keeping the last row as the current one.
+    QVariantList last;
+    qint64 lastPos = -1;
+    while (!m_end) {
+        last = m_row;
+        lastPos = m_pos;
+        fetch();
+    }
+    if (lastPos >= 0 && m_failure.isEmpty()) {
+        m_row = std::move(last);
+        m_pos = lastPos;
+        m_end = false;
+    }
+}
+
+void Recordset::MoveNext()
+{
+    if (!m_streamed) {
+        if (m_pos < m_rows.size())
+            ++m_pos;
+        return;
+    }
+    fetch();
+}
+
+void Recordset::Close()
+{
+    m_rows.clear();
+    m_rows.squeeze();
+    m_pos = 0;
+    m_cursor.reset(); // releases the query or the file
+    m_row.clear();
+    m_count = 0;
+    m_end = true;
+}
+
+const QVariantList *Recordset::current() const
+{
+    if (Eof() || Bof())
+        return nullptr;
+    return m_streamed ? &m_row : &m_rows.at(m_pos);
+}
+
 QVariant Recordset::value(const QString &field, bool *ok) const
 {
     const int col = m_columnOfLower.value(field.toLower(), -1);
-    const bool good = col >= 0 && !Eof() && !Bof();
+    const QVariantList *row = col >= 0 ? current() : nullptr;
     if (ok)
-        *ok = good;
-    return good ? m_rows.at(m_pos).value(col) : QVariant();
+        *ok = row != nullptr;
+    return row ? row->value(col) : QVariant();
 }
 
 QVariant Recordset::value(int column) const
 {
-    if (Eof() || Bof() || column < 0)
-        return {};
-    return m_rows.at(m_pos).value(column);
+    const QVariantList *row = column >= 0 ? current() : nullptr;
+    return row ? row->value(column) : QVariant();
 }
 
 namespace detail {

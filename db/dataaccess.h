@@ -32,21 +32,36 @@ struct QueryDef {
     QString SQL;
 };
 
+// Where a forward-only record set takes its rows from: a query stepping
+// through its result, a file read as it goes.
+class RowCursor {
+public:
+    virtual ~RowCursor() = default;
+    // Back before the first row (reads the source again); false with a German description.
+    virtual bool restart(QString *error) = 0;
+    // The next row; false at the end (error left empty) or with a German description.
+    virtual bool next(QVariantList *row, QString *error) = 0;
+};
+
 // A snapshot of rows; values are QVariant, a null QVariant is a Null field.
-// The rows are held once; positions and counts are 64-bit.
+// The rows are held once; positions and counts are 64-bit. A forward-only
+// set holds just the current row: MoveFirst reads the source again, MoveLast
+// reads through to the end.
 class Recordset {
 public:
     Recordset(QStringList fields, QList<QVariantList> rows);
-    virtual ~Recordset() = default;
+    // Forward-only over cursor (before its first row) with count rows.
+    Recordset(QStringList fields, std::unique_ptr<RowCursor> cursor, qint64 count);
+    virtual ~Recordset();
     Recordset(const Recordset &) = delete;
     Recordset &operator=(const Recordset &) = delete;
 
-    bool Eof() const { return m_pos >= m_rows.size() || m_rows.isEmpty(); }
-    bool Bof() const { return m_pos < 0 || m_rows.isEmpty(); }
-    void MoveFirst() { m_pos = 0; }
-    void MoveLast() { m_pos = m_rows.size() - 1; }
-    void MoveNext() { if (m_pos < m_rows.size()) ++m_pos; }
-    qint64 RecordCount() const { return m_rows.size(); }
+    bool Eof() const { return m_streamed ? m_end : m_pos >= m_rows.size() || m_rows.isEmpty(); }
+    bool Bof() const { return m_streamed ? m_count == 0 : m_pos < 0 || m_rows.isEmpty(); }
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    qint64 RecordCount() const { return m_streamed ? m_count : m_rows.size(); }
     const QStringList &fieldNames() const { return m_fields; }
     // Value of a field (name without regard to case) in the current record;
     // ok false when there is no such field or no current record.
@@ -54,13 +69,26 @@ public:
     // Value by column number in the current record; null when out of range.
     QVariant value(int column) const;
     qint64 position() const { return m_pos; }
-    void Close() { m_rows.clear(); m_rows.squeeze(); m_pos = 0; }
+    void Close();
+    // Why a forward-only set stopped before its last record (the source
+    // failed, or the table lost rows while it was read); empty otherwise.
+    const QString &failure() const { return m_failure; }
 
 private:
+    void fetch();
+    const QVariantList *current() const;
+
     QStringList m_fields;
     QHash<QString, int> m_columnOfLower; // first column of each lower-case name
     QList<QVariantList> m_rows;
     qint64 m_pos = 0;
+    // Forward-only
+    std::unique_ptr<RowCursor> m_cursor;
+    bool m_streamed = false;
+    QVariantList m_row;
+    qint64 m_count = 0;
+    bool m_end = true;
+    QString m_failure;
 };
 
 class Database {
@@ -70,6 +98,12 @@ public:
     virtual QList<QueryDef> QueryDefs() { return {}; }
     // A table or saved query by name; nullptr with a German description on failure.
     virtual std::unique_ptr<Recordset> OpenRecordset(const QString &source, QString *error) = 0;
+    // The same rows for one walk from first to last (printing), holding only
+    // the current one where the backend can; a snapshot where it cannot.
+    virtual std::unique_ptr<Recordset> OpenForwardOnly(const QString &source, QString *error)
+    {
+        return OpenRecordset(source, error);
+    }
     // Field names of a table or saved query in their order; reads no records
     // where the backend can help it. false with a German description on failure.
     virtual bool Fields(const QString &source, QStringList *names, QString *error);

@@ -62,7 +62,7 @@ public:
             const qint64 limit = qint64(g_silenceSeconds) * 1000;
             std::unique_lock lock(m_mutex);
             while (!m_stop) {
-                const qint64 left = m_last.load() + limit - nowMs();
+                const qint64 left = m_idle ? limit : m_last.load() + limit - nowMs();
                 if (left <= 0) {
                     // Marked first: the waiting call returns as soon as the socket is shut.
                     m_fired = true;
@@ -87,7 +87,13 @@ public:
     SilenceGuard(const SilenceGuard &) = delete;
     SilenceGuard &operator=(const SilenceGuard &) = delete;
 
-    void alive() { m_last = nowMs(); }
+    void alive()
+    {
+        m_last = nowMs();
+        m_idle = false;
+    }
+    // Between the calls that wait for the server (a print job drawing labels): no limit.
+    void idle() { m_idle = true; }
     // The message when the guard ended the connection, else the server's own.
     QString failure(const QString &own) const
     {
@@ -108,6 +114,7 @@ private:
     std::condition_variable m_wake;
     std::atomic<qint64> m_last{0};
     std::atomic<bool> m_fired{false};
+    std::atomic<bool> m_idle{false};
     bool m_stop = false;
 };
 
@@ -116,6 +123,60 @@ struct CatalogEntry {
     QString schema; // empty for SQLite
     QString table;
     bool system = false;
+};
+
+// Steps through a forward-only query: SQLite hands out one row at a time,
+// the PostgreSQL driver receives the result row by row (single-row mode).
+class SqlCursor : public RowCursor {
+public:
+    SqlCursor(QSqlDatabase db, bool postgres, QString sql)
+        : m_db(std::move(db)), m_guard(std::make_unique<SilenceGuard>(m_db, postgres)), m_sql(std::move(sql))
+    {
+    }
+    bool restart(QString *error) override { return restart(error, nullptr); }
+    bool restart(QString *error, QStringList *names)
+    {
+        m_query = std::make_unique<QSqlQuery>(m_db);
+        m_query->setForwardOnly(true);
+        m_guard->alive();
+        const bool ok = m_query->exec(m_sql);
+        m_guard->idle();
+        if (!ok) {
+            *error = m_guard->failure(m_query->lastError().text());
+            return false;
+        }
+        const QSqlRecord rec = m_query->record();
+        m_columns = rec.count();
+        if (names)
+            for (int i = 0; i < rec.count(); ++i)
+                names->append(rec.fieldName(i));
+        return true;
+    }
+    bool next(QVariantList *row, QString *error) override
+    {
+        m_guard->alive();
+        const bool ok = m_query->next();
+        m_guard->idle();
+        if (!ok) {
+            if (m_query->lastError().isValid())
+                *error = QStringLiteral("Die Datensätze sind nicht mehr lesbar: ") +
+                         m_guard->failure(m_query->lastError().text());
+            return false;
+        }
+        row->resize(m_columns);
+        for (int i = 0; i < m_columns; ++i) {
+            const QVariant v = m_query->value(i);
+            (*row)[i] = v.isNull() ? QVariant() : v;
+        }
+        return true;
+    }
+
+private:
+    QSqlDatabase m_db;
+    std::unique_ptr<SilenceGuard> m_guard;
+    QString m_sql;
+    std::unique_ptr<QSqlQuery> m_query;
+    int m_columns = 0;
 };
 
 class SqlDatabase : public Database {
@@ -185,6 +246,32 @@ public:
         return std::make_unique<Recordset>(names, std::move(rows));
     }
 
+    std::unique_ptr<Recordset> OpenForwardOnly(const QString &source, QString *error) override
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_conn, false);
+        qint64 count = 0;
+        QString from;
+        {
+            SilenceGuard guard(db, m_pg);
+            from = fromClause(source, error);
+            if (from.isEmpty()) {
+                *error = guard.failure(*error);
+                return nullptr;
+            }
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT count(*) FROM ") + from) || !q.next()) {
+                *error = guard.failure(q.lastError().text());
+                return nullptr;
+            }
+            count = q.value(0).toLongLong();
+        }
+        auto cursor = std::make_unique<SqlCursor>(db, m_pg, QStringLiteral("SELECT * FROM ") + from);
+        QStringList names;
+        if (!cursor->restart(error, &names))
+            return nullptr;
+        return std::make_unique<Recordset>(names, std::move(cursor), count);
+    }
+
     void Close() override
     {
         if (m_conn.isEmpty())
@@ -231,13 +318,14 @@ private:
         return out;
     }
 
-    bool run(QSqlQuery &q, const QString &source, const QString &tail, QString *error)
+    // The quoted table (with its schema) the source names; empty with a German description.
+    QString fromClause(const QString &source, QString *error)
     {
         QString catalogError;
         const QList<CatalogEntry> cat = catalog(&catalogError);
         if (!catalogError.isEmpty()) {
             *error = catalogError;
-            return false;
+            return {};
         }
         const CatalogEntry *found = nullptr;
         for (const CatalogEntry &e : cat)
@@ -249,11 +337,19 @@ private:
                     found = &e;
         if (!found) {
             *error = QStringLiteral("Die Tabelle \"%1\" ist in der Datenbank nicht vorhanden.").arg(source);
-            return false;
+            return {};
         }
         QString from = quoteIdentifier(found->table);
         if (!found->schema.isEmpty())
             from = quoteIdentifier(found->schema) + QLatin1Char('.') + from;
+        return from;
+    }
+
+    bool run(QSqlQuery &q, const QString &source, const QString &tail, QString *error)
+    {
+        const QString from = fromClause(source, error);
+        if (from.isEmpty())
+            return false;
         if (!q.exec(QStringLiteral("SELECT * FROM ") + from + tail)) {
             *error = q.lastError().text();
             return false;

@@ -26,8 +26,8 @@ static QString statusLine(qint64 k, qint64 count)
     return QStringLiteral("drucke Label: %1 von: %2").arg(k).arg(count);
 }
 
-// The linked table as the job reads it: a snapshot of DbTable (a saved query
-// without its marker).
+// The linked table as the job reads it: DbTable (a saved query without its
+// marker), read forward only so a table of any size takes no more memory.
 static bool openLinkedSource(const LabelDocument &doc, std::unique_ptr<dao::Database> *db,
                              std::unique_ptr<dao::Recordset> *rs, QString *error)
 {
@@ -36,7 +36,7 @@ static bool openLinkedSource(const LabelDocument &doc, std::unique_ptr<dao::Data
         source = source.mid(4);
     *db = dao::OpenDatabase(linkedDatabaseName(doc), doc.link.DbType, error);
     if (*db)
-        *rs = (*db)->OpenRecordset(source, error);
+        *rs = (*db)->OpenForwardOnly(source, error);
     return *db && *rs;
 }
 
@@ -165,6 +165,14 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
             const qint64 wanted = plan.entries[entry].record - 1;
             while (rs->position() < wanted && !rs->Eof())
                 rs->MoveNext();
+            // The table lost rows or its source failed: what was drawn is not passed on.
+            if (rs->Eof() && !rs->failure().isEmpty()) {
+                result.sourceFailed = true;
+                prompts.message(QStringLiteral("Fehler beim Druck"),
+                                QStringLiteral("Der Druck wurde abgebrochen.\r\n") + dao::maskSecrets(rs->failure()),
+                                MsgIcon::Stop);
+                break;
+            }
         }
         LabelRenderInput ri;
         ri.X = X;
@@ -189,11 +197,11 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
         }
     }
 
-    if (linked && plan.beyondEnd && !result.cancelled)
+    if (linked && plan.beyondEnd && !result.cancelled && !result.sourceFailed)
         prompts.message(QStringLiteral("Label drucken"), beyondEndNote(plan, result.labelsDrawn),
                         MsgIcon::Information);
 
-    if (result.cancelled) {
+    if (result.cancelled || result.sourceFailed) {
         obs.statusText(QStringLiteral("bitte warten ..."));
         prompts.processEvents();
         surface.KillDoc();

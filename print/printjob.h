@@ -43,6 +43,7 @@ struct PrintJobResult {
     qint64 labelsDrawn = 0;
     bool delivered = true;  // false when ending the document failed (already reported)
     bool copiesFieldMissing = false; // refused: the table has no such field (already reported)
+    bool sourceFailed = false; // the records stopped coming mid-job: discarded (already reported)
 };
 
 PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const PrintJobInput &in,

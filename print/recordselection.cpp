@@ -146,13 +146,18 @@ RecordPlan planRecords(dao::Recordset &rs, const RecordSelection &selection, con
     plan.beyondEnd = selection.reachesBeyond(plan.records);
     if (plan.records == 0)
         return plan;
-    rs.MoveFirst();
-    for (qint64 n = 1; n <= plan.records; ++n, rs.MoveNext()) {
+    // Without a copies field the plan needs no values: the records are not read.
+    const bool walk = !copiesField.isEmpty();
+    if (walk)
+        rs.MoveFirst();
+    for (qint64 n = 1; n <= plan.records; ++n) {
+        if (walk && n > 1)
+            rs.MoveNext();
         if (!selection.contains(n))
             continue;
         ++plan.chosen;
         qint64 copies = 1;
-        if (!copiesField.isEmpty()) {
+        if (walk) {
             const QVariant v = rs.value(copiesField);
             const std::optional<qint64> c = copiesFromValue(v);
             if (!c) {
@@ -171,7 +176,8 @@ RecordPlan planRecords(dao::Recordset &rs, const RecordSelection &selection, con
             plan.labels += copies;
         }
     }
-    rs.MoveFirst();
+    if (walk)
+        rs.MoveFirst();
     return plan;
 }
 

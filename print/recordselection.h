@@ -51,7 +51,8 @@ struct RecordPlan {
     QStringList refused;    // the first refused records, "Datensatz 4 (abc)"
 };
 
-// Walks the snapshot once and leaves it at its first record. copiesField empty:
+// Walks the records once when it needs the copies field's values and leaves
+// them at the first record. copiesField empty:
 // one label per chosen record; the field must exist (see hasField).
 RecordPlan planRecords(dao::Recordset &rs, const RecordSelection &selection, const QString &copiesField);
 bool hasField(const dao::Recordset &rs, const QString &field);
