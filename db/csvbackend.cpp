@@ -127,7 +127,8 @@ public:
             *error = fileFailure(m_file.fileName(), m_file.errorString());
             return false;
         }
-        m_utf8 = QStringDecoder(QStringDecoder::Utf8);
+        m_badUtf8 = false;
+        m_carry.clear();
         m_text.clear();
         m_at = 0;
         m_ended = false;
@@ -137,7 +138,7 @@ public:
     void setUtf8(bool utf8) { m_isUtf8 = utf8; }
     void setSeparator(QChar sep) { m_sep = sep; }
     // Whether all text read so far was valid UTF-8.
-    bool validUtf8() const { return !m_utf8.hasError(); }
+    bool validUtf8() const { return !m_badUtf8; }
     // The first chunk of text, for guessing the separator.
     QString peekText()
     {
@@ -217,7 +218,8 @@ private:
     {
         if (m_at < m_text.size() || m_ended)
             return;
-        QByteArray b = m_file.read(kChunk);
+        QByteArray b = m_carry + m_file.read(kChunk);
+        m_carry.clear();
         if (b.isEmpty()) {
             m_ended = true;
             m_text.clear();
@@ -227,8 +229,26 @@ private:
         if (m_first && b.startsWith("\xEF\xBB\xBF"))
             b.remove(0, 3);
         m_first = false;
+        // A character cut by the chunk's end waits for the next chunk.
+        if (!m_file.atEnd()) {
+            for (qsizetype back = 1; back <= 3 && back <= b.size(); ++back) {
+                const uchar u = uchar(b.at(b.size() - back));
+                if (u < 0x80)
+                    break;
+                if (u >= 0xC0) {
+                    const int len = u >= 0xF0 ? 4 : u >= 0xE0 ? 3 : 2;
+                    if (len > back) {
+                        m_carry = b.right(back);
+                        b.chop(back);
+                    }
+                    break;
+                }
+            }
+        }
         // Decoded as UTF-8 always, to learn whether the file is; the rows take the chosen code page.
-        QString asUtf8 = m_utf8.decode(b);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString asUtf8 = utf8.decode(b);
+        m_badUtf8 = m_badUtf8 || utf8.hasError();
         m_text = m_isUtf8 ? std::move(asUtf8) : decode(b, 1252);
         m_at = 0;
     }
@@ -247,7 +267,8 @@ private:
     }
 
     QFile m_file;
-    QStringDecoder m_utf8{QStringDecoder::Utf8};
+    QByteArray m_carry;
+    bool m_badUtf8 = false;
     bool m_isUtf8 = true;
     QChar m_sep = QLatin1Char(',');
     QString m_text;

@@ -85,7 +85,9 @@ void Recordset::MoveLast()
         m_pos = m_rows.size() - 1;
         return;
     }
-    // Reads through, keeping the last row as the current one.
+    // Reads through, keeping the last row as the current one; from the end, from the first again.
+    if (m_end)
+        MoveFirst();
     QVariantList last;
     qint64 lastPos = -1;
     while (!m_end) {

@@ -68,8 +68,11 @@ private slots:
     void codepageFileOverridesLanguageByte();
     void largeTableIsOneSnapshot();
     void accessQueries();
+    void forwardOnlyMatchesSnapshot_data() { kinds_data(); }
+    void forwardOnlyMatchesSnapshot();
     void csvForms_data();
     void csvForms();
+    void csvTruncatedWhileRead();
     void paradoxCodepage();
     void postgres();
     void postgresPasswordIsAskedFor();
@@ -388,6 +391,56 @@ void TestDataAccess::accessQueries()
     QVERIFY(!db->OpenRecordset("NoSuchQuery", &error));
 }
 
+// Every value of every record, in order, as one text.
+static QStringList walk(Recordset &rs)
+{
+    QStringList out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList row;
+        for (int i = 0; i < rs.fieldNames().size(); ++i)
+            row.append(valueText(rs.value(i)));
+        out.append(row.join(QLatin1Char('|')));
+    }
+    return out;
+}
+
+// The printing read gives what the snapshot gives, and its count before any record is read.
+static void compareForwardOnly(Database &db, const QString &table)
+{
+    QString error;
+    auto snap = db.OpenRecordset(table, &error);
+    QVERIFY2(snap, qPrintable(error));
+    auto fwd = db.OpenForwardOnly(table, &error);
+    QVERIFY2(fwd, qPrintable(error));
+    QCOMPARE(fwd->fieldNames(), snap->fieldNames());
+    QCOMPARE(fwd->RecordCount(), snap->RecordCount());
+    QCOMPARE(fwd->Bof(), snap->Bof());
+    const QStringList rows = walk(*snap);
+    QCOMPARE(walk(*fwd), rows);
+    QVERIFY(fwd->failure().isEmpty());
+    // Walked again from the first, and the last is the last.
+    fwd->MoveFirst();
+    QCOMPARE(walk(*fwd), rows);
+    fwd->MoveLast();
+    if (!rows.isEmpty()) {
+        QVERIFY(!fwd->Eof());
+        QCOMPARE(fwd->position(), rows.size() - 1);
+        QCOMPARE(valueText(fwd->value(0)), rows.last().section(QLatin1Char('|'), 0, 0));
+    }
+}
+
+void TestDataAccess::forwardOnlyMatchesSnapshot()
+{
+    QFETCH(QString, connect);
+    QFETCH(QString, name);
+    QFETCH(QString, table);
+    QString error;
+    auto db = OpenDatabase(name, connect, &error);
+    QVERIFY2(db, qPrintable(error));
+    compareForwardOnly(*db, table);
+    db->Close();
+}
+
 void TestDataAccess::csvForms_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -420,6 +473,30 @@ void TestDataAccess::csvForms()
     for (int i = 0; i < fields.size(); ++i)
         got.append(valueText(rs->value(i)));
     QCOMPARE(got, lastRow);
+    QStringList names;
+    QVERIFY2(db->Fields("T", &names, &error), qPrintable(error));
+    QCOMPARE(names, fields);
+    compareForwardOnly(*db, "T");
+}
+
+void TestDataAccess::csvTruncatedWhileRead()
+{
+    QTemporaryDir dir;
+    QByteArray content("Nr;Name\n");
+    for (int i = 1; i <= 20000; ++i)
+        content += QByteArray::number(i) + ";Name " + QByteArray::number(i) + "\n";
+    QVERIFY(writeFile(dir.filePath("t.csv"), content));
+    QString error;
+    auto db = OpenDatabase(dir.path(), "Text (CSV);", &error);
+    auto rs = db->OpenForwardOnly("t", &error);
+    QVERIFY2(rs, qPrintable(error));
+    QCOMPARE(rs->RecordCount(), qint64(20000));
+    QVERIFY(QFile::resize(dir.filePath("t.csv"), content.size() / 2));
+    qint64 read = 0;
+    for (; !rs->Eof(); rs->MoveNext())
+        ++read;
+    QVERIFY(read < 20000);
+    QVERIFY2(rs->failure().contains(QString::fromUtf8("nur noch %1 von 20000").arg(read)), qPrintable(rs->failure()));
 }
 
 void TestDataAccess::paradoxCodepage()
