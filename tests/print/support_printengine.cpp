@@ -54,9 +54,30 @@ public:
         }
         return std::make_unique<dao::Recordset>(fields, rows);
     }
+    std::unique_ptr<dao::Recordset> OpenForwardOnly(const QString &source, QString *error) override
+    {
+        if (claimed < 0 || source != table)
+            return OpenRecordset(source, error);
+        struct Cursor : dao::RowCursor {
+            QList<QVariantList> rows;
+            qsizetype at = 0;
+            bool restart(QString *) override { at = 0; return true; }
+            bool next(QVariantList *row, QString *) override
+            {
+                if (at >= rows.size())
+                    return false;
+                *row = rows.at(at++);
+                return true;
+            }
+        };
+        auto cursor = std::make_unique<Cursor>();
+        cursor->rows = rows;
+        return std::make_unique<dao::Recordset>(fields, std::move(cursor), claimed);
+    }
     QString table;
     QStringList fields;
     QList<QVariantList> rows;
+    qint64 claimed = -1;
 };
 } // namespace
 
@@ -64,7 +85,9 @@ FakeTable::FakeTable(QString table, QStringList fields, QList<QVariantList> rows
 {
     dao::registerBackend(QStringLiteral("FAKE;"), [this, table, fields, rows](const QString &, QString *) {
         ++opens;
-        return std::unique_ptr<dao::Database>(new FakeDb(table, fields, rows));
+        auto db = std::make_unique<FakeDb>(table, fields, rows);
+        db->claimed = claimedCount;
+        return std::unique_ptr<dao::Database>(std::move(db));
     });
 }
 

@@ -26,6 +26,9 @@ public:
     FakeTable(QString table, QStringList fields, QList<QVariantList> rows);
     ~FakeTable();
     int opens = 0;
+    // >= 0: the printing read announces this many records but yields only
+    // the rows, as a table cut while it is read.
+    qint64 claimedCount = -1;
 };
 
 // Links doc to the fake table (link complete).

@@ -224,6 +224,25 @@ private slots:
         QCOMPARE(pe::events(s), (QStringList{"0,0", "50,0", "0,30", "EndDoc"}));
     }
 
+    void tableCutWhilePrintingStopsTheJob()
+    {
+        pe::FakeTable table(QStringLiteral("T"), {"A"}, {{"a"}, {"b"}});
+        table.claimedCount = 4;
+        LabelDocument doc;
+        pe::setSheet(doc, 4, 1, 50, 30);
+        pe::linkToFake(doc, QStringLiteral("T"));
+        doc.lbl_Text[1] = pe::text(TextDatabase, "A");
+        RecordingSurface s;
+        RecordingPrompts prompts;
+        const PrintJobResult r = runPrintJob(doc, s, baseInput(), prompts);
+        QVERIFY(r.sourceFailed);
+        QCOMPARE(r.labelsDrawn, qint64(2));
+        QCOMPARE(pe::events(s), (QStringList{"0,0", "50,0", "KillDoc", "EndDoc"}));
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].title, QStringLiteral("Fehler beim Druck"));
+        QVERIFY2(prompts.messages[0].text.contains(QStringLiteral("nur noch 2 von 4")), qPrintable(prompts.messages[0].text));
+    }
+
     void missingFieldReportedOnce()
     {
         pe::FakeTable table(QStringLiteral("T"), {"A"}, {{1}, {2}, {3}});
