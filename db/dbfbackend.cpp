@@ -316,21 +316,103 @@ public:
         return std::make_unique<Recordset>(names, std::move(rows));
     }
 
+    // Records decoded as they are read from the file, a block at a time; the
+    // count from a pass over the deletion marks.
+    std::unique_ptr<Recordset> OpenForwardOnly(const QString &source, QString *error) override
+    {
+        auto cursor = std::make_unique<Cursor>();
+        Table &t = cursor->t;
+        if (!openTable(source, t, error, false))
+            return nullptr;
+        QStringList names;
+        for (const DbfField &fld : t.h.fields)
+            names.append(fld.name);
+        qint64 count = 0;
+        QString readError;
+        while (cursor->nextRecord(&readError))
+            ++count;
+        if (!readError.isEmpty()) {
+            *error = readError;
+            return nullptr;
+        }
+        cursor->restart(error);
+        return std::make_unique<Recordset>(names, std::move(cursor), count);
+    }
+
 private:
-    // A table file mapped, its header read and its memo file open.
+    // A table file mapped (or just its header read), its header parsed and its memo file open.
     struct Table {
         QFile file;
         const uchar *data = nullptr;
+        QByteArray head;
         DbfHeader h;
         MemoFile memo;
     };
 
+    class Cursor : public RowCursor {
+    public:
+        Table t;
+        bool restart(QString *) override
+        {
+            m_record = 0;
+            m_block.clear();
+            m_blockFirst = 0;
+            return true;
+        }
+        bool next(QVariantList *row, QString *error) override
+        {
+            if (!nextRecord(error))
+                return false;
+            row->resize(t.h.fields.size());
+            for (int i = 0; i < t.h.fields.size(); ++i)
+                (*row)[i] = fieldValue(t.h.fields.at(i), m_rec, t.h, t.h.hasMemo ? &t.memo : nullptr);
+            return true;
+        }
+        // To the next record not deleted; false at the end or on a read failure.
+        bool nextRecord(QString *error)
+        {
+            const qint64 len = t.h.recordLength;
+            while (m_record < t.h.records) {
+                const qint64 r = m_record++;
+                if (r - m_blockFirst >= m_block.size() / len) {
+                    m_blockFirst = r;
+                    const qint64 n = std::min<qint64>(kBlockRecords, t.h.records - r);
+                    if (!t.file.seek(t.h.headerLength + r * len)) {
+                        *error = fileFailure(t.file.fileName(), t.file.errorString());
+                        return false;
+                    }
+                    m_block = t.file.read(n * len);
+                    if (m_block.size() < len) { // the file got shorter
+                        m_record = t.h.records;
+                        return false;
+                    }
+                }
+                m_rec = reinterpret_cast<const uchar *>(m_block.constData()) + (r - m_blockFirst) * len;
+                if (m_rec[0] == '*') // deleted
+                    continue;
+                if (m_rec[0] == 0x1A) {
+                    m_record = t.h.records;
+                    return false;
+                }
+                return true;
+            }
+            return false;
+        }
+
+    private:
+        static constexpr qint64 kBlockRecords = 512;
+        qint64 m_record = 0;
+        qint64 m_blockFirst = 0;
+        QByteArray m_block;
+        const uchar *m_rec = nullptr;
+    };
+
     // The field names come from the same opening as the records, so a table
     // whose memo file is missing fails when it is linked, not first in print.
-    bool openTable(const QString &source, Table &t, QString *error)
+    bool openTable(const QString &source, Table &t, QString *error, bool mapRecords = true)
     {
         qint64 size = 0;
-        if (!mapTable(source, t.file, &t.data, &size, error)
+        if (!(mapRecords ? mapTable(source, t.file, &t.data, &size, error) : readHead(source, t, &size, error))
             || !parseHeader(t.data, size, t.file.fileName(), codepageFile(t.file.fileName()), &t.h, error))
             return false;
         if (!t.h.hasMemo)
@@ -345,6 +427,24 @@ private:
                          .arg(QFileInfo(t.file.fileName()).fileName());
             return false;
         }
+        return true;
+    }
+
+    // The header alone: it has at most 65535 bytes.
+    bool readHead(const QString &table, Table &t, qint64 *size, QString *error)
+    {
+        const QString path = tableFile(table, error);
+        if (path.isEmpty())
+            return false;
+        t.file.setFileName(path);
+        if (!t.file.open(QIODevice::ReadOnly)) {
+            *error = fileFailure(path, t.file.errorString());
+            return false;
+        }
+        *size = t.file.size();
+        t.head = t.file.read(65536);
+        t.head.resize(std::max<qsizetype>(t.head.size(), 33)); // too short a file stays too short in size
+        t.data = reinterpret_cast<const uchar *>(t.head.constData());
         return true;
     }
 
