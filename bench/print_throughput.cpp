@@ -1,7 +1,11 @@
-// Print throughput: a linked label (three field texts, one literal, a frame and
-// a line) printed to PDF through the print job, against a bare QPainter loop
-// drawing the same primitives, as the floor.
-//   print_throughput [--engine] [RECORDS...]     (default 10000 100000)
+// Print throughput and memory: a linked label (three field texts, one literal,
+// a frame and a line) printed to PDF through the print job from real SQLite,
+// dBASE and CSV tables. The peak memory of each run at each size, then ours
+// and a bare QPdfWriter loop drawing the same primitives run in turn, pair by
+// pair, and the median of their ratios.
+//   print_throughput [--pairs N] [--ratio RECORDS] [RECORDS...]
+//                    (default 10000 100000 1000000, 5 pairs at 100000)
+#include "benchtables.h"
 #include "dataaccess.h"
 #include "labeldocument.h"
 #include "printerdocument.h"
@@ -9,6 +13,7 @@
 #include "settings.h"
 #include "userprompts.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -21,28 +26,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-class Table : public dao::Database {
-public:
-    explicit Table(qint64 n) : m_n(n) {}
-    QList<dao::TableDef> TableDefs() override { return {dao::TableDef{QStringLiteral("Adressen"), 0, {}}}; }
-    std::unique_ptr<dao::Recordset> OpenRecordset(const QString &, QString *) override
-    {
-        QList<QVariantList> rows;
-        rows.reserve(m_n);
-        for (qint64 i = 0; i < m_n; ++i)
-            rows.append(QVariantList{QStringLiteral("Kunde %1").arg(i), QStringLiteral("Hauptstraße %1").arg(i % 200),
-                                     QStringLiteral("%1 Musterstadt").arg(10000 + i % 89999)});
-        return std::make_unique<dao::Recordset>(QStringList{"Name", "Strasse", "Ort"}, std::move(rows));
-    }
-
-private:
-    qint64 m_n;
-};
 
 TextObject text(int kind, const QString &caption, float left, float top)
 {
@@ -70,19 +58,41 @@ struct Figures {
     double peak = 0;
 };
 
-Figures runEngine(qint64 records, const QString &pdf)
+struct Source {
+    const char *kind;
+    QString connect, dbName, table;
+};
+
+// The table of kind with n records, made once in folder.
+Source makeSource(const QString &kind, qint64 n, const QString &folder)
 {
-    dao::registerBackend(QStringLiteral("BENCH;"), [records](const QString &, QString *) {
-        return std::unique_ptr<dao::Database>(new Table(records));
-    });
+    const QString dir = folder + QStringLiteral("/%1-%2").arg(kind).arg(n);
+    QDir().mkpath(dir);
+    if (kind == QLatin1String("dbase")) {
+        if (!QFile::exists(dir + "/T.DBF"))
+            bench::makeDbf(dir + "/T.DBF", n);
+        return {"dBASE", QStringLiteral("dBASE III;"), dir, QStringLiteral("T")};
+    }
+    if (kind == QLatin1String("csv")) {
+        if (!QFile::exists(dir + "/t.csv"))
+            bench::makeCsv(dir + "/t.csv", n);
+        return {"CSV", QStringLiteral("Text (CSV);"), dir, QStringLiteral("t")};
+    }
+    if (!QFile::exists(dir + "/t.sqlite"))
+        bench::makeSqlite(dir + "/t.sqlite", n);
+    return {"SQLite", QStringLiteral("SQLite;"), dir + "/t.sqlite", QStringLiteral("t")};
+}
+
+Figures runEngine(const Source &src, const QString &pdf)
+{
     LabelDocument doc;
     SheetFormat &s = doc.sheet;
     s.LabelsX = 3; s.LabelsY = 8; s.LabelWidth = 70; s.LabelHeight = 37; s.BTop = 0; s.BLeft = 0;
-    doc.link = DatabaseLink{QStringLiteral("BENCH;"), QStringLiteral("bench"), QStringLiteral("Adressen")};
+    doc.link = DatabaseLink{src.connect, src.dbName, src.table};
     doc.CheckDbLink();
     doc.lbl_Text[1] = text(4, "Name", 5, 5);
-    doc.lbl_Text[2] = text(4, "Strasse", 5, 11);
-    doc.lbl_Text[3] = text(4, "Ort", 5, 17);
+    doc.lbl_Text[2] = text(4, "Ort", 5, 11);
+    doc.lbl_Text[3] = text(4, "Nr", 5, 17);
     doc.lbl_Text[4] = text(0, "Absender: Vellora GmbH", 5, 27);
     FrameObject f;
     f.Left = 2; f.Top = 2; f.Width = 66; f.Height = 33;
@@ -137,9 +147,9 @@ Figures runFloor(qint64 labels, const QString &pdf)
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(X + 2 * px, Y + 2 * px, 66 * px, 33 * px));
         p.setPen(Qt::black);
-        p.drawText(QPointF(X + 5 * px, Y + 5 * px + ascent), QStringLiteral("Kunde %1").arg(i));
-        p.drawText(QPointF(X + 5 * px, Y + 11 * px + ascent), QStringLiteral("Hauptstraße %1").arg(i % 200));
-        p.drawText(QPointF(X + 5 * px, Y + 17 * px + ascent), QStringLiteral("%1 Musterstadt").arg(10000 + i % 89999));
+        p.drawText(QPointF(X + 5 * px, Y + 5 * px + ascent), bench::name(i));
+        p.drawText(QPointF(X + 5 * px, Y + 11 * px + ascent), bench::town(i));
+        p.drawText(QPointF(X + 5 * px, Y + 17 * px + ascent), QString::number(i));
         p.drawText(QPointF(X + 5 * px, Y + 27 * px + ascent), QStringLiteral("Absender: Vellora GmbH"));
         p.setPen(QPen(Qt::black, 1));
         p.drawLine(QPointF(X + 5 * px, Y + 25 * px), QPointF(X + 65 * px, Y + 25 * px));
@@ -188,27 +198,55 @@ int main(int argc, char **argv)
     SettingsStore::setFolder(dir.filePath("settings"));
 
     QList<qint64> sizes;
-    bool engineOnly = false; // --engine: for profiling the engine alone
+    int pairs = 5;
+    qint64 ratioRecords = 100000;
     for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--engine")
-            engineOnly = true;
+        const QByteArray a(argv[i]);
+        if (a == "--pairs" && i + 1 < argc)
+            pairs = std::max(1, atoi(argv[++i]));
+        else if (a == "--ratio" && i + 1 < argc)
+            ratioRecords = QByteArray(argv[++i]).toLongLong();
         else
-            sizes << QByteArray(argv[i]).toLongLong();
+            sizes << a.toLongLong();
     }
     if (sizes.isEmpty())
-        sizes = {10000, 100000};
+        sizes = {10000, 100000, 1000000};
+    const QString pdf = dir.filePath("out.pdf");
 
-    std::printf("%10s %12s %8s %10s %10s %12s %10s\n", "records", "labels/s", "pages", "PDF KiB", "peak MiB",
-                "floor lbl/s", "vs floor");
-    bool ok = true;
+    std::printf("peak memory while printing (MiB; labels/s in brackets)\n%10s", "records");
+    const QStringList kinds{"sqlite", "dbase", "csv"};
+    for (const QString &k : kinds)
+        std::printf(" %22s", makeSource(k, 1, dir.path()).kind);
+    std::printf("\n");
+    double worst = 0;
     for (qint64 n : sizes) {
-        const Figures e = inChild([&] { return runEngine(n, dir.filePath("engine.pdf")); });
-        const Figures f = engineOnly ? Figures{1, 0, 0, 0} : inChild([&] { return runFloor(n, dir.filePath("floor.pdf")); });
-        const double rate = n / e.seconds, floorRate = n / f.seconds, ratio = e.seconds / f.seconds;
-        std::printf("%10lld %12.0f %8d %10.0f %10.1f %12.0f %9.2fx\n", n, rate, e.pages, e.bytes / 1024.0, e.peak,
-                    floorRate, ratio);
-        ok = ok && rate >= 5000 && e.peak < 150 && ratio <= 1.5;
+        std::printf("%10lld", static_cast<long long>(n));
+        for (const QString &k : kinds) {
+            const Source src = makeSource(k, n, dir.path());
+            const Figures e = inChild([&] { return runEngine(src, pdf); });
+            std::printf(" %11.1f (%8.0f)", e.peak, n / e.seconds);
+            std::fflush(stdout);
+            worst = std::max(worst, e.peak);
+        }
+        std::printf("\n");
     }
-    std::printf("targets (>= 5000 labels/s, < 150 MiB, <= 1.5x floor): %s\n", ok ? "met" : "NOT met");
+
+    // Ours and the floor in turn, so a change in the machine's load hits both.
+    const Source src = makeSource(QStringLiteral("sqlite"), ratioRecords, dir.path());
+    QList<double> ratios;
+    std::printf("\n%lld labels from SQLite, ours against the bare QPdfWriter loop, in turn:\n",
+                static_cast<long long>(ratioRecords));
+    for (int i = 0; i < pairs; ++i) {
+        const Figures e = inChild([&] { return runEngine(src, pdf); });
+        const Figures f = inChild([&] { return runFloor(ratioRecords, pdf); });
+        ratios << e.seconds / f.seconds;
+        std::printf("  pair %d: ours %.2f s, floor %.2f s, ratio %.2f\n", i + 1, e.seconds, f.seconds, ratios.last());
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios.size() % 2 ? ratios.at(ratios.size() / 2)
+                                            : (ratios.at(ratios.size() / 2 - 1) + ratios.at(ratios.size() / 2)) / 2;
+    std::printf("median ratio ours/floor: %.2fx\n", median);
+    std::printf("targets (peak < 64 MiB at every size, ratio <= 1.0): memory %s, speed %s\n",
+                worst < 64 ? "met" : "NOT met", median <= 1.0 ? "met" : "NOT met");
     return 0;
 }
