@@ -77,6 +77,7 @@ private slots:
     void postgres();
     void postgresPasswordIsAskedFor();
     void postgresServerFrozenMidRead();
+    void postgresServerGoneMidRead();
 };
 
 void TestDataAccess::makeSqlite()
@@ -622,6 +623,8 @@ void TestDataAccess::postgres()
     QVERIFY(rs->value("ort").isNull());
     QVERIFY(db->OpenRecordset("lager.regal", &error));
     QVERIFY(!db->OpenRecordset("kunden; DROP TABLE kunden", &error));
+    compareForwardOnly(*db, "kunden");
+    compareForwardOnly(*db, "lager.regal");
     db->Close();
 
     // A connection text in a label file may come through path resolution.
@@ -704,6 +707,52 @@ void TestDataAccess::postgresServerFrozenMidRead()
     QVERIFY(!rs);
     QVERIFY2(error.contains("nicht geantwortet"), qPrintable(error));
     db->Close();
+}
+
+// The server ends the connection while the rows come: the read stops with a message.
+void TestDataAccess::postgresServerGoneMidRead()
+{
+    if (!m_pgUp)
+        QSKIP("no PostgreSQL server could be started here");
+    const QString conn = QStringLiteral("host='%1' dbname=postgres user=etiketten").arg(m_pgDir + "/sock");
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "pgadmin");
+        admin.setHostName(m_pgDir + "/sock");
+        admin.setDatabaseName("postgres");
+        admin.setUserName("etiketten");
+        QVERIFY(admin.open());
+        QVERIFY(QSqlQuery(admin).exec("CREATE TABLE viele AS SELECT g AS nr, repeat('x', 200) AS fuell "
+                                      "FROM generate_series(1, 100000) g"));
+        QString error;
+        auto db = OpenDatabase(conn, "PostgreSQL;", &error);
+        QVERIFY2(db, qPrintable(error));
+        qint64 backend = 0;
+        for (const QString &name : QSqlDatabase::connectionNames())
+            if (name.startsWith("dao-")) {
+                QSqlQuery q(QSqlDatabase::database(name, false));
+                if (q.exec("SELECT pg_backend_pid()") && q.next())
+                    backend = q.value(0).toLongLong();
+            }
+        QVERIFY(backend > 0);
+        auto rs = db->OpenForwardOnly("viele", &error);
+        QVERIFY2(rs, qPrintable(error));
+        QCOMPARE(rs->RecordCount(), qint64(100000));
+        rs->MoveNext();
+        QCOMPARE(rs->value("nr").toLongLong(), qint64(2));
+        QVERIFY(QSqlQuery(admin).exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend)));
+        qint64 read = 2;
+        while (!rs->Eof()) {
+            rs->MoveNext();
+            ++read;
+        }
+        QVERIFY(read < 100000);
+        QVERIFY2(rs->failure().startsWith(QString::fromUtf8("Die Datensätze sind nicht mehr lesbar")), qPrintable(rs->failure()));
+        rs->Close();
+        db->Close();
+        QSqlQuery(admin).exec("DROP TABLE viele");
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase("pgadmin");
 }
 
 QTEST_GUILESS_MAIN(TestDataAccess)
