@@ -12,18 +12,6 @@ namespace {
 
 const QStringList kSuffixes{QStringLiteral("csv"), QStringLiteral("txt")};
 
-QString textOf(const QByteArray &raw)
-{
-    QByteArray b = raw;
-    if (b.startsWith("\xEF\xBB\xBF"))
-        b.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString s = utf8.decode(b);
-    if (!utf8.hasError())
-        return s;
-    return decode(b, 1252);
-}
-
 QChar separatorOf(const QString &text)
 {
     int commas = 0, semis = 0, tabs = 0;
@@ -45,75 +33,15 @@ QChar separatorOf(const QString &text)
     return semis > commas ? QLatin1Char(';') : QLatin1Char(',');
 }
 
-// Splits the text into rows of fields; an empty unquoted field is Null.
-// Stops with *tooLarge once the cells are more than a table may hold.
-QList<QVariantList> parse(const QString &text, QChar sep, bool *tooLarge)
-{
-    QList<QVariantList> rows;
-    qint64 cells = 0;
-    QVariantList row;
-    QString field;
-    bool quoted = false, wasQuoted = false, any = false;
-    auto endField = [&] {
-        ++cells;
-        row.append(field.isEmpty() && !wasQuoted ? QVariant() : QVariant(field));
-        field.clear();
-        wasQuoted = false;
-    };
-    auto endRow = [&] {
-        endField();
-        if (!(row.size() == 1 && !row.first().isValid()))
-            rows.append(row);
-        row.clear();
-        any = false;
-    };
-    const qsizetype n = text.size();
-    *tooLarge = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (cells > kMaxTableCells) {
-            *tooLarge = true;
-            return {};
-        }
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                    field.append(c);
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field.append(c);
-            }
-            continue;
-        }
-        any = true;
-        if (c == QLatin1Char('"') && field.isEmpty() && !wasQuoted) {
-            quoted = wasQuoted = true;
-        } else if (c == sep) {
-            endField();
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            endRow();
-        } else {
-            field.append(c);
-        }
-    }
-    if (any || !field.isEmpty() || wasQuoted)
-        endRow();
-    return rows;
-}
-
-// Reads a text table row by row from the file, a chunk at a time: the same
-// rows as parse() gives for the whole text. Structure characters (quote,
+// Reads a text table row by row from the file, a chunk at a time; an empty
+// unquoted field is Null, blank lines are no rows. Structure characters (quote,
 // separator, line ends) are ASCII, so rows split the same in either code page.
 class CsvReader {
 public:
     // false with a German description when the file does not open.
-    bool open(const QString &path, QString *error)
+    bool open(const QString &path, const QString &table, QString *error)
     {
+        m_table = table;
         m_file.setFileName(path);
         if (!m_file.open(QIODevice::ReadOnly)) {
             *error = fileFailure(path, m_file.errorString());
@@ -167,8 +95,7 @@ public:
         QChar c;
         while (get(&c)) {
             if (field.size() > kMaxFieldChars || cells > kMaxTableCells) {
-                *error = QStringLiteral("Die Datei \"%1\" hat eine Zeile, die zu lang ist.")
-                             .arg(QFileInfo(m_file.fileName()).fileName());
+                *error = TableBudget(m_table).tooLarge();
                 return false;
             }
             if (quoted) {
@@ -267,6 +194,7 @@ private:
     }
 
     QFile m_file;
+    QString m_table;
     QByteArray m_carry;
     bool m_badUtf8 = false;
     bool m_isUtf8 = true;
@@ -323,44 +251,38 @@ public:
     std::unique_ptr<Recordset> OpenRecordset(const QString &source, QString *error) override
     {
         const QString path = tableFile(source, error);
-        if (path.isEmpty())
+        CsvReader reader;
+        if (path.isEmpty() || !reader.open(path, source, error))
             return nullptr;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            *error = fileFailure(path, f.errorString());
-            return nullptr;
-        }
         // Each byte of text becomes at least two of a value; cells cost more.
-        if (f.size() > kMaxTableBytes / 4) {
+        if (QFileInfo(path).size() > kMaxTableBytes / 4) {
             *error = TableBudget(source).tooLarge();
             return nullptr;
         }
-        const QString text = textOf(f.readAll());
-        // Each separator and line end starts a cell: too many are refused before any is made.
-        const QChar sep = separatorOf(text);
-        qint64 starts = 0;
-        for (const QChar c : text)
-            starts += c == sep || c == QLatin1Char('\n');
-        bool tooLarge = starts > kMaxTableCells;
-        QList<QVariantList> rows = tooLarge ? QList<QVariantList>() : parse(text, sep, &tooLarge);
-        if (tooLarge) {
-            *error = TableBudget(source).tooLarge();
+        reader.setSeparator(separatorOf(reader.peekText()));
+        // UTF-8 if the whole file is, else Windows-1252.
+        QVariantList head, row;
+        while (reader.next(&row, 0, error)) {
+        }
+        if (!error->isEmpty())
+            return nullptr;
+        reader.setUtf8(reader.validUtf8());
+        if (!reader.rewind(error) || !reader.next(&head, -1, error)) {
+            if (error->isEmpty())
+                *error = noHeader(path);
             return nullptr;
         }
-        if (rows.isEmpty()) {
-            *error = QStringLiteral("Die Datei \"%1\" hat keine Kopfzeile mit Feldnamen.").arg(QFileInfo(path).fileName());
-            return nullptr;
-        }
-        QStringList names;
-        const QVariantList head = rows.takeFirst();
-        for (int i = 0; i < head.size(); ++i) {
-            const QString n = head.at(i).toString().trimmed();
-            names.append(n.isEmpty() ? QStringLiteral("F%1").arg(i + 1) : n);
-        }
+        const QStringList names = headerNames(head);
         // Short rows stay short (missing fields read as Null); longer ones are cut.
-        for (QVariantList &r : rows)
-            if (r.size() > names.size())
-                r.resize(names.size());
+        QList<QVariantList> rows;
+        TableBudget budget(source);
+        while (reader.next(&row, int(names.size()), error)) {
+            if (!budget.take(row, error))
+                return nullptr;
+            rows.append(row);
+        }
+        if (!error->isEmpty())
+            return nullptr;
         return std::make_unique<Recordset>(names, std::move(rows));
     }
 
@@ -369,7 +291,7 @@ public:
     {
         const QString path = tableFile(source, error);
         CsvReader reader;
-        if (path.isEmpty() || !reader.open(path, error))
+        if (path.isEmpty() || !reader.open(path, source, error))
             return false;
         const QString start = reader.peekText();
         reader.setSeparator(separatorOf(start));
@@ -395,7 +317,7 @@ public:
         if (path.isEmpty())
             return nullptr;
         CsvReader counter;
-        if (!counter.open(path, error))
+        if (!counter.open(path, source, error))
             return nullptr;
         const QChar sep = separatorOf(counter.peekText());
         counter.setSeparator(sep);
@@ -411,7 +333,7 @@ public:
         if (!error->isEmpty())
             return nullptr;
         auto cursor = std::make_unique<CsvCursor>(int(head.size()));
-        if (!cursor->reader.open(path, error))
+        if (!cursor->reader.open(path, source, error))
             return nullptr;
         cursor->reader.setSeparator(sep);
         cursor->reader.setUtf8(counter.validUtf8());
