@@ -683,6 +683,19 @@ void TestDataAccess::postgresPasswordIsAskedFor()
 
 // A server process that stops answering (stopped, its machine gone) while
 // the connection stays open: the read ends with the reason within the limit.
+// The server process behind the backend's open connection.
+static qint64 serverProcessOfOurConnection()
+{
+    qint64 backend = 0;
+    for (const QString &name : QSqlDatabase::connectionNames())
+        if (name.startsWith("dao-")) {
+            QSqlQuery q(QSqlDatabase::database(name, false));
+            if (q.exec("SELECT pg_backend_pid()") && q.next())
+                backend = q.value(0).toLongLong();
+        }
+    return backend;
+}
+
 void TestDataAccess::postgresServerFrozenMidRead()
 {
     if (!m_pgUp)
@@ -691,13 +704,7 @@ void TestDataAccess::postgresServerFrozenMidRead()
     auto db = OpenDatabase(QStringLiteral("host='%1' dbname=postgres user=etiketten").arg(m_pgDir + "/sock"),
                            "PostgreSQL;", &error);
     QVERIFY2(db, qPrintable(error));
-    qint64 backend = 0;
-    for (const QString &name : QSqlDatabase::connectionNames())
-        if (name.startsWith("dao-")) {
-            QSqlQuery q(QSqlDatabase::database(name, false));
-            if (q.exec("SELECT pg_backend_pid()") && q.next())
-                backend = q.value(0).toLongLong();
-        }
+    const qint64 backend = serverProcessOfOurConnection();
     QVERIFY(backend > 0);
     detail::setServerTimeouts(2, 2);
     QVERIFY(::kill(pid_t(backend), SIGSTOP) == 0);
@@ -726,13 +733,7 @@ void TestDataAccess::postgresServerGoneMidRead()
         QString error;
         auto db = OpenDatabase(conn, "PostgreSQL;", &error);
         QVERIFY2(db, qPrintable(error));
-        qint64 backend = 0;
-        for (const QString &name : QSqlDatabase::connectionNames())
-            if (name.startsWith("dao-")) {
-                QSqlQuery q(QSqlDatabase::database(name, false));
-                if (q.exec("SELECT pg_backend_pid()") && q.next())
-                    backend = q.value(0).toLongLong();
-            }
+        const qint64 backend = serverProcessOfOurConnection();
         QVERIFY(backend > 0);
         auto rs = db->OpenForwardOnly("viele", &error);
         QVERIFY2(rs, qPrintable(error));
