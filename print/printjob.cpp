@@ -129,7 +129,8 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
             prompts.message(QStringLiteral("Fehler beim Druck"), refused, MsgIcon::None);
     }
     result.printed = true;
-    qsizetype entry = 0; // the plan's record being printed
+    qsizetype entry = 0; // the plan's run of records being printed
+    qint64 inRun = 0;    // its record being printed
     qint64 copy = 0;     // labels of it printed so far
 
     bool reported = false;
@@ -162,7 +163,7 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
         }
 
         if (rs) {
-            const qint64 wanted = plan.entries[entry].record - 1;
+            const qint64 wanted = plan.entries[entry].record - 1 + inRun;
             while (rs->position() < wanted && !rs->Eof())
                 rs->MoveNext();
             // The table lost rows or its source failed: what was drawn is not passed on.
@@ -192,8 +193,11 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
         if (c == sh.LabelsX && r == sh.LabelsY)
             surface.NewPage();
         if (rs && ++copy == plan.entries[entry].copies) {
-            ++entry;
             copy = 0;
+            if (++inRun == plan.entries[entry].records) {
+                ++entry;
+                inRun = 0;
+            }
         }
     }
 

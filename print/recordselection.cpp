@@ -172,7 +172,11 @@ RecordPlan planRecords(dao::Recordset &rs, const RecordSelection &selection, con
             copies = *c;
         }
         if (copies > 0) {
-            plan.entries.append({n, copies});
+            if (!plan.entries.isEmpty() && plan.entries.last().copies == copies
+                && plan.entries.last().record + plan.entries.last().records == n)
+                ++plan.entries.last().records;
+            else
+                plan.entries.append({n, copies});
             plan.labels += copies;
         }
     }

@@ -38,9 +38,12 @@ std::optional<qint64> copiesFromValue(const QVariant &value);
 
 // What a job over a linked table will print.
 struct RecordPlan {
+    // A run of records in a row with the same labels each: a table of any size
+    // printed whole takes one.
     struct Entry {
-        qint64 record; // from 1, in table order
+        qint64 record; // the first, from 1, in table order
         qint64 copies; // at least 1
+        qint64 records = 1;
     };
     QList<Entry> entries;
     qint64 records = 0;     // records in the table

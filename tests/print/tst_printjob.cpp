@@ -347,6 +347,7 @@ private slots:
         QTest::newRow("overlapping ranges print once, in table order")
             << "5; 2-3; 3-4; 1" << "" << QStringList{"A", "B", "C", "D", "E"} << QStringList{};
         QTest::newRow("open end") << "4-" << "" << QStringList{"D", "E", "F"} << QStringList{};
+        QTest::newRow("two runs") << "1-2; 4-5" << "" << QStringList{"A", "B", "D", "E"} << QStringList{};
         QTest::newRow("beyond the end: a note with the labels printed")
             << "5-9" << "" << QStringList{"E", "F"}
             << QStringList{"Label drucken:Die Tabelle hat 6 Datensätze", "Label drucken:Gedruckt: 2 Label"};
