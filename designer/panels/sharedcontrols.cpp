@@ -123,6 +123,12 @@ void SharedControls::attachTo(ObjectPanel *panel)
     if (!tip.isEmpty()) {
         m_buttons[0]->setToolTip(tip);
         m_buttons[0]->setText(tip);
+        // A font for texts, a picture file for pictures.
+        m_buttons[0]->setIcon(panel->kind() == KindText
+                                  ? QIcon::fromTheme(QStringLiteral("preferences-desktop-font"),
+                                                     QIcon(QStringLiteral(":/vellora/icons/text.svg")))
+                                  : QIcon::fromTheme(QStringLiteral("document-open"),
+                                                     QIcon(QStringLiteral(":/vellora/icons/open.svg"))));
         if (QWidget *b = m_toolbar->widgetForAction(m_buttons[0]))
             b->setAccessibleName(tip);
     }
