@@ -22,10 +22,12 @@ void SheetFormat::setPaperMode(int mode)
 
 // The numeric value of Kind ("0", " 1", "4abc"), read as a 16-bit field of the
 // file is read: " 1.5" is 2, " 2.5" is 2. Beyond 16 bits: no kind at all.
-int TextObject::textKind() const
+static int textKindOf(const QString &kind)
 {
-    return numberform::toInt16(numberform::leadingNumber(Kind)).value_or(-1);
+    return numberform::toInt16(numberform::leadingNumber(kind)).value_or(-1);
 }
+int TextObject::textKind() const { return textKindOf(Kind); }
+int BarcodeObject::textKind() const { return textKindOf(Kind); }
 // Any value other than 0 is vertical, fractions too (" .5").
 bool LineObject::isVertical() const { return numberform::leadingNumber(Vertical) != 0; }
 
@@ -45,6 +47,7 @@ LabelDocument::LabelDocument(QObject *parent) : QObject(parent)
     lbl_Bild.insert(0, PictureObject{});
     lbl_Line.insert(0, LineObject{});
     lbl_Rahm.insert(0, FrameObject{});
+    lbl_Code.insert(0, BarcodeObject{});
     img_BPic.Left = 1;
     img_BPic.Top = 1;
 }
@@ -154,6 +157,10 @@ int LabelDocument::NewElement(ElementKind kind)
         lbl_Rahm.insert(idx, lbl_Rahm.value(0));
         lbl_InvisR.insert(idx, HitOverlay::forFrame(lbl_Rahm.value(idx)));
         break;
+    case KindBarcode:
+        idx = nextIndex(lbl_Code);
+        lbl_Code.insert(idx, lbl_Code.value(0));
+        break;
     default:
         return 0;
     }
@@ -170,6 +177,7 @@ void LabelDocument::erase(ElementRef ref)
     case KindPicture: lbl_Bild.remove(index); break;
     case KindLine: lbl_Line.remove(index); lbl_Invis.remove(index); break;
     case KindFrame: lbl_Rahm.remove(index); lbl_InvisR.remove(index); break;
+    case KindBarcode: lbl_Code.remove(index); break;
     default: return;
     }
     m_stacking.removeAll(ref);
@@ -192,6 +200,7 @@ QList<int> LabelDocument::indices(ElementKind kind) const
     case KindPicture: return keysAboveZero(lbl_Bild);
     case KindLine: return keysAboveZero(lbl_Line);
     case KindFrame: return keysAboveZero(lbl_Rahm);
+    case KindBarcode: return keysAboveZero(lbl_Code);
     default: return {};
     }
 }
@@ -207,6 +216,7 @@ bool LabelDocument::contains(ElementRef ref) const
     case KindPicture: return lbl_Bild.contains(ref.index);
     case KindLine: return lbl_Line.contains(ref.index);
     case KindFrame: return lbl_Rahm.contains(ref.index);
+    case KindBarcode: return lbl_Code.contains(ref.index);
     default: return false;
     }
 }
@@ -232,6 +242,10 @@ QRectF LabelDocument::bounds(ElementRef ref) const
     case KindFrame: {
         const FrameObject &f = lbl_Rahm[i];
         return QRectF(f.Left, f.Top, f.Width, f.Height);
+    }
+    case KindBarcode: {
+        const BarcodeObject &c = lbl_Code[i];
+        return QRectF(c.Left, c.Top, c.Width, c.Height);
     }
     case KindBackground:
         return QRectF(img_BPic.Left, img_BPic.Top, img_BPic.Width, img_BPic.Height);
@@ -272,6 +286,12 @@ void LabelDocument::moveTo(ElementRef ref, QPointF topLeft)
         modifyFrame(ref.index, [&](FrameObject &f) {
             f.Left = x;
             f.Top = y;
+        });
+        break;
+    case KindBarcode:
+        modifyBarcode(ref.index, [&](BarcodeObject &c) {
+            c.Left = x;
+            c.Top = y;
         });
         break;
     case KindBackground:
@@ -338,6 +358,11 @@ ElementRef LabelDocument::copy(ElementRef ref)
         modifyFrame(idx, [&](FrameObject &n) { n = f; });
         break;
     }
+    case KindBarcode: {
+        const BarcodeObject c = lbl_Code[ref.index];
+        modifyBarcode(idx, [&](BarcodeObject &n) { n = c; });
+        break;
+    }
     default:
         break;
     }
@@ -391,6 +416,12 @@ void LabelDocument::modifyFrame(int index, const std::function<void(FrameObject 
 {
     if (modifyIn(lbl_Rahm, index, change))
         layOverlay(KindFrame, index);
+}
+
+void LabelDocument::modifyBarcode(int index, const std::function<void(BarcodeObject &)> &change)
+{
+    if (modifyIn(lbl_Code, index, change))
+        emit elementChanged(KindBarcode, index);
 }
 
 void LabelDocument::modifyBackground(const std::function<void(BackgroundPicture &)> &change)
@@ -470,8 +501,8 @@ void LabelDocument::sendToBack(ElementRef ref)
 
 DocumentState LabelDocument::state() const
 {
-    return DocumentState{sheet,     lbl_Text, lbl_Bild,      lbl_Line,   lbl_Rahm,   lbl_Invis,
-                         lbl_InvisR, img_BPic, link,          LinkComplete, TableNames, FieldNames,
+    return DocumentState{sheet,     lbl_Text,   lbl_Bild, lbl_Line, lbl_Rahm,     lbl_Code,   lbl_Invis,
+                         lbl_InvisR, img_BPic,  link,     LinkComplete, TableNames, FieldNames,
                          ObjectCount, m_stacking};
 }
 
@@ -504,6 +535,7 @@ void LabelDocument::setState(const DocumentState &s)
     lbl_Bild = s.pictures;
     lbl_Line = s.lines;
     lbl_Rahm = s.frames;
+    lbl_Code = s.codes;
     lbl_Invis = s.lineOverlays;
     lbl_InvisR = s.frameOverlays;
     img_BPic = s.background;
@@ -521,6 +553,7 @@ void LabelDocument::setState(const DocumentState &s)
     diffTable(old.pictures, s.pictures, KindPicture, nullptr, nullptr, *this, add, chg, rem);
     diffTable(old.lines, s.lines, KindLine, &old.lineOverlays, &s.lineOverlays, *this, add, chg, rem);
     diffTable(old.frames, s.frames, KindFrame, &old.frameOverlays, &s.frameOverlays, *this, add, chg, rem);
+    diffTable(old.codes, s.codes, KindBarcode, nullptr, nullptr, *this, add, chg, rem);
     if (old.stacking != s.stacking)
         emit stackingChanged();
     if (!(old.background == s.background) || old.background.picture.isNull() != s.background.picture.isNull())

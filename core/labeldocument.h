@@ -19,10 +19,20 @@
 // Element kinds as passed around the program; -1 where a current element means none.
 // The background picture is no element of the tables: it only ever appears as the
 // kind of an ElementRef (a selected or edited background), never in the file.
-enum ElementKind : int { KindNone = -1, KindText = 0, KindPicture = 1, KindLine = 2, KindFrame = 3, KindBackground = 4 };
+// Barcodes came later than the background, hence their code after it; the file
+// tags them by their record, never by this number.
+enum ElementKind : int {
+    KindNone = -1,
+    KindText = 0,
+    KindPicture = 1,
+    KindLine = 2,
+    KindFrame = 3,
+    KindBackground = 4,
+    KindBarcode = 5,
+};
 
-// The four kinds that have tables, in the order the file lists them.
-inline constexpr ElementKind kTableKinds[] = {KindText, KindPicture, KindLine, KindFrame};
+// The kinds that have tables, in the order the file lists them.
+inline constexpr ElementKind kTableKinds[] = {KindText, KindPicture, KindLine, KindFrame, KindBarcode};
 
 enum TextKind : int { TextPlain = 0, TextNumber = 1, TextDate = 2, TextVariable = 3, TextDatabase = 4 };
 
@@ -100,6 +110,21 @@ struct FrameObject {
     bool operator==(const FrameObject &) const = default;
 };
 
+// A barcode or 2D code. Its data is one of the text kinds, read as a text's
+// Kind is read; Caption is the data, the start number or the field name.
+struct BarcodeObject {
+    QString Kind = QStringLiteral("0"); // stored as given, as a text's
+    float Left = 0, Top = 0, Width = 40, Height = 15;
+    QString Caption;
+    std::int16_t Symbology = 20; // zint's number; 20 is Code 128
+    bool ShowText = true;        // the human-readable line below the bars
+    OleColor ForeColor = ColorBlack;
+    std::int16_t Option = 0;     // 0 the symbology's default; else check digit or error-correction level
+
+    int textKind() const; // numeric value of Kind
+    bool operator==(const BarcodeObject &) const = default;
+};
+
 // Invisible mouse target over a line or the top edge of a frame (mm).
 struct HitOverlay {
     float Left = 0, Top = 0, Width = 0, Height = 0;
@@ -141,6 +166,7 @@ struct DocumentState {
     QMap<int, PictureObject> pictures;
     QMap<int, LineObject> lines;
     QMap<int, FrameObject> frames;
+    QMap<int, BarcodeObject> codes;
     QMap<int, HitOverlay> lineOverlays, frameOverlays;
     BackgroundPicture background;
     DatabaseLink link;
@@ -162,6 +188,7 @@ public:
     QMap<int, PictureObject> lbl_Bild;
     QMap<int, LineObject> lbl_Line;
     QMap<int, FrameObject> lbl_Rahm;
+    QMap<int, BarcodeObject> lbl_Code;
     QMap<int, HitOverlay> lbl_Invis;  // over lines
     QMap<int, HitOverlay> lbl_InvisR; // over frames
     BackgroundPicture img_BPic;
@@ -194,8 +221,8 @@ public:
 
     // An element with index 1 or higher, or the background when it has a file.
     bool contains(ElementRef ref) const;
-    // Text: Left, Top and its extent; picture, frame, background: Left, Top, Width,
-    // Height; line: from (X1, Y1) to (X2, Y2). Empty for what is not there.
+    // Text: Left, Top and its extent; picture, frame, barcode, background: Left, Top,
+    // Width, Height; line: from (X1, Y1) to (X2, Y2). Empty for what is not there.
     QRectF bounds(ElementRef ref) const;
     // Puts the top-left of bounds() at topLeft, keeping the size. A text takes its
     // anchor from its new Left by its alignment; a line or frame gets its overlay laid.
@@ -216,6 +243,7 @@ public:
     void modifyPicture(int index, const std::function<void(PictureObject &)> &change);
     void modifyLine(int index, const std::function<void(LineObject &)> &change);
     void modifyFrame(int index, const std::function<void(FrameObject &)> &change);
+    void modifyBarcode(int index, const std::function<void(BarcodeObject &)> &change);
     void modifyBackground(const std::function<void(BackgroundPicture &)> &change);
     void modifySheet(const std::function<void(SheetFormat &)> &change);
     // Changes the link's three fields, then CheckDbLink (which tells the views).
@@ -227,7 +255,7 @@ public:
     // any later change lays the overlay by the table again.
     void setProvisionalOverlay(ElementRef ref, const HitOverlay &overlay);
 
-    // Stacking order of texts, pictures, lines and frames, back to front.
+    // Stacking order of texts, pictures, lines, frames and barcodes, back to front.
     // The background is always behind all of them.
     const QList<ElementRef> &stacking() const { return m_stacking; }
     void bringToFront(ElementRef ref);

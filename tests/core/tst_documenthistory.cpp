@@ -43,6 +43,13 @@ class TestDocumentHistory : public QObject {
                 d.FieldNames = {QStringLiteral("Name")};
             },
             [](LabelDocument &d) { d.bringToFront({KindFrame, 1}); },
+            [](LabelDocument &d) {
+                const int c = d.NewElement(KindBarcode);
+                d.modifyBarcode(c, [](BarcodeObject &x) { x.Caption = QStringLiteral("4006381333931"); });
+                ++d.ObjectCount;
+            },
+            [](LabelDocument &d) { d.modifyBarcode(1, [](BarcodeObject &x) { x.Symbology = 58; }); },
+            [](LabelDocument &d) { d.remove({KindBarcode, 1}); },
         };
     }
 
@@ -79,8 +86,8 @@ private slots:
         }
         QVERIFY(!history.canUndo());
         QCOMPARE(restored.count(), states.size() - 1);
-        // Views follow: undoing the two additions and the copy removed their elements.
-        QCOMPARE(removed.count(), 3);
+        // Views follow: undoing the three additions and the copy removed their elements.
+        QCOMPARE(removed.count(), 4);
         QVERIFY(doc.lbl_Text.value(0).FontName != QStringLiteral("Courier"));
 
         for (int i = 1; i < states.size(); ++i) {

@@ -40,6 +40,9 @@ void fillDocument(LabelDocument &doc)
     });
     doc.modifyLine(3, [](LineObject &l) { l = LineObject{QStringLiteral(" 1"), 10, 5, 10, 25, 3, 0x0000FF}; });
     doc.modifyFrame(3, [](FrameObject &f) { f = FrameObject{3, 4, 25, 12, 2, 2, 0xFF0000, 0x00FF00}; });
+    doc.modifyBarcode(3, [](BarcodeObject &c) {
+        c = BarcodeObject{QStringLiteral(" 1"), 20, 8, 35, 12, QStringLiteral("100"), 13, false, 0x0000FF, 1};
+    });
     doc.modifyBackground([](BackgroundPicture &b) {
         b.FileName = QStringLiteral("/x/hg.bmp");
         b.Left = 2;
@@ -47,7 +50,7 @@ void fillDocument(LabelDocument &doc)
         b.Width = 40;
         b.Height = 20;
     });
-    doc.ObjectCount = 9;
+    doc.ObjectCount = 11;
 }
 
 // The fields of an element as one comparable value (pictures without their data).
@@ -70,6 +73,10 @@ QVariant fieldsOf(const LabelDocument &doc, ElementRef ref)
     case KindFrame: {
         const FrameObject f = doc.lbl_Rahm.value(ref.index);
         return QVariantList{f.Left, f.Top, f.Width, f.Height, f.BorderWidth, f.Shape, f.BorderColor, f.FillColor};
+    }
+    case KindBarcode: {
+        const BarcodeObject c = doc.lbl_Code.value(ref.index);
+        return QVariantList{c.Kind, c.Left, c.Top, c.Width, c.Height, c.Caption, c.Symbology, c.ShowText, c.ForeColor, c.Option};
     }
     default: return {};
     }
@@ -119,6 +126,8 @@ private slots:
         QTest::newRow("picture") << int(KindPicture) << 3 << true << QRectF(12, 6, 30, 15) << int(KindPicture);
         QTest::newRow("line") << int(KindLine) << 3 << true << QRectF(10, 5, 0, 20) << int(KindLine);
         QTest::newRow("frame") << int(KindFrame) << 3 << true << QRectF(3, 4, 25, 12) << int(KindFrame);
+        QTest::newRow("barcode") << int(KindBarcode) << 3 << true << QRectF(20, 8, 35, 12) << int(KindBarcode);
+        QTest::newRow("removed barcode") << int(KindBarcode) << 2 << false << QRectF() << int(KindNone);
         QTest::newRow("background copies to a picture")
             << int(KindBackground) << 0 << true << QRectF(2, 3, 40, 20) << int(KindPicture);
         QTest::newRow("removed text") << int(KindText) << 2 << false << QRectF() << int(KindNone);
@@ -174,7 +183,7 @@ private slots:
         } else {
             QCOMPARE(fieldsOf(doc, copy), fieldsOf(doc, ref));
             QCOMPARE(doc.stacking().last(), copy);
-            QCOMPARE(int(doc.ObjectCount), 10);
+            QCOMPARE(int(doc.ObjectCount), 12);
             QCOMPARE(added.count(), 1);
             QCOMPARE(added.first().at(1).toInt(), 4);
             QCOMPARE(overlayOf(doc, copy), overlayRule(doc, copy));
@@ -237,6 +246,7 @@ private slots:
         QSignalSpy sheet(&doc, &LabelDocument::sheetChanged);
         doc.modifyText(1, [](TextObject &t) { t.Caption = QStringLiteral("neu"); });
         doc.modifyPicture(3, [](PictureObject &p) { p.Stretch = false; });
+        doc.modifyBarcode(2, [](BarcodeObject &c) { c.Caption = QStringLiteral("weg"); }); // removed
         doc.modifyText(0, [](TextObject &t) { t.FontSize = 14; }); // the prototype
         doc.modifyText(2, [](TextObject &t) { t.Caption = QStringLiteral("weg"); });
         doc.modifySheet([](SheetFormat &s) { s.setPaperMode(1); });
