@@ -6,11 +6,13 @@
 #include "labeldocument.h"
 #include "labelfile.h"
 #include "labelwalk.h"
+#include "listing.h"
 #include "paintersurface.h"
 #include "printjob.h"
 #include "recordingsurface.h"
 #include "settings.h"
 #include "support_printengine.h"
+#include "printui/support_lines.h"
 #include "userprompts.h"
 
 #include <QFile>
@@ -246,6 +248,32 @@ private slots:
         QCOMPARE(pe::printed(s), (QStringList{"Regal", "Regal", "Regal"}));
         // The view crosses it out and says why.
         QVERIFY(codeProblemAsShown(doc.lbl_Code.value(1)).contains(reason));
+    }
+
+    // The listing has a section for codes after the frames; a label without codes
+    // lists as before.
+    void listingSection()
+    {
+        LabelDocument doc;
+        RecordingSurface plain;
+        plain.scaleHeight = 1e6;
+        printListing(doc, plain, QString());
+        QVERIFY(!lineTexts(printedLines(plain)).join(u'\n').contains(QStringLiteral("Code")));
+
+        addCode(doc, 58, QStringLiteral(" 4"), QStringLiteral("Artikel"), 20.4f, 20.6f);
+        doc.modifyBarcode(1, [](BarcodeObject &c) { c.Option = 3; c.ShowText = false; });
+        addCode(doc, 13, QStringLiteral("0"), QStringLiteral("4006381333931"));
+        RecordingSurface s;
+        s.scaleHeight = 1e6;
+        printListing(doc, s, QString());
+        const QStringList got = lineTexts(printedLines(s));
+        const qsizetype at = got.indexOf(QStringLiteral("<- Code-Objekte ->"));
+        QVERIFY(at > got.indexOf(QStringLiteral("<- Rahmen-Objekte ->")));
+        QCOMPARE(got.mid(at + 1),
+                 (QStringList{"Position:|x->4     y->3", "Symbologie:|QR Code", "Breite:|20", "Höhe:|21",
+                              "Fehlerkorrektur:| 3", "Textart:|Datenbankfeld", "Text:|Artikel", " ",
+                              "Position:|x->4     y->3", "Symbologie:|EAN-13 / EAN-8", "Breite:|50", "Höhe:|22",
+                              "Klartext:|ja", "Textart:|normaler Text", "Text:|4006381333931", " "}));
     }
 
     // A value shared by the labels of a job is encoded once; the fit follows the box.
