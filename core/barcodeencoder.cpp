@@ -274,6 +274,10 @@ BarcodeSymbol encodeFitted(const BarcodeObject &code, const QString &data)
         out.error = QStringLiteral("Der Code hat keine Daten.");
         return out;
     }
+    if (!(code.Width > 0) || !(code.Height > 0)) {
+        out.error = QStringLiteral("Der Code hat keine Breite oder keine Höhe.");
+        return out;
+    }
     const QByteArray utf8 = data.toUtf8();
     const bool fixed = BarcodeEncoder::hasFixedRatio(id);
     constexpr float kFirstHeight = 50;

@@ -250,6 +250,69 @@ private slots:
         QVERIFY(codeProblemAsShown(doc.lbl_Code.value(1)).contains(reason));
     }
 
+    // As shown, bars and module widths fall on whole device pixels; printed, they
+    // lie at exact millimetres. Data a code cannot show is crossed out in red in
+    // the view; a database code shows its field's name there.
+    void drawing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("snap");
+        QTest::addColumn<QString>("shape"); // what is drawn
+        QTest::newRow("snapped") << "0" << "ABC-123" << true << "bars";
+        QTest::newRow("exact") << "0" << "ABC-123" << false << "bars";
+        QTest::newRow("running number snapped") << " 1" << "0815" << true << "bars";
+        QTest::newRow("invalid crossed out") << "0" << "" << true << "cross";
+        QTest::newRow("database field") << " 4" << "Artikel" << true << "placeholder";
+    }
+    void drawing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, caption);
+        QFETCH(bool, snap);
+        QFETCH(QString, shape);
+        LabelDocument doc;
+        smallSheet(doc);
+        addCode(doc, 20, kind, caption, 33.3f, 12);
+        RecordingSurface s; // 600 dpi
+        WalkOptions o;
+        o.X = 1.05;
+        o.snapCodesToPixels = snap;
+        drawLabelAsShown(doc, s, o);
+        const QList<RecordingSurface::Call> bars = s.callsOf(QStringLiteral("FilledBox"));
+        if (shape == u"cross") {
+            QVERIFY(bars.isEmpty());
+            QCOMPARE(s.callsOf(QStringLiteral("Line")).size(), 2);
+            QCOMPARE(s.callsOf(QStringLiteral("Line")).first().color, OleColor(0x0000FF));
+            QVERIFY(codeProblemAsShown(doc.lbl_Code.value(1)).contains(QStringLiteral("keine Daten")));
+            return;
+        }
+        if (shape == u"placeholder") {
+            QVERIFY(bars.isEmpty());
+            QCOMPARE(s.callsOf(QStringLiteral("Box")).size(), 1);
+            QCOMPARE(pe::printed(s), QStringList{"Artikel"});
+            QVERIFY(codeProblemAsShown(doc.lbl_Code.value(1)).isEmpty());
+            return;
+        }
+        QVERIFY(bars.size() > 10);
+        BarcodeEncoder enc;
+        const BarcodeObject &c = doc.lbl_Code.value(1);
+        const BarcodeSymbol &sym = enc.encode(c, *codeDataAsShown(c));
+        const double px = 25.4 / 600;
+        const double module = snap ? std::floor(sym.xScale / px) * px : sym.xScale;
+        const double left = snap ? std::round((o.X + c.Left) / px) * px : o.X + c.Left;
+        for (int i = 0; i < bars.size(); ++i) {
+            const double x1 = bars[i].args[0], x2 = bars[i].args[2];
+            const double modules = sym.bars[i].x(), width = sym.bars[i].width();
+            QVERIFY2(qAbs(x1 - (left + modules * module)) < 1e-9 && qAbs(x2 - x1 - width * module) < 1e-9,
+                     qPrintable(QStringLiteral("bar %1 at %2..%3").arg(i).arg(x1).arg(x2)));
+            if (snap)
+                QVERIFY(qAbs(x1 / px - std::round(x1 / px)) < 1e-6);
+        }
+        QVERIFY(bars.last().args[2] <= o.X + c.Left + c.Width + 1e-9);
+        QCOMPARE(pe::printed(s), QStringList{*codeDataAsShown(c)}); // the human-readable line
+    }
+
     // The listing has a section for codes after the frames; a label without codes
     // lists as before.
     void listingSection()
