@@ -149,6 +149,10 @@ QString allowedText(const QString &zint)
     if (!m.hasMatch())
         return {};
     QString what = m.captured(1);
+    if (what == u"alphanumerics")
+        what = QStringLiteral("Großbuchstaben und Ziffern");
+    what.replace(QStringLiteral("alphanumerics"), QStringLiteral("Großbuchstaben, Ziffern"));
+    what.replace(QStringLiteral("space"), QStringLiteral("Leerzeichen"));
     what.replace(QStringLiteral("digits"), QStringLiteral("Ziffern"));
     what.replace(QStringLiteral("upper case A-Z"), QStringLiteral("Großbuchstaben A-Z"));
     what.replace(QStringLiteral("letters"), QStringLiteral("Buchstaben"));

@@ -3,6 +3,7 @@
 // cannot show.
 
 #include "barcodeencoder.h"
+#include "elementdraw.h"
 #include "labeldocument.h"
 #include "labelfile.h"
 #include "labelwalk.h"
@@ -311,6 +312,34 @@ private slots:
         }
         QVERIFY(bars.last().args[2] <= o.X + c.Left + c.Width + 1e-9);
         QCOMPARE(pe::printed(s), QStringList{*codeDataAsShown(c)}); // the human-readable line
+    }
+
+    // Every symbology offered takes a number, a text with umlauts and a long value:
+    // a symbol, or a German reason, never a crash.
+    void everySymbologyEncodesOrSaysWhy()
+    {
+        const QStringList values{QStringLiteral("12345670"), QString::fromUtf8("Größe ÄÖÜ"), QString(3000, u'9'),
+                                 QStringLiteral("[01]09501101530003")};
+        int encoded = 0;
+        for (const BarcodeSymbology &sym : BarcodeEncoder::symbologies()) {
+            BarcodeObject c;
+            c.Symbology = std::int16_t(sym.id);
+            for (const QString &v : values) {
+                BarcodeEncoder enc;
+                const BarcodeSymbol &out = enc.encode(c, v);
+                if (out.ok()) {
+                    ++encoded;
+                    QVERIFY2(out.width > 0 && out.height > 0 && out.xScale > 0, qPrintable(sym.name));
+                    QVERIFY(out.width * out.xScale <= c.Width + 1e-6 && out.height * out.yScale <= c.Height + 1e-6);
+                    RecordingSurface s;
+                    drawBarcodeElement(s, c, out, 0, 0, QStringLiteral("DejaVu Sans"), true);
+                } else {
+                    QVERIFY2(!out.error.contains(QStringLiteral("Error")), qPrintable(out.error));
+                }
+            }
+        }
+        QVERIFY(encoded > BarcodeEncoder::symbologies().size());
+        QCOMPARE(BarcodeEncoder::symbologies().first().name, QStringLiteral("EAN-13 / EAN-8"));
     }
 
     // The listing has a section for codes after the frames; a label without codes
