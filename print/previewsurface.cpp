@@ -11,7 +11,7 @@
 #include <cmath>
 
 namespace {
-enum Op { OpText, OpLine, OpBox, OpFilledBox, OpCircle, OpPicture };
+enum Op { OpText, OpLine, OpBox, OpFilledBox, OpCircle, OpPicture, OpFilledBoxes };
 
 const QColor kMarkColor(200, 200, 200);
 } // namespace
@@ -178,6 +178,17 @@ void PreviewSurface::drawFilledBox(double x1, double y1, double x2, double y2, O
     recordShape(OpFilledBox, x1, y1, x2, y2, color);
 }
 
+// One call for all bars of a code: a preview of many labels stays small, and
+// the printer gets them as one fill again.
+void PreviewSurface::drawFilledBoxes(const QList<QRectF> &boxes, double x, double y, double sx, double sy,
+                                     OleColor color)
+{
+    Call &call = record(OpFilledBoxes);
+    call.a[0] = x, call.a[1] = y, call.a[2] = sx, call.a[3] = sy;
+    call.color = color;
+    call.boxes = boxes;
+}
+
 void PreviewSurface::drawCircle(double cx, double cy, double r, OleColor color, double aspect)
 {
     recordShape(OpCircle, cx, cy, r, aspect, color);
@@ -230,6 +241,7 @@ void PreviewSurface::playPage(int index, DrawingSurface &onto) const
         case OpBox: onto.Box(c.a[0] + dx, c.a[1] + dy, c.a[2] + dx, c.a[3] + dy, c.color); break;
         case OpFilledBox: onto.FilledBox(c.a[0] + dx, c.a[1] + dy, c.a[2] + dx, c.a[3] + dy, c.color); break;
         case OpCircle: onto.Circle(c.a[0] + dx, c.a[1] + dy, c.a[2], c.color, c.a[3]); break;
+        case OpFilledBoxes: onto.FilledBoxes(c.boxes, c.a[0] + dx, c.a[1] + dy, c.a[2], c.a[3], c.color); break;
         case OpPicture:
             if (c.sized)
                 onto.PaintPicture(c.picture, c.a[0] + dx, c.a[1] + dy, c.a[2], c.a[3]);

@@ -16,7 +16,8 @@
 
 namespace {
 
-// A 3 x 2 sheet of 60 x 40 mm labels, each with a frame, a running number and a prompted text.
+// A 3 x 2 sheet of 60 x 40 mm labels, each with a frame, a running number, a
+// prompted text and a code of the running number.
 void fill(LabelDocument &doc)
 {
     pe::setSheet(doc, 3, 2, 60, 40, 12, 20, 4, 6);
@@ -28,6 +29,13 @@ void fill(LabelDocument &doc)
     f.Width = 50;
     f.Height = 30;
     doc.lbl_Rahm[1] = f;
+    BarcodeObject c;
+    c.Kind = QStringLiteral(" 1");
+    c.Caption = QStringLiteral("4711");
+    c.Left = 5;
+    c.Top = 20;
+    c.ShowText = false; // its place follows the surface's own text metrics
+    doc.lbl_Code[1] = c;
 }
 
 // Drawing calls with their page, in order.
@@ -35,7 +43,8 @@ QStringList drawn(const RecordingSurface &s)
 {
     QStringList out;
     for (const auto &c : s.calls)
-        if (c.op == QLatin1String("Print") || c.op == QLatin1String("Box") || c.op == QLatin1String("Line"))
+        if (c.op == QLatin1String("Print") || c.op == QLatin1String("Box") || c.op == QLatin1String("Line")
+            || c.op == QLatin1String("FilledBox"))
             out << QStringLiteral("p%1 ").arg(c.page) + RecordingSurface::format(c);
     return out;
 }
