@@ -177,6 +177,7 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
     };
     bool unreadField = false;
     o.codeData = [&](int index, const BarcodeObject &c) -> QString {
+        unreadField = false;
         if (c.textKind() == TextVariable) {
             // A code is asked for once per job: every label carries the same code.
             if (in.number != 1)

@@ -114,7 +114,8 @@ private:
     {
         if (outside(o.X + c.Left, o.Y + c.Top))
             return false;
-        const QString font = doc.lbl_Text.value(0).FontName;
+        const auto prototype = doc.lbl_Text.constFind(0);
+        const QString font = prototype != doc.lbl_Text.constEnd() ? prototype->FontName : QStringLiteral("Arial");
         QString data;
         if (o.codeData) {
             data = o.codeData(ref.index, c);
