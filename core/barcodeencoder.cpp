@@ -225,6 +225,25 @@ SymbolPtr run(int id, int option, bool showText, const QByteArray &utf8, float h
     return s;
 }
 
+// A hexagon's corners, as zint's own drawings place them: pointed at the top and
+// bottom, or at the sides when turned by 90 degrees.
+QPolygonF hexagon(const zint_vector_hexagon &h)
+{
+    const double r = h.diameter / 2, half = h.diameter / 4, across = 0.43301270189221932 * h.diameter;
+    const bool upright = h.rotation == 0 || h.rotation == 180;
+    QPolygonF p;
+    const auto at = [&](double along, double side) {
+        p << (upright ? QPointF(h.x + side, h.y + along) : QPointF(h.x + along, h.y + side));
+    };
+    at(r, 0);
+    at(half, across);
+    at(-half, across);
+    at(-r, 0);
+    at(-half, -across);
+    at(half, -across);
+    return p;
+}
+
 // zint gives a matrix symbol's dark modules as runs along each row; runs of the
 // same columns in the rows below join one rectangle. Fewer rectangles make a
 // smaller PDF page and a faster one.
@@ -257,7 +276,7 @@ void takeShapes(const zint_symbol &s, BarcodeSymbol &out)
         if (r->colour != 8) // white: nothing to print
             out.bars.append(QRectF(r->x, r->y, r->width, r->height));
     for (const zint_vector_hexagon *h = v.hexagons; h; h = h->next)
-        out.dots.append({h->x, h->y, h->diameter});
+        out.hexagons.append(hexagon(*h));
     for (const zint_vector_circle *c = v.circles; c; c = c->next)
         out.rings.append({c->x, c->y, c->diameter, c->width, c->colour != 0});
     for (const zint_vector_string *t = v.strings; t; t = t->next)

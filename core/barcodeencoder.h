@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 
@@ -18,14 +19,13 @@ struct BarcodeSymbology {
 // One encoded symbol. Coordinates are modules (the narrowest bar's width),
 // origin top-left, y down; draw it scaled by xScale/yScale mm per module.
 struct BarcodeSymbol {
-    struct Dot { double x, y, d; };                    // a hexagon's centre and diameter
     struct Ring { double x, y, d, w; bool background; }; // circle outline (w 0: a disc)
     struct Text { double x, y, size; int align; QString text; }; // y baseline; align 0 centre, 1 left, 2 right
 
     double width = 0, height = 0; // whole symbol, modules
     double xScale = 0, yScale = 0; // mm per module in the element's box
     QList<QRectF> bars;
-    QList<Dot> dots;
+    QList<QPolygonF> hexagons; // MaxiCode's modules
     QList<Ring> rings;
     QList<Text> texts;
     QString error; // German; the symbol is empty when set

@@ -48,6 +48,13 @@ void DrawingSurface::FilledBoxes(const QList<QRectF> &boxes, double x, double y,
         drawFilledBoxes(boxes, x, y, sx, sy, color);
 }
 
+void DrawingSurface::FilledPolygons(const QList<QPolygonF> &polygons, double x, double y, double sx, double sy,
+                                    OleColor color)
+{
+    if (!polygons.isEmpty())
+        drawFilledPolygons(polygons, x, y, sx, sy, color);
+}
+
 void DrawingSurface::drawFilledBoxes(const QList<QRectF> &boxes, double x, double y, double sx, double sy,
                                      OleColor color)
 {

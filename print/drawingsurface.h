@@ -6,6 +6,7 @@
 #include "units.h"
 
 #include <QList>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 
@@ -52,6 +53,8 @@ public:
     // Rectangles on a grid whose (0, 0) lies at (x, y) mm and whose unit is sx by sy
     // mm, in one colour as one shape: a code's bars in its modules. The position stays.
     void FilledBoxes(const QList<QRectF> &boxes, double x, double y, double sx, double sy, OleColor color);
+    // Polygons on such a grid, filled in colour: MaxiCode's hexagons. The position stays.
+    void FilledPolygons(const QList<QPolygonF> &polygons, double x, double y, double sx, double sy, OleColor color);
     // Ellipse around (cx, cy); aspect = height / width; r is the horizontal
     // semi-axis when aspect < 1, else the vertical one. Leaves the position at the centre.
     void Circle(double cx, double cy, double r, OleColor color, double aspect);
@@ -91,6 +94,8 @@ protected:
     // One by one unless the surface can do better.
     virtual void drawFilledBoxes(const QList<QRectF> &boxes, double x, double y, double sx, double sy,
                                  OleColor color);
+    virtual void drawFilledPolygons(const QList<QPolygonF> &polygons, double x, double y, double sx, double sy,
+                                    OleColor color) = 0;
     virtual void drawCircle(double cx, double cy, double r, OleColor color, double aspect) = 0;
     virtual bool drawPicture(const LabelPicture &pic, double x, double y, std::optional<double> w,
                              std::optional<double> h) = 0;

@@ -103,13 +103,8 @@ void drawBarcodeElement(DrawingSurface &s, const BarcodeObject &c, const Barcode
     // Snapped, the grid starts on a whole pixel: module edges fall on pixel edges.
     s.FilledBoxes(sym.bars, ax.at(0), ay.at(0), ax.scale, ay.scale, color);
 
-    if (!sym.dots.isEmpty() || !sym.rings.isEmpty()) {
-        s.DrawWidth = 1;
-        s.FillStyle = 0;
-        s.FillColor = color;
-        // Hexagons as discs of the same size: a scanner looks for their centres.
-        for (const BarcodeSymbol::Dot &d : sym.dots)
-            s.Circle(ax.at(d.x), ay.at(d.y), d.d / 2 * ax.scale, color, 1);
+    s.FilledPolygons(sym.hexagons, ax.at(0), ay.at(0), ax.scale, ay.scale, color);
+    if (!sym.rings.isEmpty()) {
         s.FillStyle = 1;
         for (const BarcodeSymbol::Ring &r : sym.rings) {
             if (r.background)

@@ -186,6 +186,23 @@ void PainterSurface::drawFilledBoxes(const QList<QRectF> &boxes, double x, doubl
     p->restore();
 }
 
+void PainterSurface::drawFilledPolygons(const QList<QPolygonF> &polygons, double x, double y, double sx, double sy,
+                                        OleColor color)
+{
+    QPainter *p = drawingPainter();
+    if (!p)
+        return;
+    QPainterPath path;
+    for (const QPolygonF &poly : polygons)
+        path.addPolygon(poly);
+    p->save();
+    p->translate(toPxX(x), toPxY(y));
+    p->scale(sx * m_dpiX / kMmPerInch, sy * m_dpiY / kMmPerInch);
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->fillPath(path, oleToQColor(color));
+    p->restore();
+}
+
 void PainterSurface::drawCircle(double cx, double cy, double r, OleColor color, double aspect)
 {
     QPainter *p = drawingPainter();

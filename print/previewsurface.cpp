@@ -11,7 +11,7 @@
 #include <cmath>
 
 namespace {
-enum Op { OpText, OpLine, OpBox, OpFilledBox, OpCircle, OpPicture, OpFilledBoxes };
+enum Op { OpText, OpLine, OpBox, OpFilledBox, OpCircle, OpPicture, OpFilledBoxes, OpFilledPolygons };
 
 const QColor kMarkColor(200, 200, 200);
 } // namespace
@@ -189,6 +189,15 @@ void PreviewSurface::drawFilledBoxes(const QList<QRectF> &boxes, double x, doubl
     call.boxes = boxes;
 }
 
+void PreviewSurface::drawFilledPolygons(const QList<QPolygonF> &polygons, double x, double y, double sx, double sy,
+                                        OleColor color)
+{
+    Call &call = record(OpFilledPolygons);
+    call.a[0] = x, call.a[1] = y, call.a[2] = sx, call.a[3] = sy;
+    call.color = color;
+    call.polygons = polygons;
+}
+
 void PreviewSurface::drawCircle(double cx, double cy, double r, OleColor color, double aspect)
 {
     recordShape(OpCircle, cx, cy, r, aspect, color);
@@ -242,6 +251,9 @@ void PreviewSurface::playPage(int index, DrawingSurface &onto) const
         case OpFilledBox: onto.FilledBox(c.a[0] + dx, c.a[1] + dy, c.a[2] + dx, c.a[3] + dy, c.color); break;
         case OpCircle: onto.Circle(c.a[0] + dx, c.a[1] + dy, c.a[2], c.color, c.a[3]); break;
         case OpFilledBoxes: onto.FilledBoxes(c.boxes, c.a[0] + dx, c.a[1] + dy, c.a[2], c.a[3], c.color); break;
+        case OpFilledPolygons:
+            onto.FilledPolygons(c.polygons, c.a[0] + dx, c.a[1] + dy, c.a[2], c.a[3], c.color);
+            break;
         case OpPicture:
             if (c.sized)
                 onto.PaintPicture(c.picture, c.a[0] + dx, c.a[1] + dy, c.a[2], c.a[3]);

@@ -60,6 +60,17 @@ void RecordingSurface::drawFilledBox(double x1, double y1, double x2, double y2,
     record(QStringLiteral("FilledBox"), {x1, y1, x2, y2}, color);
 }
 
+void RecordingSurface::drawFilledPolygons(const QList<QPolygonF> &polygons, double x, double y, double sx, double sy,
+                                          OleColor color)
+{
+    for (const QPolygonF &poly : polygons) {
+        QList<double> args;
+        for (const QPointF &pt : poly)
+            args << x + pt.x() * sx << y + pt.y() * sy;
+        record(QStringLiteral("FilledPolygon"), args, color);
+    }
+}
+
 void RecordingSurface::drawCircle(double cx, double cy, double r, OleColor color, double aspect)
 {
     record(QStringLiteral("Circle"), {cx, cy, r, aspect}, color);

@@ -12,7 +12,7 @@
 class RecordingSurface : public DrawingSurface {
 public:
     struct Call {
-        QString op;          // "Print", "Line", "Box", "FilledBox", "Circle", "PaintPicture", "NewPage", "EndDoc", "KillDoc", "Tab"
+        QString op;          // "Print", "Line", "Box", "FilledBox", "FilledPolygon", "Circle", "PaintPicture", "NewPage", "EndDoc", "KillDoc", "Tab"
         QList<double> args;  // mm, in the order of the call (Circle: cx, cy, r, aspect)
         QString text;        // Print: the string
         OleColor color = 0;
@@ -65,6 +65,9 @@ protected:
     void drawLine(double x1, double y1, double x2, double y2, OleColor color) override;
     void drawBox(double x1, double y1, double x2, double y2, OleColor color) override;
     void drawFilledBox(double x1, double y1, double x2, double y2, OleColor color) override;
+    // One "FilledPolygon" per polygon, its corners in mm.
+    void drawFilledPolygons(const QList<QPolygonF> &polygons, double x, double y, double sx, double sy,
+                            OleColor color) override;
     void drawCircle(double cx, double cy, double r, OleColor color, double aspect) override;
     bool drawPicture(const LabelPicture &pic, double x, double y, std::optional<double> w,
                      std::optional<double> h) override;

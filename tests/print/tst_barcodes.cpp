@@ -320,7 +320,7 @@ private slots:
     {
         const QStringList values{QStringLiteral("12345670"), QString::fromUtf8("Größe ÄÖÜ"), QString(3000, u'9'),
                                  QStringLiteral("[01]09501101530003")};
-        int encoded = 0;
+        int encoded = 0, hexagonCodes = 0;
         for (const BarcodeSymbology &sym : BarcodeEncoder::symbologies()) {
             BarcodeObject c;
             c.Symbology = std::int16_t(sym.id);
@@ -331,14 +331,24 @@ private slots:
                     ++encoded;
                     QVERIFY2(out.width > 0 && out.height > 0 && out.xScale > 0, qPrintable(sym.name));
                     QVERIFY(out.width * out.xScale <= c.Width + 1e-6 && out.height * out.yScale <= c.Height + 1e-6);
+                    // Every bar and hexagon drawn, all of them inside the box.
                     RecordingSurface s;
-                    drawBarcodeElement(s, c, out, 0, 0, QStringLiteral("DejaVu Sans"), true);
+                    drawBarcodeElement(s, c, out, 0, 0, QStringLiteral("DejaVu Sans"), false);
+                    QCOMPARE(s.callsOf(QStringLiteral("FilledBox")).size(), out.bars.size());
+                    const QList<RecordingSurface::Call> hexagons = s.callsOf(QStringLiteral("FilledPolygon"));
+                    QCOMPARE(hexagons.size(), out.hexagons.size());
+                    for (const auto &call : s.callsOf(QStringLiteral("FilledBox")) + hexagons)
+                        for (qsizetype i = 0; i < call.args.size(); ++i)
+                            QVERIFY2(call.args[i] > -1e-4 && call.args[i] <= (i % 2 ? c.Height : c.Width) + 1e-4,
+                                     qPrintable(sym.name + u' ' + RecordingSurface::format(call)));
+                    hexagonCodes += hexagons.isEmpty() ? 0 : 1;
                 } else {
                     QVERIFY2(!out.error.contains(QStringLiteral("Error")), qPrintable(out.error));
                 }
             }
         }
         QVERIFY(encoded > BarcodeEncoder::symbologies().size());
+        QVERIFY(hexagonCodes > 0); // MaxiCode
         QCOMPARE(BarcodeEncoder::symbologies().first().name, QStringLiteral("EAN-13 / EAN-8"));
     }
 
