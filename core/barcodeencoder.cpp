@@ -301,6 +301,12 @@ BarcodeSymbol encodeFitted(const BarcodeObject &code, const QString &data)
         out.error = QStringLiteral("Der Code hat keine Breite oder keine Höhe.");
         return out;
     }
+    // No sheet is larger; beyond it a hostile file would only make drawing crawl.
+    constexpr float kLargest = 2000;
+    if (code.Width > kLargest || code.Height > kLargest) {
+        out.error = QStringLiteral("Der Code ist größer als %1 mm.").arg(int(kLargest));
+        return out;
+    }
     const QByteArray utf8 = data.toUtf8();
     const bool fixed = BarcodeEncoder::hasFixedRatio(id);
     constexpr float kFirstHeight = 50;
