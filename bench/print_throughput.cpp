@@ -1,8 +1,9 @@
 // Print throughput and memory: a linked label (three field texts, one literal,
 // a frame and a line) printed to PDF through the print job from real SQLite,
-// dBASE and CSV tables. The peak memory of each run at each size, then ours
-// and a bare QPdfWriter loop drawing the same primitives run in turn, pair by
-// pair, and the median of their ratios.
+// dBASE, Paradox and CSV tables (not Access: we have no writer for its files).
+// The peak memory of each run at each size, then ours and a bare QPdfWriter
+// loop drawing the same primitives run in turn, pair by pair, and the median
+// of their ratios.
 //   print_throughput [--pairs N] [--ratio RECORDS] [RECORDS...]
 //                    (default 10000 100000 1000000, 5 pairs at 100000)
 #include "benchtables.h"
@@ -72,6 +73,11 @@ Source makeSource(const QString &kind, qint64 n, const QString &folder)
         if (!QFile::exists(dir + "/T.DBF"))
             bench::makeDbf(dir + "/T.DBF", n);
         return {"dBASE", QStringLiteral("dBASE III;"), dir, QStringLiteral("T")};
+    }
+    if (kind == QLatin1String("paradox")) {
+        if (!QFile::exists(dir + "/T.DB"))
+            bench::makeParadox(dir + "/T.DB", n);
+        return {"Paradox", QStringLiteral("Paradox 4.x;"), dir, QStringLiteral("T")};
     }
     if (kind == QLatin1String("csv")) {
         if (!QFile::exists(dir + "/t.csv"))
@@ -214,7 +220,7 @@ int main(int argc, char **argv)
     const QString pdf = dir.filePath("out.pdf");
 
     std::printf("peak memory while printing (MiB; labels/s in brackets)\n%10s", "records");
-    const QStringList kinds{"sqlite", "dbase", "csv"};
+    const QStringList kinds{"sqlite", "dbase", "paradox", "csv"};
     for (const QString &k : kinds)
         std::printf(" %22s", makeSource(k, 1, dir.path()).kind);
     std::printf("\n");

@@ -77,6 +77,9 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         SettingsStore::setFolder(m_settings.path());
+        QFile csv(m_tables.filePath("liste.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("Nr;Name\n1;a\n2;b\n3;c\n4;d\n");
     }
 
     void imposition_data()
@@ -238,10 +241,6 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, table);
         QFETCH(QString, file);
-        QFile csv(m_tables.filePath("liste.csv"));
-        QVERIFY(csv.open(QIODevice::WriteOnly));
-        csv.write("Nr;Name\n1;a\n2;b\n3;c\n4;d\n");
-        csv.close();
         LabelDocument doc;
         pe::setSheet(doc, 3, 3, 50, 30);
         doc.link = DatabaseLink{connect, name, table};
