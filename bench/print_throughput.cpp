@@ -6,6 +6,7 @@
 // of their ratios.
 //   print_throughput [--pairs N] [--ratio RECORDS] [RECORDS...]
 //                    (default 10000 100000 1000000, 5 pairs at 100000)
+#include "accesstable.h"
 #include "benchtables.h"
 #include "dataaccess.h"
 #include "labeldocument.h"
@@ -83,7 +84,7 @@ Source makeSource(const QString &kind, qint64 n, const QString &folder)
     }
     if (kind == QLatin1String("access")) {
         if (!QFile::exists(dir + "/t.mdb")
-            && !bench::makeAccess(dir + "/t.mdb", n, QStringLiteral(FIXTURES_DIR "/db/access/testUnicodeCompV2003.mdb")))
+            && !support::makeAccessTable(dir + "/t.mdb", n, QStringLiteral(FIXTURES_DIR "/db/access/testUnicodeCompV2003.mdb")))
             std::fprintf(stderr, "  no Access table: the fixture is not the one expected\n");
         return {"Access", QStringLiteral(";"), dir + "/t.mdb", QStringLiteral("Table"),
                 {QStringLiteral("Unicode"), QStringLiteral("Unicode"), QStringLiteral("ID")}};

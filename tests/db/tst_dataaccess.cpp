@@ -3,6 +3,7 @@
 #include "dataaccess.h"
 #include "labeldocument.h"
 #include "settings.h"
+#include "support/accesstable.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,8 +74,8 @@ private slots:
     void forwardOnlyMatchesSnapshot();
     void csvForms_data();
     void csvForms();
-    void tableCutWhileRead_data();
-    void tableCutWhileRead();
+    void longTableReadAndCut_data();
+    void longTableReadAndCut();
     void paradoxCodepage();
     void postgres();
     void postgresPasswordIsAskedFor();
@@ -493,6 +494,10 @@ static QString writeLongTable(const QString &kind, const QString &folder)
         writeFile(folder + "/t.csv", content);
         return folder + "/t.csv";
     }
+    if (kind == u"Access") {
+        support::makeAccessTable(folder + "/t.mdb", n, kDb + "/access/testUnicodeCompV2003.mdb");
+        return folder + "/t.mdb";
+    }
     if (kind == u"dBASE") {
         // The real table's records over and over, the header's count to match.
         const QByteArray real = readFile(kDb + "/dbase/dbase_03.dbf");
@@ -525,27 +530,34 @@ static QString writeLongTable(const QString &kind, const QString &folder)
     return folder + "/T.DB";
 }
 
-void TestDataAccess::tableCutWhileRead_data()
+void TestDataAccess::longTableReadAndCut_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("connect");
     QTest::newRow("CSV") << "CSV" << "Text (CSV);";
     QTest::newRow("dBASE") << "dBASE" << "dBASE III;";
+#ifdef HAVE_LIBMDB
+    QTest::newRow("Access") << "Access" << ";";
+#endif
 #ifdef HAVE_PXLIB
     QTest::newRow("Paradox") << "Paradox" << "Paradox 4.x;";
 #endif
 }
 
-void TestDataAccess::tableCutWhileRead()
+void TestDataAccess::longTableReadAndCut()
 {
     QFETCH(QString, kind);
     QFETCH(QString, connect);
     QTemporaryDir dir;
     const QString file = writeLongTable(kind, dir.path());
+    const bool fileKind = kind == u"Access"; // the others are folders of tables
     QString error;
-    auto db = OpenDatabase(dir.path(), connect, &error);
+    auto db = OpenDatabase(fileKind ? file : dir.path(), connect, &error);
     QVERIFY2(db, qPrintable(error));
-    auto rs = db->OpenForwardOnly("t", &error);
+    const QString table = fileKind ? QStringLiteral("Table") : QStringLiteral("t");
+    // Across read blocks and batches as the snapshot; then cut while it is read.
+    compareForwardOnly(*db, table);
+    auto rs = db->OpenForwardOnly(table, &error);
     QVERIFY2(rs, qPrintable(error));
     QCOMPARE(rs->RecordCount(), qint64(20000));
     QVERIFY(QFile::resize(file, QFileInfo(file).size() / 2));
