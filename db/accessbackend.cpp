@@ -508,6 +508,7 @@ public:
         ++m_taken;
         return true;
     }
+
 private:
     bool start(bool count, QStringList *names, qint64 *rows, QString *error)
     {
@@ -580,7 +581,7 @@ private:
         m_child.stop();
         m_batch.clear();
         if (error->isEmpty())
-            *error = QStringLiteral("Die Tabelle \"%1\" ist nicht vollständig lesbar.").arg(m_source);
+            *error = unreadable();
         return false;
     }
     QString unreadable() const

@@ -1,6 +1,7 @@
 // Running a reader of a foreign library in a child process: a damaged file
 // that makes the library crash, loop or eat memory costs the child, not the
-// program. The child hands its result back through a pipe.
+// program. The child hands its result back through a pipe: one answer, or a
+// stream of frames that the parent takes as it needs them.
 #include "dao_internal.h"
 
 #include <QElapsedTimer>
