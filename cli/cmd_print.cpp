@@ -192,6 +192,7 @@ int cmdPrint(const QStringList &args)
         std::optional<QString> records, copiesField;
         bool printError = false;
         bool refused = false; // the run stops: nothing of it is printed
+        qint64 withoutCode = 0; // labels whose code could not show its data
         Steps(PrinterDocument &p, RecordingPrompts &r) : printer(p), prompts(r) {}
 
         BatchLoad load(int, const BatchEntry &entry) override
@@ -224,6 +225,7 @@ int cmdPrint(const QStringList &args)
             for (qsizetype m = msgs; m < prompts.messages.size(); ++m)
                 if (prompts.messages[m].title == QLatin1String("Fehler beim Druck"))
                     printError = true;
+            withoutCode += r.labelsWithoutCode;
             in.startColumn = r.nextColumn;
             in.startRow = r.nextRow;
             refused = refused || r.copiesFieldMissing;
@@ -250,6 +252,9 @@ int cmdPrint(const QStringList &args)
     }
     const bool failed = result.linkLost || result.notPrinted || steps.printError;
     const qint64 labels = result.labelsDrawn;
+    // Those are no labels to pass on as printed.
+    if (steps.withoutCode > 0)
+        say(QStringLiteral("%1 Label ohne ihren Code").arg(steps.withoutCode));
     if (preview)
         return writePngPages(*preview, pngDir, labels) && !failed ? 0 : 2;
 

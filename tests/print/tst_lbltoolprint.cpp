@@ -573,6 +573,7 @@ private slots:
         const QString badLabel = write(wrong, "falsch.lbl");
         QCOMPARE(run({"--pdf", m_dir.filePath("falsch.pdf"), badLabel + ":4"}, &err), 2);
         QCOMPARE(err.count("falsch.lbl"), 1);
+        QVERIFY2(err.contains("4 Label ohne ihren Code"), qPrintable(err));
         QVERIFY2(err.contains("40063A133393"), qPrintable(err));
     }
 
