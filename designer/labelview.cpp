@@ -380,8 +380,9 @@ ElementRef LabelView::hitTest(QPointF mm, ElementRef ignore) const
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         if (isElementHidden(*it) || *it == ignore)
             continue;
-        // Texts and pictures are their own targets; lines and frames only their overlays.
-        if ((it->kind == KindText || it->kind == KindPicture) && m_doc.bounds(*it).contains(mm))
+        // Texts, pictures and codes are their own targets; lines and frames only their overlays.
+        if ((it->kind == KindText || it->kind == KindPicture || it->kind == KindBarcode)
+            && m_doc.bounds(*it).contains(mm))
             return *it;
     }
     return {};

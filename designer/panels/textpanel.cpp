@@ -7,6 +7,7 @@
 #include "numberform.h"
 #include "pickers.h"
 #include "sharedcontrols.h"
+#include "textkinds.h"
 #include "units.h"
 #include "userprompts.h"
 #include "valueslider.h"
@@ -82,27 +83,9 @@ QIcon alignIcon(Qt::Alignment a)
     return QIcon(pm);
 }
 
-// A key that would change the text of an edit field.
-bool editsText(const QKeyEvent *k)
-{
-    if (k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Undo)
-        || k->matches(QKeySequence::Redo) || k->matches(QKeySequence::Delete))
-        return true;
-    if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete)
-        return true;
-    const QString t = k->text();
-    return !t.isEmpty() && t.at(0).isPrint();
-}
-
 } // namespace
 
-const QStringList &TextPanel::kindCaptions()
-{
-    static const QStringList captions = {QStringLiteral("normaler Text"), QStringLiteral("lfd. Nummer"),
-                                         QStringLiteral("Druck-Datum"), QStringLiteral("Variabel "),
-                                         QStringLiteral("aus Datenbank")};
-    return captions;
-}
+const QStringList &TextPanel::kindCaptions() { return textkinds::captions(); }
 
 bool TextPanel::acceptsFontSize(int points) { return points > 0 && points < 2000; }
 
@@ -380,24 +363,8 @@ void TextPanel::showCaption(const QString &caption)
 
 void TextPanel::fillCaptionList(bool fieldNames)
 {
-    const QString keep = m_caption->currentText();
-    QStringList names;
-    if (fieldNames) {
-        for (const QString &f : document().FieldNames)
-            if (!f.isEmpty() && !names.contains(f))
-                names.append(f);
-        sortNames(names);
-    }
     const QScopedValueRollback<bool> showing(m_showing, true);
-    const QSignalBlocker block(m_caption);
-    m_caption->clear();
-    m_caption->addItems(names);
-    m_caption->setCurrentIndex(-1);
-    m_caption->setEditText(keep);
-    // A database field is chosen from the list, not typed, pasted or dropped.
-    QLineEdit *edit = m_caption->lineEdit();
-    edit->setContextMenuPolicy(fieldNames ? Qt::NoContextMenu : Qt::DefaultContextMenu);
-    edit->setAcceptDrops(!fieldNames);
+    textkinds::fillCaptionList(*m_caption, document(), fieldNames);
 }
 
 void TextPanel::enableSingleTextControls()
@@ -448,10 +415,7 @@ void TextPanel::chooseTextKind(int kind)
     edit(QStringLiteral("Text-Art"), [&] {
         document().modifyText(i, [&](TextObject &t) {
             t.Kind = QStringLiteral(" %1").arg(kind);
-            if (kind == TextNumber)
-                t.Caption = runningNumberText(t.Caption, 1); // the first number of the run
-            else if (kind == TextDate)
-                t.Caption = printDateText(); // stands for the date of printing
+            t.Caption = textkinds::captionForKind(kind, t.Caption);
         });
     });
     {
@@ -588,10 +552,8 @@ bool TextPanel::eventFilter(QObject *watched, QEvent *e)
         return ObjectPanel::eventFilter(watched, e);
     const auto *k = static_cast<QKeyEvent *>(e);
     if ((watched == m_caption || watched == m_caption->lineEdit()) && m_kindGroup->checkedId() == TextDatabase
-        && editsText(k)) {
-        context().prompts().message(QStringLiteral("Datenbank-Feld"),
-                                    QStringLiteral("wählen Sie einen Eintrag aus der Liste"), MsgIcon::Information,
-                                    MsgButtons::Ok);
+        && textkinds::editsText(k)) {
+        textkinds::refuseTypedField(context().prompts());
         return true;
     }
     // The font list is chosen from, never searched by typing.
