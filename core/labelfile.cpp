@@ -1,5 +1,6 @@
 #include "labelfile.h"
 
+#include "barcodeencoder.h"
 #include "codepage1252.h"
 #include "fileproblem.h"
 #include "labeldocument.h"
@@ -294,6 +295,8 @@ public:
                 line();
             else if (tag == u"LBL_RAHM")
                 frame();
+            else if (tag == u"LBL_CODE")
+                code();
             else if (tag == u"LBL_PRINT")
                 printChoice();
             else
@@ -506,6 +509,42 @@ private:
         doc.modifyFrame(idx, [&f](FrameObject &n) { n = f; });
         doc.sendToBack({KindFrame, idx});
         count();
+    }
+
+    void code()
+    {
+        BarcodeObject c = doc.lbl_Code.value(0);
+        do {
+            FIELD(r.text(c.Kind));
+            FIELD(r.real(c.Left, "Left"));
+            FIELD(r.real(c.Top, "Top"));
+            FIELD(r.real(c.Width, "Width", true));
+            FIELD(r.real(c.Height, "Height", true));
+            FIELD(r.text(c.Caption));
+            FIELD(readSymbology(c.Symbology));
+            FIELD(r.flag(c.ShowText));
+            FIELD(r.colour(c.ForeColor, "ForeColor"));
+            FIELD(r.int16(c.Option, "Option", 0));
+        } while (false);
+        // An empty code stays: it has a size of its own and shows what is missing.
+        if (outside(c.Left, c.Top))
+            return;
+        const int idx = doc.NewElement(KindBarcode);
+        doc.modifyBarcode(idx, [&c](BarcodeObject &n) { n = c; });
+        count();
+    }
+
+    // A number this build's zint does not know keeps the prototype's symbology.
+    bool readSymbology(std::int16_t &symbology)
+    {
+        std::int16_t v = symbology;
+        if (!r.int16(v, "Symbology"))
+            return false;
+        if (BarcodeEncoder::isKnownSymbology(v))
+            symbology = v;
+        else
+            r.remember(QStringLiteral("Zeile %1: Die Symbologie %2 ist unbekannt.").arg(r.lineNo()).arg(v));
+        return true;
     }
 
     // Keyed lines: no value can look like a tag to a reader that skips this record.
@@ -771,6 +810,23 @@ bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *erro
         w.num(int(f.Shape));
         w.colour(f.BorderColor);
         w.colour(f.FillColor);
+        w.blanks(4);
+    }
+    // After the frames, so readers that know no codes meet them last; they skip
+    // the lines as lines that are no tag.
+    for (int i : doc.indices(KindBarcode)) {
+        const BarcodeObject &c = doc.lbl_Code[i];
+        w.put(QStringLiteral("lbl_Code"));
+        w.put(c.Kind);
+        w.num(c.Left);
+        w.num(c.Top);
+        w.num(c.Width);
+        w.num(c.Height);
+        w.put(c.Caption);
+        w.num(int(c.Symbology));
+        w.flag(c.ShowText);
+        w.colour(c.ForeColor);
+        w.num(int(c.Option));
         w.blanks(4);
     }
     // Last, and only when chosen: files without a choice stay as they were.

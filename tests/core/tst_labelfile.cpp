@@ -68,6 +68,12 @@ QStringList frameRecord(const QString &left, const QString &top, const QString &
     return {"lbl_Rahm", left, top, " 20", " 10", " 2", " 2", " 0 ", fill, "", "", "", ""};
 }
 
+QStringList codeRecord(const QString &left, const QString &top, const QString &symbology = " 20",
+                       const QString &width = " 40", const QString &tag = "lbl_Code")
+{
+    return {tag, " 4", left, top, width, " 15", "Artikel", symbology, "-1", " 255 ", " 2", "", "", "", ""};
+}
+
 struct ReadRun {
     LabelDocument doc;
     RecordingPrompts prompts;
@@ -663,6 +669,97 @@ private slots:
         QVERIFY(r.doc.printChoice.isEmpty());
     }
 
+    // A code record: 15 lines after the frames, read back in front of them.
+    void codeRecordLayout()
+    {
+        LabelDocument doc;
+        const int f = doc.NewElement(KindFrame);
+        const int c = doc.NewElement(KindBarcode);
+        doc.modifyBarcode(c, [](BarcodeObject &x) {
+            x = BarcodeObject{QStringLiteral(" 1"), 5, 2.5f, 40, 15, QStringLiteral("007"), 13, false, 0xFF, 0};
+        });
+        const QString path = m_dir.filePath("code.LBL");
+        QVERIFY(writeLabelFile(doc, path, nullptr));
+        QVERIFY(readAll(path).endsWith(QStringLiteral("lbl_Rahm\r\n 0\r\n 0\r\n 20\r\n 10\r\n 1\r\n 0\r\n 0 \r\n 16777215 \r\n\r\n\r\n\r\n\r\n"
+                                                      "lbl_Code\r\n 1\r\n 5\r\n 2.5\r\n 40\r\n 15\r\n007\r\n 13\r\n0\r\n 255 \r\n 0\r\n\r\n\r\n\r\n\r\n")));
+        ReadRun r;
+        r.read(path);
+        QCOMPARE(r.doc.lbl_Code.value(1), doc.lbl_Code.value(c));
+        QCOMPARE(r.doc.stacking(), (QList<ElementRef>{{KindFrame, f}, {KindBarcode, 1}}));
+    }
+
+    // Bounds and failures as for the other kinds; a symbology this build does not
+    // know is remembered and leaves the prototype's.
+    void codeRecordHandling_data()
+    {
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<int>("codes");
+        QTest::addColumn<int>("symbology"); // of the first code
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("QR code") << codeRecord(" 1", " 1", " 58") << 1 << 58 << QStringList{};
+        QTest::newRow("at the label's corner stays") << codeRecord(" 70", " 30") << 1 << 20 << QStringList{};
+        QTest::newRow("beyond the width dropped silently") << codeRecord(" 70.5", " 1") << 0 << 0 << QStringList{};
+        QTest::newRow("tag in other case") << codeRecord(" 1", " 1", " 71", " 40", "LBL_CODE") << 1 << 71 << QStringList{};
+        QTest::newRow("unknown symbology") << codeRecord(" 1", " 1", " 999") << 1 << 20 << QStringList{"Fehler beim Laden"};
+        QTest::newRow("composite symbology not offered") << codeRecord(" 1", " 1", " 130") << 1 << 20 << QStringList{"Fehler beim Laden"};
+        QTest::newRow("negative width") << codeRecord(" 1", " 1", " 58", "-4") << 1 << 58 << QStringList{"Fehler beim Laden"};
+        QTest::newRow("cut short") << codeRecord(" 1", " 1", " 58").mid(0, 5) << 1 << 20 << QStringList{"Fehler beim Laden"};
+    }
+    void codeRecordHandling()
+    {
+        QFETCH(QStringList, records);
+        QFETCH(int, codes);
+        QFETCH(int, symbology);
+        QFETCH(QStringList, titles);
+        ReadRun r;
+        r.read(write(header() + records));
+        QCOMPARE(r.doc.elementCount(KindBarcode), codes);
+        QCOMPARE(int(r.doc.ObjectCount), codes);
+        QCOMPARE(r.titles(), titles);
+        if (codes)
+            QCOMPARE(int(r.doc.lbl_Code.value(1).Symbology), symbology);
+    }
+
+    // A reader that knows no code record skips its lines: everything else of the
+    // label is read as if the codes were not there.
+    void readerWithoutCodesKeepsTheRest()
+    {
+        LabelDocument doc;
+        doc.sheet.LabelWidth = 70;
+        doc.sheet.LabelHeight = 30;
+        const int t = doc.NewElement(KindText);
+        doc.modifyText(t, [](TextObject &x) { x.Caption = QStringLiteral("Name"); x.Top = 3; });
+        const int c = doc.NewElement(KindBarcode);
+        doc.modifyBarcode(c, [](BarcodeObject &x) { x.Caption = QStringLiteral("4006381333931"); x.Symbology = 13; });
+        doc.NewElement(KindFrame);
+        doc.modifyLine(doc.NewElement(KindLine), [](LineObject &x) { x.X2 = 30; });
+        const QString path = m_dir.filePath("mitcode.LBL");
+        QVERIFY(writeLabelFile(doc, path, nullptr));
+
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        QCOMPARE(bytes.count("\r\nlbl_Code\r\n"), 1);
+        bytes.replace("\r\nlbl_Code\r\n", "\r\nlbl_Spaeter\r\n"); // a tag this reader does not know
+        ReadRun old;
+        old.read(write(bytes));
+        QVERIFY2(old.prompts.messages.isEmpty(), qPrintable(old.titles().join(',')));
+
+        ReadRun now;
+        now.read(path);
+        QCOMPARE(now.doc.elementCount(KindBarcode), 1);
+        now.doc.remove({KindBarcode, 1});
+        DocumentState expected = now.doc.state();
+        DocumentState got = old.doc.state();
+        QCOMPARE(got.texts, expected.texts);
+        QCOMPARE(got.lines, expected.lines);
+        QCOMPARE(got.frames, expected.frames);
+        QCOMPARE(got.sheet, expected.sheet);
+        QVERIFY(got.codes.size() == 1); // the prototype only
+        QCOMPARE(got.objectCount, expected.objectCount);
+    }
+
     // Write then read gives the same document, with indices renumbered from 1.
     void roundTrip()
     {
@@ -706,6 +803,15 @@ private slots:
             });
         }
         doc.remove({KindFrame, 1});
+        for (int i = 0; i < 3; ++i) {
+            const int c = doc.NewElement(KindBarcode);
+            doc.modifyBarcode(c, [i](BarcodeObject &x) {
+                x = BarcodeObject{i == 0 ? QStringLiteral("0") : QStringLiteral(" 1"), 2.5f * i, 10, 37.5f, 12.25f,
+                                  QString::fromUtf8("Grüße %1").arg(i), std::int16_t(i == 2 ? 58 : 20), i != 1,
+                                  0x00FF8040, std::int16_t(i)};
+            });
+        }
+        doc.remove({KindBarcode, 2});
         doc.img_BPic = PictureObject{kPictures + "pal4rle.bmp", -2, 3.5f, true, 70, 30, {}};
 
         const QString path = m_dir.filePath("rund.LBL");
@@ -733,8 +839,9 @@ private slots:
         compareKind(KindPicture, doc.lbl_Bild, r.doc.lbl_Bild);
         compareKind(KindLine, doc.lbl_Line, r.doc.lbl_Line);
         compareKind(KindFrame, doc.lbl_Rahm, r.doc.lbl_Rahm);
+        compareKind(KindBarcode, doc.lbl_Code, r.doc.lbl_Code);
         QCOMPARE(r.doc.lbl_InvisR.value(1), doc.lbl_InvisR.value(2));
-        QCOMPARE(int(r.doc.ObjectCount), 3 + 2 + 1 + 1 + 1);
+        QCOMPARE(int(r.doc.ObjectCount), 3 + 2 + 1 + 1 + 2 + 1);
 
         // Saving the read document again gives the same bytes.
         const QString again = m_dir.filePath("rund2.LBL");

@@ -1,0 +1,70 @@
+#pragma once
+// Barcodes and 2D codes through zint: the symbologies offered, and the symbol
+// of one data value as shapes in module units, fitted to the element's box.
+
+#include "labeldocument.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+struct BarcodeSymbology {
+    int id = 0;      // zint's number, as the file stores it
+    QString name;    // as offered in lists
+    bool common = false;
+};
+
+// One encoded symbol. Coordinates are modules (the narrowest bar's width),
+// origin top-left, y down; draw it scaled by xScale/yScale mm per module.
+struct BarcodeSymbol {
+    struct Bar { double x, y, w, h; };
+    struct Dot { double x, y, d; };                    // a hexagon's centre and diameter
+    struct Ring { double x, y, d, w; bool background; }; // circle outline (w 0: a disc)
+    struct Text { double x, y, size; int align; QString text; }; // y baseline; align 0 centre, 1 left, 2 right
+
+    double width = 0, height = 0; // whole symbol, modules
+    double xScale = 0, yScale = 0; // mm per module in the element's box
+    QList<Bar> bars;
+    QList<Dot> dots;
+    QList<Ring> rings;
+    QList<Text> texts;
+    QString error; // German; the symbol is empty when set
+    bool ok() const { return error.isEmpty(); }
+};
+
+class BarcodeEncoder {
+public:
+    // The common ones first, then the rest by zint's number.
+    static const QList<BarcodeSymbology> &symbologies();
+    static bool isKnownSymbology(int id);
+    static QString symbologyName(int id); // empty when unknown
+    // A square or fixed-shape symbol (QR, DataMatrix, Aztec, MaxiCode ...).
+    static bool hasFixedRatio(int id);
+    // What Option means for this symbology, for the panel ("Fehlerkorrektur", "Prüfziffer", ...).
+    static QString optionMeaning(int id);
+
+    // The symbol of data in the code's symbology, option and text choice, fitted to
+    // its Width x Height: a linear code's bars fill the height its text leaves; a
+    // fixed-shape symbol keeps its shape inside the box. Kept per value until
+    // clear(): a job encodes each distinct value once.
+    const BarcodeSymbol &encode(const BarcodeObject &code, const QString &data);
+    void clear() { m_cache.clear(); }
+    qsizetype cachedCount() const { return m_cache.size(); }
+
+private:
+    struct Key {
+        int symbology, option;
+        bool showText;
+        float width, height;
+        QString data;
+        bool operator==(const Key &) const = default;
+    };
+    friend size_t qHash(const Key &k, size_t seed) noexcept
+    {
+        return qHashMulti(seed, k.symbology, k.option, k.showText, k.width, k.height, k.data);
+    }
+    QHash<Key, BarcodeSymbol> m_cache;
+};
+
+// Why data cannot go into the code, in German; empty when it can.
+QString barcodeProblem(const BarcodeObject &code, const QString &data);
