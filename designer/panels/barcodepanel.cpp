@@ -1,6 +1,8 @@
 #include "barcodepanel.h"
 
+#include "barcodeencoder.h"
 #include "documenthistory.h"
+#include "labelrender.h"
 #include "editingcontext.h"
 #include "sharedcontrols.h"
 #include "sliderranges.h"
@@ -21,6 +23,10 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <zint.h>
+
+#include <optional>
+
 namespace {
 
 struct Choice {
@@ -28,34 +34,83 @@ struct Choice {
     QString name;
 };
 
-// Symbologies offered, the common ones first.
-QList<Choice> symbologyList()
+QList<Choice> numbered(const QString &first, int from, int to, const QString &form)
 {
-    return {{13, QStringLiteral("EAN-13")}, {34, QStringLiteral("UPC-A")},
-            {20, QStringLiteral("Code 128")}, {16, QStringLiteral("GS1-128")},      {8, QStringLiteral("Code 39")},
-            {3, QStringLiteral("Interleaved 2 of 5")}, {71, QStringLiteral("DataMatrix")},
-            {58, QStringLiteral("QR Code")},  {55, QStringLiteral("PDF417")},       {92, QStringLiteral("Aztec Code")}};
+    QList<Choice> out{{0, first}};
+    for (int n = from; n <= to; ++n)
+        out.append({n, form.arg(n)});
+    return out;
 }
 
-// The caption of the symbology's option list; empty when it has none.
-QString optionCaption(int symbology)
-{
-    (void)symbology;
-    return {};
-}
-
+// The values of a code's option as the encoder passes them to zint; 0 is the
+// symbology's own choice.
 QList<Choice> optionChoices(int symbology)
 {
-    (void)symbology;
-    return {};
+    const QString meaning = BarcodeEncoder::optionMeaning(symbology);
+    if (meaning.isEmpty())
+        return {};
+    const QString standard = QStringLiteral("Standard");
+    switch (symbology) {
+    case BARCODE_QRCODE:
+    case BARCODE_MICROQR:
+    case BARCODE_HIBC_QR:
+    case BARCODE_RMQR:
+        return {{0, standard}, {1, QStringLiteral("L (7 %)")}, {2, QStringLiteral("M (15 %)")},
+                {3, QStringLiteral("Q (25 %)")}, {4, QStringLiteral("H (30 %)")}};
+    case BARCODE_AZTEC:
+    case BARCODE_HIBC_AZTEC:
+        return {{0, standard}, {1, QStringLiteral("10 %")}, {2, QStringLiteral("23 %")}, {3, QStringLiteral("36 %")},
+                {4, QStringLiteral("50 %")}};
+    case BARCODE_PDF417:
+    case BARCODE_PDF417COMP:
+    case BARCODE_HIBC_PDF:
+        return numbered(standard, 1, 8, QStringLiteral("Stufe %1"));
+    case BARCODE_HANXIN:
+        return numbered(standard, 1, 4, QStringLiteral("Stufe %1"));
+    case BARCODE_GRIDMATRIX:
+        return numbered(standard, 1, 5, QStringLiteral("Stufe %1"));
+    case BARCODE_ULTRA:
+        return numbered(standard, 1, 6, QStringLiteral("Stufe %1"));
+    case BARCODE_DATAMATRIX:
+    case BARCODE_HIBC_DM: {
+        // zint's sizes in its order: the squares, then the rectangles.
+        static const int sides[][2] = {{10, 10},   {12, 12},   {14, 14},   {16, 16},   {18, 18},  {20, 20},
+                                       {22, 22},   {24, 24},   {26, 26},   {32, 32},   {36, 36},  {40, 40},
+                                       {44, 44},   {48, 48},   {52, 52},   {64, 64},   {72, 72},  {80, 80},
+                                       {88, 88},   {96, 96},   {104, 104}, {120, 120}, {132, 132}, {144, 144},
+                                       {8, 18},    {8, 32},    {12, 26},   {12, 36},   {16, 36},  {16, 48}};
+        QList<Choice> out{{0, QStringLiteral("automatisch")}};
+        int n = 0;
+        for (const auto &s : sides)
+            out.append({++n, QStringLiteral("%1 x %2").arg(s[0]).arg(s[1])});
+        return out;
+    }
+    case BARCODE_CODE11:
+        return {{0, QStringLiteral("zwei")}, {1, QStringLiteral("eine")}, {2, QStringLiteral("keine")}};
+    case BARCODE_MSI_PLESSEY:
+        return {{0, QStringLiteral("keine")},        {1, QStringLiteral("Modulo 10")},
+                {2, QStringLiteral("Modulo 10 + 10")}, {3, QStringLiteral("Modulo 11 (IBM)")},
+                {4, QStringLiteral("Modulo 11 (IBM) + 10")}, {5, QStringLiteral("Modulo 11 (NCR)")},
+                {6, QStringLiteral("Modulo 11 (NCR) + 10")}};
+    default:
+        return {{0, QStringLiteral("ohne")}, {1, QStringLiteral("mit Prüfziffer")}};
+    }
 }
 
-// Why the code's data cannot be encoded, in German; empty when it can.
-QString encodingProblem(const LabelDocument &doc, const BarcodeObject &code)
+// The data a code carries on the label as the view shows it; a database
+// field has no value before printing.
+std::optional<QString> shownData(const BarcodeObject &code)
 {
-    (void)doc;
-    (void)code;
-    return {};
+    switch (code.textKind()) {
+    case TextNumber:
+        return runningNumberText(code.Caption, 1);
+    case TextDate:
+        return printDateText();
+    case TextDatabase:
+        return std::nullopt;
+    default:
+        return code.Caption;
+    }
 }
 
 } // namespace
@@ -78,9 +133,9 @@ BarcodePanel::BarcodePanel(EditingContext &ctx, SharedControls &shared, QWidget 
     m_symbology->setAccessibleName(QStringLiteral("Code-Typ"));
     m_symbology->setMinimumContentsLength(10);
     m_symbology->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    const QList<Choice> symbologies = symbologyList();
-    for (const Choice &c : symbologies)
-        m_symbology->addItem(c.name, c.value);
+    // The common ones first, as the encoder lists them.
+    for (const BarcodeSymbology &c : BarcodeEncoder::symbologies())
+        m_symbology->addItem(c.name, c.id);
     symbologyLabel->setBuddy(m_symbology);
     connect(m_symbology, &QComboBox::activated, this, [this](int row) {
         if (!m_showing)
@@ -263,7 +318,7 @@ void BarcodePanel::showValues()
 
 void BarcodePanel::showOptions(int symbology, int option)
 {
-    const QString caption = optionCaption(symbology);
+    const QString caption = BarcodeEncoder::optionMeaning(symbology);
     const QList<Choice> choices = optionChoices(symbology);
     const QScopedValueRollback<bool> showing(m_showing, true);
     const QSignalBlocker block(m_option);
@@ -295,7 +350,8 @@ void BarcodePanel::enableKinds()
 void BarcodePanel::reportProblem()
 {
     const BarcodeObject *c = code();
-    context().ShowStatusMessage(c ? encodingProblem(document(), *c) : QString());
+    const std::optional<QString> data = c ? shownData(*c) : std::nullopt;
+    context().ShowStatusMessage(data ? barcodeProblem(*c, *data) : QString());
 }
 
 // ---------------------------------------------------------------------------
