@@ -205,6 +205,8 @@ public:
     // below this folder, then by its file name alone here, in any letter case.
     QString baseFolder;
     QString resolvePath(const QString &stored) const;
+    // The label file last read; print messages name it. Empty for a new label.
+    QString filePath;
 
     void ClearLabel();
     // A copy of the kind's prototype at the next free index, in front; for a line or

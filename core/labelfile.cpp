@@ -611,6 +611,7 @@ ReadResult readLabelFile(const QString &path, LabelDocument &doc, const LabelRea
     r.startProgress();
 
     doc.baseFolder = QFileInfo(path).absolutePath();
+    doc.filePath = QFileInfo(path).absoluteFilePath();
     LabelFileReader reader(r, doc, prompts, ctx.picturePixels);
     reader.header();
     doc.modifySheet([](SheetFormat &s) { s.setPaperMode(0); }); // a file without EXTEND is a portrait label

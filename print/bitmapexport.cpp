@@ -18,6 +18,7 @@ void drawLabelForExport(DrawingSurface &s, const LabelDocument &doc)
     WalkOptions o;
     o.order = WalkOptions::Order::ByKind;
     o.convertBorderWidth = false; // the bitmap has the screen's pixels
+    o.crossInvalidCodes = false;  // a file carries no hints meant for the view
     drawLabelAsShown(doc, s, o);
 }
 

@@ -1,7 +1,9 @@
 #include "elementdraw.h"
 
+#include "barcodeencoder.h"
 #include "labelpicture.h"
 
+#include <algorithm>
 #include <cmath>
 
 int frameDrawWidth(const FrameObject &f, double surfaceTwipsPerPixel)
@@ -63,4 +65,110 @@ void applyTextFont(DrawingSurface &s, const TextObject &t)
     s.FontUnderline = t.FontUnderline;
     s.FontStrikethru = t.FontStrikethru;
     s.ForeColor = t.ForeColor;
+}
+
+namespace {
+
+// Millimetres of one device pixel of the surface.
+double pixelMm(const DrawingSurface &s)
+{
+    const double tpp = s.TwipsPerPixelX();
+    return tpp > 0 ? tpp * kMmPerInch / kTwipsPerInch : 0;
+}
+
+// Module coordinates to surface mm along one axis.
+struct Axis {
+    double origin = 0, scale = 1, pixel = 0; // pixel > 0: snapped
+    double at(double modules) const
+    {
+        const double mm = modules * scale;
+        return pixel > 0 ? (std::round(origin / pixel) + std::round(mm / pixel)) * pixel : origin + mm;
+    }
+};
+
+} // namespace
+
+void drawBarcodeElement(DrawingSurface &s, const BarcodeObject &c, const BarcodeSymbol &sym, double X, double Y,
+                        const QString &fontName, bool snap)
+{
+    const double px = pixelMm(s);
+    Axis ax{X + c.Left, sym.xScale, 0}, ay{Y + c.Top, sym.yScale, 0};
+    if (snap && px > 0) {
+        // Whole pixels per module: the symbol may come out a little smaller than its box.
+        const double modulePx = std::max(1.0, std::floor(sym.xScale / px + 1e-6));
+        ax = {X + c.Left, modulePx * px, px};
+        ay = {Y + c.Top, sym.xScale == sym.yScale ? modulePx * px : sym.yScale, px};
+    }
+    const OleColor color = c.ForeColor;
+    for (const BarcodeSymbol::Bar &b : sym.bars)
+        s.FilledBox(ax.at(b.x), ay.at(b.y), ax.at(b.x + b.w), ay.at(b.y + b.h), color);
+
+    if (!sym.dots.isEmpty() || !sym.rings.isEmpty()) {
+        s.DrawWidth = 1;
+        s.FillStyle = 0;
+        s.FillColor = color;
+        // Hexagons as discs of the same size: a scanner looks for their centres.
+        for (const BarcodeSymbol::Dot &d : sym.dots)
+            s.Circle(ax.at(d.x), ay.at(d.y), d.d / 2 * ax.scale, color, 1);
+        s.FillStyle = 1;
+        for (const BarcodeSymbol::Ring &r : sym.rings) {
+            if (r.background)
+                continue; // the ground is left unprinted
+            const double width = r.w * ax.scale;
+            s.DrawWidth = px > 0 ? std::max(1, int(std::lround(width / px))) : 1;
+            s.Circle(ax.at(r.x), ay.at(r.y), r.d / 2 * ax.scale, color, 1);
+        }
+        s.DrawWidth = 1;
+    }
+
+    if (!sym.texts.isEmpty()) {
+        s.FontName = fontName;
+        s.FontBold = s.FontItalic = s.FontUnderline = s.FontStrikethru = false;
+        s.ForeColor = color;
+        for (const BarcodeSymbol::Text &t : sym.texts) {
+            const double sizeMm = t.size * ay.scale;
+            s.FontSize = float(std::clamp(sizeMm / kMmPerInch * 72.0, 1.0, 1000.0));
+            const double w = s.TextWidth(t.text);
+            double x = ax.at(t.x);
+            if (t.align == 0)
+                x -= w / 2;
+            else if (t.align == 2)
+                x -= w;
+            // zint gives the baseline; the surface wants the text cell's top.
+            s.CurrentX = x;
+            s.CurrentY = ay.at(t.y) - 0.78 * s.TextHeight(t.text);
+            s.Print(t.text, false);
+        }
+    }
+    s.FillStyle = 1;
+}
+
+void drawBarcodeCross(DrawingSurface &s, const BarcodeObject &c, double X, double Y)
+{
+    constexpr OleColor red = 0x0000FF;
+    const double x = X + c.Left, y = Y + c.Top;
+    s.DrawWidth = 2;
+    s.DrawStyle = 0;
+    s.FillStyle = 1;
+    s.Box(x, y, x + c.Width, y + c.Height, red);
+    s.Line(x, y, x + c.Width, y + c.Height, red);
+    s.Line(x, y + c.Height, x + c.Width, y, red);
+    s.DrawWidth = 1;
+}
+
+void drawBarcodePlaceholder(DrawingSurface &s, const BarcodeObject &c, double X, double Y, const QString &fontName)
+{
+    const double x = X + c.Left, y = Y + c.Top;
+    s.DrawWidth = 1;
+    s.DrawStyle = 2;
+    s.FillStyle = 1;
+    s.Box(x, y, x + c.Width, y + c.Height, c.ForeColor);
+    s.DrawStyle = 0;
+    s.FontName = fontName;
+    s.FontSize = 8;
+    s.FontBold = s.FontItalic = s.FontUnderline = s.FontStrikethru = false;
+    s.ForeColor = c.ForeColor;
+    s.CurrentX = x + 1;
+    s.CurrentY = y + 1;
+    s.Print(c.Caption, false);
 }

@@ -5,6 +5,8 @@
 
 #include "drawingsurface.h"
 
+struct BarcodeSymbol;
+
 // Border width of a frame in device pixels of a surface with the given twips per
 // pixel, so the border is as thick as on the screen; at least 1.
 int frameDrawWidth(const FrameObject &f, double surfaceTwipsPerPixel);
@@ -21,3 +23,16 @@ bool drawPictureElement(DrawingSurface &s, const PictureObject &p, double X, dou
 
 // Takes the text's font attributes and colour onto the surface.
 void applyTextFont(DrawingSurface &s, const TextObject &t);
+
+// A code's symbol with its top-left at the code's Left, Top: bars as filled
+// rectangles, text in fontName. snap: modules and edges fall on whole device
+// pixels, so every bar of a width is as wide as the others (bitmaps, the view);
+// otherwise exact millimetres (PDF, printer). Leaves DrawWidth 1, FillStyle 1.
+void drawBarcodeElement(DrawingSurface &s, const BarcodeObject &c, const BarcodeSymbol &sym, double X, double Y,
+                        const QString &fontName, bool snap);
+
+// A red cross over the code's box: data it cannot show.
+void drawBarcodeCross(DrawingSurface &s, const BarcodeObject &c, double X, double Y);
+
+// A dotted box with the field's name: the code of a database field before a record fills it.
+void drawBarcodePlaceholder(DrawingSurface &s, const BarcodeObject &c, double X, double Y, const QString &fontName);

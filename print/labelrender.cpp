@@ -1,9 +1,11 @@
 #include "labelrender.h"
 
+#include "barcodeencoder.h"
 #include "dataaccess.h"
 #include "drawingsurface.h"
 #include "labelwalk.h"
 #include "labeldocument.h"
+#include "listing.h"
 #include "numberform.h"
 #include "userprompts.h"
 
@@ -102,7 +104,14 @@ QString fieldValueText(const QVariant &v)
 
 QString printDateText() { return shortDateText(QDate::currentDate(), QLocale()); }
 
-QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInput &in, UserPrompts &prompts)
+QString codeFailureText(const LabelDocument &doc, const QString &data, const QString &reason)
+{
+    return QStringLiteral("Im Label \"%1\" kann der Code den Wert \"%2\" nicht darstellen:\r\n%3")
+        .arg(listingLabelName(doc.filePath), data, reason);
+}
+
+QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInput &in, UserPrompts &prompts,
+                    QString *codeFailure)
 {
     QString failure;
     const double X = in.X, Y = in.Y;
@@ -118,41 +127,72 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
         s.Box(X, Y, X + doc.sheet.LabelWidth, Y + doc.sheet.LabelHeight, ColorBlack);
     }
 
+    const auto ask = [&prompts](const QString &caption) {
+        const std::optional<QString> answer = prompts.input(
+            QStringLiteral("geben Sie einen neuen Text für\r\nden untenstehenden Begriff ein."),
+            QStringLiteral("Druck-Text eingeben"), caption);
+        return answer.value_or(QString());
+    };
+    // A text's or a code's string on this label; nullopt when a field could not be read.
+    const auto resolve = [&](int kind, const QString &caption) -> std::optional<QString> {
+        switch (kind) {
+        case TextPlain: return caption;
+        case TextNumber: return runningNumberText(caption, in.number);
+        case TextDate: return printDateText();
+        case TextDatabase: {
+            bool ok = false;
+            QVariant v;
+            if (in.record)
+                v = in.record->value(caption, &ok);
+            if (ok)
+                return fieldValueText(v);
+            failure = QStringLiteral("Das Datenbankfeld \"%1\" konnte nicht gelesen werden.").arg(caption);
+            return std::nullopt;
+        }
+        default: return QStringLiteral(" ");
+        }
+    };
+
     WalkOptions o;
     o.order = WalkOptions::Order::ByKind;
     o.X = X;
     o.Y = Y;
     o.area = QSizeF(in.SW, in.SH);
     o.placeTextsAtAnchor = true;
+    o.snapCodesToPixels = false;
+    o.crossInvalidCodes = false;
+    o.encoder = in.encoder;
     o.pictureFailed = [&failure](ElementRef, const PictureObject &p) {
         failure = QStringLiteral("Das Bild \"%1\" konnte nicht gedruckt werden.").arg(p.FileName);
     };
     o.caption = [&](int index, const TextObject &t) -> QString {
-        switch (t.textKind()) {
-        case TextPlain: return t.Caption;
-        case TextNumber: return runningNumberText(t.Caption, in.number);
-        case TextDate: return printDateText();
-        case TextVariable: {
-            const std::optional<QString> answer = prompts.input(
-                QStringLiteral("geben Sie einen neuen Text für\r\nden untenstehenden Begriff ein."),
-                QStringLiteral("Druck-Text eingeben"), t.Caption);
-            const QString str = answer.value_or(QString());
+        if (t.textKind() == TextVariable) {
+            const QString str = ask(t.Caption);
             // The answer is the default at the next label and stays in the document.
             doc.modifyText(index, [&str](TextObject &x) { x.Caption = str; });
             return str;
         }
-        case TextDatabase: {
-            bool ok = false;
-            QVariant v;
-            if (in.record)
-                v = in.record->value(t.Caption, &ok);
-            if (ok)
-                return fieldValueText(v);
-            failure = QStringLiteral("Das Datenbankfeld \"%1\" konnte nicht gelesen werden.").arg(t.Caption);
-            return QStringLiteral(" ");
+        return resolve(t.textKind(), t.Caption).value_or(QStringLiteral(" "));
+    };
+    bool unreadField = false;
+    o.codeData = [&](int index, const BarcodeObject &c) -> QString {
+        if (c.textKind() == TextVariable) {
+            // A code is asked for once per job: every label carries the same code.
+            if (in.number != 1)
+                return c.Caption;
+            const QString str = ask(c.Caption);
+            doc.modifyBarcode(index, [&str](BarcodeObject &x) { x.Caption = str; });
+            return str;
         }
-        default: return QStringLiteral(" ");
-        }
+        const std::optional<QString> data = resolve(c.textKind(), c.Caption);
+        unreadField = !data;
+        // Null gives no data, a value of blanks is a value of its own.
+        return data.value_or(QString());
+    };
+    o.codeFailed = [&](ElementRef, const BarcodeObject &, const QString &data, const QString &reason) {
+        // A field that could not be read is told as such, not once more as a code.
+        if (!unreadField && codeFailure)
+            *codeFailure = codeFailureText(doc, data, reason);
     };
     drawLabelAsShown(doc, s, o);
     return failure;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+class BarcodeEncoder;
 class DrawingSurface;
 class LabelDocument;
 class UserPrompts;
@@ -18,12 +19,19 @@ struct LabelRenderInput {
     const dao::Recordset *record = nullptr; // current record of a linked label
     int SW = 0, SH = 0;             // printable area rounded to whole mm
     bool border = false;            // draw the label's outline
+    BarcodeEncoder *encoder = nullptr; // the job's symbols, each value encoded once; null: per label
 };
 
 // Renders the label. Returns the description of the last step that failed,
 // empty when every step succeeded. Variable texts are asked through prompts
-// and their answers stay in the document.
-QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInput &in, UserPrompts &prompts);
+// and their answers stay in the document. A code whose data it cannot show is
+// left out and described in *codeFailure (naming the label file and the value),
+// apart from the other failures: the job tells it once.
+QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInput &in, UserPrompts &prompts,
+                    QString *codeFailure = nullptr);
+
+// The message for data a code cannot show.
+QString codeFailureText(const LabelDocument &doc, const QString &data, const QString &reason);
 
 // Running number of label k: the caption's number + k - 1, shortest form, "." as point.
 QString runningNumberText(const QString &caption, qint64 k);

@@ -1,7 +1,9 @@
 #include "labelwalk.h"
 
+#include "barcodeencoder.h"
 #include "drawingsurface.h"
 #include "elementdraw.h"
+#include "labelrender.h"
 
 #include <algorithm>
 
@@ -9,7 +11,10 @@ namespace {
 
 class Walk {
 public:
-    Walk(const LabelDocument &doc, DrawingSurface &s, const WalkOptions &o) : doc(doc), s(s), o(o) {}
+    Walk(const LabelDocument &doc, DrawingSurface &s, const WalkOptions &o)
+        : doc(doc), s(s), o(o), encoder(o.encoder ? *o.encoder : ownEncoder)
+    {
+    }
 
     void element(ElementRef ref)
     {
@@ -34,6 +39,11 @@ public:
         case KindLine:
             if (const auto it = doc.lbl_Line.constFind(ref.index); it != doc.lbl_Line.constEnd())
                 drawn = line(*it);
+            break;
+        case KindBarcode:
+            // A copy, as for texts: the data may change the document.
+            if (doc.lbl_Code.contains(ref.index))
+                drawn = code(ref, doc.lbl_Code.value(ref.index));
             break;
         default:
             break;
@@ -100,9 +110,38 @@ private:
         return true;
     }
 
+    bool code(ElementRef ref, const BarcodeObject &c)
+    {
+        if (outside(o.X + c.Left, o.Y + c.Top))
+            return false;
+        const QString font = doc.lbl_Text.value(0).FontName;
+        QString data;
+        if (o.codeData) {
+            data = o.codeData(ref.index, c);
+        } else if (const std::optional<QString> shown = codeDataAsShown(c)) {
+            data = *shown;
+        } else {
+            drawBarcodePlaceholder(s, c, o.X, o.Y, font);
+            return true;
+        }
+        const BarcodeSymbol &sym = encoder.encode(c, data);
+        if (!sym.ok()) {
+            if (o.codeFailed)
+                o.codeFailed(ref, c, data, sym.error);
+            if (!o.crossInvalidCodes)
+                return false;
+            drawBarcodeCross(s, c, o.X, o.Y);
+            return true;
+        }
+        drawBarcodeElement(s, c, sym, o.X, o.Y, font, o.snapCodesToPixels);
+        return true;
+    }
+
     const LabelDocument &doc;
     DrawingSurface &s;
     const WalkOptions &o;
+    BarcodeEncoder ownEncoder;
+    BarcodeEncoder &encoder;
 };
 
 } // namespace
@@ -115,11 +154,27 @@ void drawLabelAsShown(const LabelDocument &doc, DrawingSurface &s, const WalkOpt
     } else {
         if (!doc.img_BPic.FileName.isEmpty())
             walk.element(ElementRef::background());
-        for (ElementKind kind : {KindFrame, KindText, KindPicture, KindLine})
+        for (ElementKind kind : {KindFrame, KindText, KindPicture, KindLine, KindBarcode})
             for (int i : doc.indices(kind))
                 walk.element({kind, i});
     }
     if (options.markElement)
         for (const ElementRef &ref : walk.drawn)
             options.markElement(s, ref);
+}
+
+std::optional<QString> codeDataAsShown(const BarcodeObject &code)
+{
+    switch (code.textKind()) {
+    case TextNumber: return runningNumberText(code.Caption, 1);
+    case TextDate: return printDateText();
+    case TextDatabase: return std::nullopt;
+    default: return code.Caption;
+    }
+}
+
+QString codeProblemAsShown(const BarcodeObject &code)
+{
+    const std::optional<QString> data = codeDataAsShown(code);
+    return data ? barcodeProblem(code, *data) : QString();
 }

@@ -11,12 +11,13 @@
 #include <functional>
 #include <optional>
 
+class BarcodeEncoder;
 class DrawingSurface;
 
 struct WalkOptions {
     enum class Order {
         Stacking, // the background, then the stacking order, back to front (what the view shows)
-        ByKind,   // the background, frames, texts, pictures, lines, each in ascending index
+        ByKind,   // the background, frames, texts, pictures, lines, codes, each in ascending index
     };
     Order order = Order::Stacking;
 
@@ -39,6 +40,17 @@ struct WalkOptions {
     // The string a text shows; unset: its stored Caption.
     std::function<QString(int index, const TextObject &text)> caption;
 
+    // The data a code shows; unset: as shown without a job (codeDataAsShown).
+    std::function<QString(int index, const BarcodeObject &code)> codeData;
+    // Symbols kept for the walks of one job; unset: encoded afresh by this walk.
+    BarcodeEncoder *encoder = nullptr;
+    // Bars on whole device pixels (the view, bitmaps), or exact vectors (PDF, printer).
+    bool snapCodesToPixels = true;
+    // A code whose data it cannot show gets a red cross (the view), or is left out.
+    bool crossInvalidCodes = true;
+    // Told of every code left out or crossed: its data and the German reason.
+    std::function<void(ElementRef, const BarcodeObject &, const QString &data, const QString &reason)> codeFailed;
+
     // Elements not to draw (a new picture until it is dropped).
     std::function<bool(ElementRef)> skip;
 
@@ -52,3 +64,10 @@ struct WalkOptions {
 
 // Draws the document's elements (not the white ground, not a label outline).
 void drawLabelAsShown(const LabelDocument &doc, DrawingSurface &s, const WalkOptions &options = {});
+
+// What a code shows where no job fills it in: its caption, the first running
+// number, today's date. A database code has no value there: nullopt.
+std::optional<QString> codeDataAsShown(const BarcodeObject &code);
+// Why the code cannot be drawn as shown, in German (the view's red cross); empty
+// when it can, and for a database code.
+QString codeProblemAsShown(const BarcodeObject &code);

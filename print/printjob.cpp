@@ -2,6 +2,7 @@
 
 #include "databaselink.h"
 
+#include "barcodeencoder.h"
 #include "dataaccess.h"
 #include "drawingsurface.h"
 #include "labeldocument.h"
@@ -133,7 +134,8 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
     qint64 inRun = 0;    // its record being printed
     qint64 copy = 0;     // labels of it printed so far
 
-    bool reported = false;
+    bool reported = false, codeReported = false;
+    BarcodeEncoder encoder; // a value shared by many labels is encoded once
     for (qint64 k = 1; k <= count + 1; ++k, ++c) {
         if (c > sh.LabelsX) {
             ++r;
@@ -183,11 +185,20 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
         ri.SW = SW;
         ri.SH = SH;
         ri.border = in.border;
-        const QString failure = renderLabel(surface, doc, ri, prompts);
+        ri.encoder = &encoder;
+        QString codeFailure;
+        const QString failure = renderLabel(surface, doc, ri, prompts, &codeFailure);
         ++result.labelsDrawn;
         if (!failure.isEmpty() && !reported) {
             prompts.message(QStringLiteral("Fehler beim Druck"), failure, MsgIcon::None);
             reported = true;
+        }
+        if (!codeFailure.isEmpty()) {
+            ++result.labelsWithoutCode;
+            if (!codeReported) {
+                prompts.message(QStringLiteral("Fehler beim Druck"), codeFailure, MsgIcon::Exclamation);
+                codeReported = true;
+            }
         }
 
         if (c == sh.LabelsX && r == sh.LabelsY)

@@ -44,6 +44,7 @@ struct PrintJobResult {
     bool delivered = true;  // false when ending the document failed (already reported)
     bool copiesFieldMissing = false; // refused: the table has no such field (already reported)
     bool sourceFailed = false; // the records stopped coming mid-job: discarded (already reported)
+    qint64 labelsWithoutCode = 0; // labels whose code could not show its data (told once)
 };
 
 PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const PrintJobInput &in,

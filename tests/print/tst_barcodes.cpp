@@ -1,0 +1,283 @@
+// Codes as a scanner sees them: labels printed at 300 dpi, read back with
+// zbarimg (DataMatrix with dmtxread); and what the job tells about data a code
+// cannot show.
+
+#include "barcodeencoder.h"
+#include "labeldocument.h"
+#include "labelfile.h"
+#include "labelwalk.h"
+#include "paintersurface.h"
+#include "printjob.h"
+#include "recordingsurface.h"
+#include "settings.h"
+#include "support_printengine.h"
+#include "userprompts.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr double kDpi = 300;
+
+// Two by two labels of 60 x 30 mm, the sheet's top-left at the image's.
+void smallSheet(LabelDocument &doc)
+{
+    pe::setSheet(doc, 2, 2, 60, 30);
+}
+
+int addCode(LabelDocument &doc, int symbology, const QString &kind, const QString &caption, float w = 50,
+            float h = 22)
+{
+    const int idx = doc.NewElement(KindBarcode);
+    doc.modifyBarcode(idx, [&](BarcodeObject &c) {
+        c.Symbology = std::int16_t(symbology);
+        c.Kind = kind;
+        c.Caption = caption;
+        c.Left = 4;
+        c.Top = 3;
+        c.Width = w;
+        c.Height = h;
+    });
+    return idx;
+}
+
+QImage blankSheet(const LabelDocument &doc)
+{
+    const double wMm = doc.sheet.LabelsX * doc.sheet.LabelWidth, hMm = doc.sheet.LabelsY * doc.sheet.LabelHeight;
+    QImage img(qRound(wMm * kDpi / 25.4), qRound(hMm * kDpi / 25.4), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+// The job's labels on one image, as the printer gets them: exact millimetres.
+QImage printed(LabelDocument &doc, int count, RecordingPrompts &prompts, PrintJobResult *result = nullptr)
+{
+    QImage img = blankSheet(doc);
+    QPainter p(&img);
+    PainterSurface s(&p, kDpi, kDpi, QSizeF(img.width() * 25.4 / kDpi, img.height() * 25.4 / kDpi));
+    PrintJobInput in;
+    in.count = count;
+    in.borderLeft = in.borderTop = 0;
+    const PrintJobResult r = runPrintJob(doc, s, in, prompts);
+    if (result)
+        *result = r;
+    return img;
+}
+
+// One label as the view and the bitmap export draw it: snapped to pixels.
+QImage shown(const LabelDocument &doc)
+{
+    QImage img = blankSheet(doc);
+    QPainter p(&img);
+    PainterSurface s(&p, kDpi, kDpi, QSizeF(img.width() * 25.4 / kDpi, img.height() * 25.4 / kDpi));
+    drawLabelAsShown(doc, s);
+    return img;
+}
+
+// What the scanner read, one entry per symbol, sorted; nullopt without the tool.
+std::optional<QStringList> scan(const QImage &img, const QString &tool, int symbols)
+{
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (exe.isEmpty())
+        return std::nullopt;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scan.png"));
+    if (!img.save(path))
+        return QStringList{QStringLiteral("(nicht gespeichert)")};
+    QProcess proc;
+    const QStringList args = tool == u"dmtxread"
+        ? QStringList{QStringLiteral("-n"), QStringLiteral("-N%1").arg(symbols), path}
+        : QStringList{QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                      QStringLiteral("-Sean13.enable"), QStringLiteral("-Scode128.enable"),
+                      QStringLiteral("-Sqrcode.enable"), path};
+    proc.start(exe, args);
+    proc.waitForFinished(120000);
+    QStringList out = QString::fromUtf8(proc.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    out.sort();
+    return out;
+}
+
+QString ean13(qint64 twelve)
+{
+    const QString d = QString::number(twelve);
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += (d[i].digitValue()) * (i % 2 ? 3 : 1);
+    return d + QString::number((10 - sum % 10) % 10);
+}
+
+} // namespace
+
+class TestBarcodes : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_store;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_store.isValid());
+        SettingsStore::setFolder(m_store.path());
+    }
+
+    // Printed (exact millimetres) and shown (whole pixels), every code scans back
+    // to the data it was given.
+    void scansBack_data()
+    {
+        QTest::addColumn<int>("symbology");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<bool>("asShown");
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString longText = QString::fromUtf8("Grüße aus Köln – Straße 5, Übergröße ÄÖÜ äöü ß € ").repeated(4);
+        QTest::newRow("EAN-13 running number")
+            << 13 << " 1" << "400638133393" << 3 << false << "zbarimg"
+            << QStringList{ean13(400638133393), ean13(400638133394), ean13(400638133395)};
+        QTest::newRow("EAN-13 shown") << 13 << "0" << "4006381333931" << 1 << true << "zbarimg"
+                                      << QStringList{"4006381333931"};
+        QTest::newRow("QR umlauts and a long text")
+            << 58 << "0" << longText << 2 << false << "zbarimg" << QStringList{longText, longText};
+        QTest::newRow("QR shown") << 58 << "0" << QString::fromUtf8("Maß – „Öl“") << 1 << true << "zbarimg"
+                                  << QStringList{QString::fromUtf8("Maß – „Öl“")};
+        QTest::newRow("DataMatrix") << 71 << "0" << "Lager 7/Regal 12" << 2 << false << "dmtxread"
+                                    << QStringList{"Lager 7/Regal 12", "Lager 7/Regal 12"};
+        QTest::newRow("DataMatrix shown") << 71 << "0" << QString::fromUtf8("Fach Nr. 9") << 1 << true << "dmtxread"
+                                          << QStringList{"Fach Nr. 9"};
+    }
+    void scansBack()
+    {
+        QFETCH(int, symbology);
+        QFETCH(QString, kind);
+        QFETCH(QString, caption);
+        QFETCH(int, labels);
+        QFETCH(bool, asShown);
+        QFETCH(QString, tool);
+        QFETCH(QStringList, expected);
+
+        LabelDocument doc;
+        smallSheet(doc);
+        const bool square = BarcodeEncoder::hasFixedRatio(symbology);
+        addCode(doc, symbology, kind, caption, square ? 26 : 50, square ? 26 : 22);
+        RecordingPrompts prompts;
+        const QImage img = asShown ? shown(doc) : printed(doc, labels, prompts);
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.value(0).text));
+        const std::optional<QStringList> got = scan(img, tool, labels);
+        if (!got)
+            QSKIP(qPrintable(tool + QStringLiteral(" is not installed")));
+        QCOMPARE(*got, expected);
+    }
+
+    // Code 128 of a field of a text table: each record's own value.
+    void code128FromDatabase()
+    {
+        QTemporaryDir dir;
+        QFile csv(dir.filePath(QStringLiteral("artikel.csv")));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("Nummer;Name\r\nA-1001;Schraube\r\nB-2002/x;Mutter\r\nc 3003;Scheibe\r\n");
+        csv.close();
+
+        LabelDocument doc;
+        smallSheet(doc);
+        doc.modifyLink([&](DatabaseLink &l) { l = {QStringLiteral("Text;"), dir.path(), QStringLiteral("artikel")}; });
+        QVERIFY(doc.LinkComplete);
+        addCode(doc, 20, QStringLiteral(" 4"), QStringLiteral("Nummer"));
+        RecordingPrompts prompts;
+        const QImage img = printed(doc, 0, prompts);
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.value(0).text));
+        const std::optional<QStringList> got = scan(img, QStringLiteral("zbarimg"), 3);
+        if (!got)
+            QSKIP("zbarimg is not installed");
+        QCOMPARE(*got, (QStringList{"A-1001", "B-2002/x", "c 3003"}));
+    }
+
+    // Data a code cannot show: one message for the job naming the file and the
+    // value, every such label counted, the code left out and nothing else missing.
+    void invalidDataToldOncePerJob_data()
+    {
+        QTest::addColumn<int>("symbology");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("letters in an EAN") << 13 << "40063A133393" << "Zeichen";
+        QTest::newRow("wrong check digit") << 13 << "4006381333932" << "Prüfziffer 2 ist falsch, richtig wäre 1";
+        QTest::newRow("too long for an EAN") << 13 << "40063813339311111" << "zu lang";
+        QTest::newRow("no data") << 58 << "" << "keine Daten";
+    }
+    void invalidDataToldOncePerJob()
+    {
+        QFETCH(int, symbology);
+        QFETCH(QString, caption);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("regal.LBL"));
+        {
+            LabelDocument doc;
+            smallSheet(doc);
+            addCode(doc, symbology, QStringLiteral("0"), caption);
+            doc.modifyText(doc.NewElement(KindText), [](TextObject &t) { t.Caption = QStringLiteral("Regal"); });
+            QVERIFY(writeLabelFile(doc, path, nullptr));
+        }
+        LabelDocument doc;
+        RecordingPrompts prompts;
+        LabelReadContext ctx;
+        ctx.prompts = &prompts;
+        QCOMPARE(readLabelFile(path, doc, ctx), ReadResult::Read);
+
+        RecordingSurface s;
+        PrintJobInput in;
+        in.count = 3;
+        const PrintJobResult r = runPrintJob(doc, s, in, prompts);
+        QCOMPARE(r.labelsDrawn, 3);
+        QCOMPARE(r.labelsWithoutCode, 3);
+        QCOMPARE(prompts.messages.size(), 1);
+        const QString text = prompts.messages.first().text;
+        QCOMPARE(prompts.messages.first().title, QStringLiteral("Fehler beim Druck"));
+        QVERIFY2(text.contains(QStringLiteral("\"regal.LBL\"")) && text.contains(QStringLiteral("\"%1\"").arg(caption))
+                     && text.contains(reason),
+                 qPrintable(text));
+        QVERIFY(s.callsOf(QStringLiteral("FilledBox")).isEmpty());
+        QCOMPARE(pe::printed(s), (QStringList{"Regal", "Regal", "Regal"}));
+        // The view crosses it out and says why.
+        QVERIFY(codeProblemAsShown(doc.lbl_Code.value(1)).contains(reason));
+    }
+
+    // A value shared by the labels of a job is encoded once; the fit follows the box.
+    void symbolsFitTheirBox_data()
+    {
+        QTest::addColumn<int>("symbology");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QSizeF>("box");
+        QTest::addColumn<QSizeF>("extent"); // mm, as drawn
+        QTest::newRow("Code 128 fills its box") << 20 << "ABC-123" << QSizeF(40, 15) << QSizeF(40, 15);
+        QTest::newRow("QR keeps its shape") << 58 << "Hallo" << QSizeF(40, 20) << QSizeF(20, 20);
+        QTest::newRow("EAN-13 in a flat box") << 13 << "4006381333931" << QSizeF(40, 8) << QSizeF(40, 8);
+    }
+    void symbolsFitTheirBox()
+    {
+        QFETCH(int, symbology);
+        QFETCH(QString, data);
+        QFETCH(QSizeF, box);
+        QFETCH(QSizeF, extent);
+        BarcodeObject c;
+        c.Symbology = std::int16_t(symbology);
+        c.Width = float(box.width());
+        c.Height = float(box.height());
+        BarcodeEncoder enc;
+        const BarcodeSymbol &sym = enc.encode(c, data);
+        QVERIFY2(sym.ok(), qPrintable(sym.error));
+        QCOMPARE(qRound(sym.width * sym.xScale * 100), qRound(extent.width() * 100));
+        QCOMPARE(qRound(sym.height * sym.yScale * 100), qRound(extent.height() * 100));
+        enc.encode(c, data);
+        QCOMPARE(enc.cachedCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestBarcodes)
+#include "tst_barcodes.moc"
