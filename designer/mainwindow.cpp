@@ -734,10 +734,11 @@ void MainWindow::ShowPointerKind(const QString &text)
 
 void MainWindow::ShowStatusMessage(const QString &text)
 {
+    // It covers the panels while it shows; after a while they are back.
     if (text.isEmpty())
         statusBar()->clearMessage();
     else
-        statusBar()->showMessage(text);
+        statusBar()->showMessage(text, 10000);
 }
 
 // ---------------------------------------------------------------------------

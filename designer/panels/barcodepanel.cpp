@@ -2,8 +2,8 @@
 
 #include "barcodeencoder.h"
 #include "documenthistory.h"
-#include "labelrender.h"
 #include "editingcontext.h"
+#include "labelwalk.h"
 #include "sharedcontrols.h"
 #include "sliderranges.h"
 #include "textkinds.h"
@@ -24,8 +24,6 @@
 #include <QSlider>
 
 #include <zint.h>
-
-#include <optional>
 
 namespace {
 
@@ -94,22 +92,6 @@ QList<Choice> optionChoices(int symbology)
                 {6, QStringLiteral("Modulo 11 (NCR) + 10")}};
     default:
         return {{0, QStringLiteral("ohne")}, {1, QStringLiteral("mit Prüfziffer")}};
-    }
-}
-
-// The data a code carries on the label as the view shows it; a database
-// field has no value before printing.
-std::optional<QString> shownData(const BarcodeObject &code)
-{
-    switch (code.textKind()) {
-    case TextNumber:
-        return runningNumberText(code.Caption, 1);
-    case TextDate:
-        return printDateText();
-    case TextDatabase:
-        return std::nullopt;
-    default:
-        return code.Caption;
     }
 }
 
@@ -349,9 +331,9 @@ void BarcodePanel::enableKinds()
 
 void BarcodePanel::reportProblem()
 {
+    // The reason for the view's red cross.
     const BarcodeObject *c = code();
-    const std::optional<QString> data = c ? shownData(*c) : std::nullopt;
-    context().ShowStatusMessage(data ? barcodeProblem(*c, *data) : QString());
+    context().ShowStatusMessage(c ? codeProblemAsShown(*c) : QString());
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStatusBar>
@@ -282,6 +283,18 @@ private slots:
         QCOMPARE(statusMessage(), reason);
         rightClick(w(), {KindBarcode, other});
         QCOMPARE(statusMessage(), QString());
+        // The view crosses the code out in red.
+        QImage img(w().view().picLbl()->size(), QImage::Format_RGB32);
+        QPainter p(&img);
+        w().view().paintLabel(p);
+        p.end();
+        const double ppm = LabelView::ppm();
+        const QRect box = QRectF(10 * ppm, 10 * ppm, 30 * ppm, 12 * ppm).toRect();
+        int red = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                red += img.pixel(x, y) == qRgb(255, 0, 0);
+        QCOMPARE(red > 20, !fine);
         // So does changing the data, and taking the change back.
         combo("cmbObjCodeText")->lineEdit()->insert(QStringLiteral("€"));
         QVERIFY(!statusMessage().isEmpty());
