@@ -23,6 +23,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <algorithm>
+
 #include <zint.h>
 
 namespace {
@@ -126,15 +128,7 @@ BarcodePanel::BarcodePanel(EditingContext &ctx, SharedControls &shared, QWidget 
 
     auto *dataLabel = new QLabel(QStringLiteral("Daten"), this);
     dataLabel->setObjectName(QStringLiteral("lblObjCodeText"));
-    m_data = new QComboBox(this);
-    m_data->setObjectName(QStringLiteral("cmbObjCodeText"));
-    m_data->setAccessibleName(QStringLiteral("Daten"));
-    m_data->setEditable(true);
-    m_data->setInsertPolicy(QComboBox::NoInsert);
-    // Whatever is typed is the data, never a completion of it.
-    m_data->setCompleter(nullptr);
-    m_data->setMinimumWidth(120);
-    m_data->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_data = textkinds::makeDataBox(this, QStringLiteral("cmbObjCodeText"), QStringLiteral("Daten"));
     dataLabel->setBuddy(m_data);
     connect(m_data, &QComboBox::editTextChanged, this, [this](const QString &t) {
         if (!m_showing)
@@ -193,29 +187,15 @@ BarcodePanel::BarcodePanel(EditingContext &ctx, SharedControls &shared, QWidget 
     sizes->setRowStretch(2, 1);
     contentLayout()->addLayout(sizes);
 
-    auto *kinds = new QGridLayout;
-    kinds->setContentsMargins(8, 0, 0, 0);
-    kinds->setVerticalSpacing(0);
-    auto *kindLabel = new QLabel(QStringLiteral("Daten-Art ->"), this);
-    kindLabel->setObjectName(QStringLiteral("lblObjCodeArt"));
-    kinds->addWidget(kindLabel, 0, 0);
-    m_kindGroup = new QButtonGroup(this);
-    for (int n = 0; n < 5; ++n) {
-        const QString caption = textkinds::captions().at(n);
-        auto *b = new QRadioButton(caption, this);
-        b->setObjectName(QStringLiteral("optObjCodeArt%1").arg(n));
-        b->setAccessibleName(caption.trimmed());
-        m_kindGroup->addButton(b, n);
-        m_kinds[n] = b;
-        kinds->addWidget(b, (n + 1) % 3, (n + 1) / 3);
-    }
-    kindLabel->setBuddy(m_kinds[0]);
-    m_kinds[0]->setChecked(true);
+    const textkinds::KindOptions kinds = textkinds::makeKindOptions(
+        this, QStringLiteral("Daten-Art ->"), QStringLiteral("lblObjCodeArt"), QStringLiteral("optObjCodeArt"));
+    m_kindGroup = kinds.group;
+    std::copy(std::begin(kinds.buttons), std::end(kinds.buttons), m_kinds);
     connect(m_kindGroup, &QButtonGroup::idClicked, this, [this](int n) {
         if (!m_showing)
             chooseDataKind(n);
     });
-    contentLayout()->addLayout(kinds);
+    contentLayout()->addLayout(kinds.layout);
 }
 
 const BarcodeObject *BarcodePanel::code() const

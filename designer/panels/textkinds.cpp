@@ -4,9 +4,13 @@
 #include "labelrender.h"
 #include "userprompts.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -19,6 +23,44 @@ const QStringList &captions()
                                      QStringLiteral("Druck-Datum"), QStringLiteral("Variabel "),
                                      QStringLiteral("aus Datenbank")};
     return list;
+}
+
+KindOptions makeKindOptions(QWidget *parent, const QString &caption, const QString &captionName,
+                            const QString &prefix)
+{
+    KindOptions k;
+    k.layout = new QGridLayout;
+    k.layout->setContentsMargins(8, 0, 0, 0);
+    k.layout->setVerticalSpacing(0);
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(captionName);
+    k.layout->addWidget(label, 0, 0);
+    k.group = new QButtonGroup(parent);
+    for (int n = 0; n < 5; ++n) {
+        auto *b = new QRadioButton(captions().at(n), parent);
+        b->setObjectName(prefix + QString::number(n));
+        b->setAccessibleName(captions().at(n).trimmed());
+        k.group->addButton(b, n);
+        k.buttons[n] = b;
+        k.layout->addWidget(b, (n + 1) % 3, (n + 1) / 3);
+    }
+    label->setBuddy(k.buttons[0]);
+    k.buttons[0]->setChecked(true);
+    return k;
+}
+
+QComboBox *makeDataBox(QWidget *parent, const QString &name, const QString &accessibleName)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setAccessibleName(accessibleName);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    // Whatever is typed is the caption, never a completion of it.
+    box->setCompleter(nullptr);
+    box->setMinimumWidth(120);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return box;
 }
 
 QString captionForKind(int kind, const QString &caption)

@@ -6,14 +6,29 @@
 #include <QStringList>
 
 class LabelDocument;
+class QButtonGroup;
 class QComboBox;
+class QGridLayout;
 class QKeyEvent;
+class QRadioButton;
+class QWidget;
 class UserPrompts;
 
 namespace textkinds {
 
 // "normaler Text", "lfd. Nummer", "Druck-Datum", "Variabel ", "aus Datenbank".
 const QStringList &captions();
+// The five options, named prefix0 to prefix4, under a caption and beside it,
+// three rows high; option 0 chosen. The group's ids are the kinds.
+struct KindOptions {
+    QGridLayout *layout = nullptr;
+    QButtonGroup *group = nullptr;
+    QRadioButton *buttons[5] = {};
+};
+KindOptions makeKindOptions(QWidget *parent, const QString &caption, const QString &captionName,
+                            const QString &prefix);
+// An editable box whose text is the caption as typed: nothing inserted, no completion.
+QComboBox *makeDataBox(QWidget *parent, const QString &name, const QString &accessibleName);
 // The caption after choosing a kind: a running number keeps its leading number
 // (the first of the run), a print date stands as today's date; others stay.
 QString captionForKind(int kind, const QString &caption);

@@ -99,15 +99,7 @@ TextPanel::TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
 
     auto *captionLabel = new QLabel(QStringLiteral("Text"), this);
     captionLabel->setObjectName(QStringLiteral("lblObjTextText"));
-    m_caption = new QComboBox(this);
-    m_caption->setObjectName(QStringLiteral("cmbObjTextText"));
-    m_caption->setAccessibleName(QStringLiteral("Text"));
-    m_caption->setEditable(true);
-    m_caption->setInsertPolicy(QComboBox::NoInsert);
-    // Whatever is typed is the caption, never a completion of it.
-    m_caption->setCompleter(nullptr);
-    m_caption->setMinimumWidth(120);
-    m_caption->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_caption = textkinds::makeDataBox(this, QStringLiteral("cmbObjTextText"), QStringLiteral("Text"));
     captionLabel->setBuddy(m_caption);
     connect(m_caption, &QComboBox::editTextChanged, this, [this](const QString &t) {
         if (!m_showing)
@@ -209,29 +201,15 @@ TextPanel::TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
     grid->setColumnStretch(3, 1);
     contentLayout()->addLayout(grid, 1);
 
-    auto *kinds = new QGridLayout;
-    kinds->setContentsMargins(8, 0, 0, 0);
-    kinds->setVerticalSpacing(0);
-    auto *kindLabel = new QLabel(QStringLiteral("Text-Art ->"), this);
-    kindLabel->setObjectName(QStringLiteral("lblObjTextArt"));
-    kinds->addWidget(kindLabel, 0, 0);
-    m_kindGroup = new QButtonGroup(this);
-    for (int n = 0; n < 5; ++n) {
-        auto *b = new QRadioButton(kindCaptions().at(n), this);
-        b->setObjectName(QStringLiteral("optObjTextArt%1").arg(n));
-        b->setAccessibleName(kindCaptions().at(n).trimmed());
-        m_kindGroup->addButton(b, n);
-        m_kinds[n] = b;
-        // Under the caption "Text-Art ->" and beside it, three rows high.
-        kinds->addWidget(b, (n + 1) % 3, (n + 1) / 3);
-    }
-    kindLabel->setBuddy(m_kinds[0]);
-    m_kinds[0]->setChecked(true);
+    const textkinds::KindOptions kinds = textkinds::makeKindOptions(
+        this, QStringLiteral("Text-Art ->"), QStringLiteral("lblObjTextArt"), QStringLiteral("optObjTextArt"));
+    m_kindGroup = kinds.group;
+    std::copy(std::begin(kinds.buttons), std::end(kinds.buttons), m_kinds);
     connect(m_kindGroup, &QButtonGroup::idClicked, this, [this](int n) {
         if (!m_showing)
             chooseTextKind(n);
     });
-    contentLayout()->addLayout(kinds);
+    contentLayout()->addLayout(kinds.layout);
 }
 
 const TextObject *TextPanel::text() const
