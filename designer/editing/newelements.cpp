@@ -131,7 +131,7 @@ bool NewElements::barcode()
     int idx = 0;
     m_ctx.history().edit(QStringLiteral("Neuer Barcode"), [&] {
         idx = doc.NewElement(KindBarcode);
-        // Code 128 takes any such data; the size is one a scanner reads from a hand's length.
+        // Code 128 takes digits and letters alike; at this size any scanner reads it.
         doc.modifyBarcode(idx, [&](BarcodeObject &c) {
             c.Kind = QStringLiteral("0");
             c.Caption = QStringLiteral("12345678");
