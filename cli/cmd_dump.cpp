@@ -93,6 +93,21 @@ QJsonObject toJson(const LabelDocument &doc, const RecordingPrompts &prompts)
                                   {"FillColor", f.FillColor},
                                   {"Overlay", overlay(doc.lbl_InvisR.value(i))}});
     }
+    QJsonArray codes;
+    for (int i : doc.indices(KindBarcode)) {
+        const BarcodeObject &c = doc.lbl_Code[i];
+        codes.append(QJsonObject{{"index", i},
+                                 {"Kind", c.Kind},
+                                 {"Left", num(c.Left)},
+                                 {"Top", num(c.Top)},
+                                 {"Width", num(c.Width)},
+                                 {"Height", num(c.Height)},
+                                 {"Caption", c.Caption},
+                                 {"Symbology", c.Symbology},
+                                 {"ShowText", c.ShowText},
+                                 {"ForeColor", c.ForeColor},
+                                 {"Option", c.Option}});
+    }
     QJsonArray messages;
     for (const auto &m : prompts.messages)
         messages.append(QJsonObject{
@@ -100,7 +115,7 @@ QJsonObject toJson(const LabelDocument &doc, const RecordingPrompts &prompts)
 
     QJsonObject out{{"sheet", sheet},       {"link", link},   {"background", picture(doc.img_BPic)},
                     {"texts", texts},       {"pictures", pictures}, {"lines", lines},
-                    {"frames", frames},     {"ObjectCount", doc.ObjectCount}, {"messages", messages}};
+                    {"frames", frames},     {"codes", codes},       {"ObjectCount", doc.ObjectCount}, {"messages", messages}};
     if (!doc.printChoice.isEmpty())
         out.insert("print", QJsonObject{{"Records", doc.printChoice.Records},
                                         {"CopiesField", doc.printChoice.CopiesField}});

@@ -221,6 +221,29 @@ SymbolPtr run(int id, int option, bool showText, const QByteArray &utf8, float h
     return s;
 }
 
+// zint gives a matrix symbol's dark modules as runs along each row; runs of the
+// same columns in the rows below join one rectangle. Fewer rectangles make a
+// smaller PDF page and a faster one.
+void joinRows(QList<QRectF> &bars)
+{
+    std::stable_sort(bars.begin(), bars.end(), [](const QRectF &a, const QRectF &b) {
+        return a.x() != b.x() ? a.x() < b.x() : a.width() != b.width() ? a.width() < b.width() : a.y() < b.y();
+    });
+    QList<QRectF> joined;
+    joined.reserve(bars.size());
+    for (const QRectF &r : std::as_const(bars)) {
+        if (!joined.isEmpty()) {
+            QRectF &last = joined.last();
+            if (last.x() == r.x() && last.width() == r.width() && last.bottom() == r.top()) {
+                last.setBottom(r.bottom());
+                continue;
+            }
+        }
+        joined.append(r);
+    }
+    bars = joined;
+}
+
 void takeShapes(const zint_symbol &s, BarcodeSymbol &out)
 {
     const zint_vector &v = *s.vector;
@@ -228,7 +251,7 @@ void takeShapes(const zint_symbol &s, BarcodeSymbol &out)
     out.height = v.height;
     for (const zint_vector_rect *r = v.rectangles; r; r = r->next)
         if (r->colour != 8) // white: nothing to print
-            out.bars.append({r->x, r->y, r->width, r->height});
+            out.bars.append(QRectF(r->x, r->y, r->width, r->height));
     for (const zint_vector_hexagon *h = v.hexagons; h; h = h->next)
         out.dots.append({h->x, h->y, h->diameter});
     for (const zint_vector_circle *c = v.circles; c; c = c->next)
@@ -251,6 +274,10 @@ BarcodeSymbol encodeFitted(const BarcodeObject &code, const QString &data)
         out.error = QStringLiteral("Der Code hat keine Daten.");
         return out;
     }
+    if (!(code.Width > 0) || !(code.Height > 0)) {
+        out.error = QStringLiteral("Der Code hat keine Breite oder keine Höhe.");
+        return out;
+    }
     const QByteArray utf8 = data.toUtf8();
     const bool fixed = BarcodeEncoder::hasFixedRatio(id);
     constexpr float kFirstHeight = 50;
@@ -261,25 +288,28 @@ BarcodeSymbol encodeFitted(const BarcodeObject &code, const QString &data)
         return out;
     }
     const double W = std::max(0.0f, code.Width), H = std::max(0.0f, code.Height);
-    if (!fixed) {
-        // The bars take what the text and guard bars leave of the box's height.
-        const double xScale = W / s->vector->width;
-        const double extra = s->vector->height - s->height;
-        const double wanted = xScale > 0 ? H / xScale - extra : kFirstHeight;
-        const float bars = float(std::clamp(wanted, 1.0, 5000.0));
-        if (std::fabs(bars - s->height) > 0.01f) {
-            SymbolPtr again = run(id, code.Option, code.ShowText, utf8, bars, &rc);
-            if (rc < ZINT_ERROR && again && again->vector && again->vector->width > 0 && again->vector->height > 0)
-                s = std::move(again);
-        }
-    }
     takeShapes(*s, out);
     if (fixed) {
+        joinRows(out.bars);
         out.xScale = out.yScale = std::min(W / out.width, H / out.height);
-    } else {
-        out.xScale = W / out.width;
-        out.yScale = std::min(out.xScale, H / out.height);
+        return out;
     }
+    // The bars take what the text and guard bars leave of the box's height. Bars
+    // and rows lie within zint's bar height, all else below it: stretching that
+    // band fits the symbol without encoding it a second time.
+    out.xScale = W / out.width;
+    const double drawn = s->height > 0 ? s->height : kFirstHeight;
+    const double extra = out.height - drawn;
+    const double wanted = out.xScale > 0 ? std::clamp(H / out.xScale - extra, 1.0, 5000.0) : drawn;
+    const auto fit = [&](double y) { return y <= drawn ? y * wanted / drawn : y + (wanted - drawn); };
+    for (QRectF &b : out.bars) {
+        const double top = fit(b.top()), bottom = fit(b.bottom());
+        b = QRectF(b.x(), top, b.width(), bottom - top);
+    }
+    for (BarcodeSymbol::Text &t : out.texts)
+        t.y = fit(t.y);
+    out.height = fit(out.height);
+    out.yScale = std::min(out.xScale, H / out.height);
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 struct BarcodeSymbology {
@@ -17,14 +18,13 @@ struct BarcodeSymbology {
 // One encoded symbol. Coordinates are modules (the narrowest bar's width),
 // origin top-left, y down; draw it scaled by xScale/yScale mm per module.
 struct BarcodeSymbol {
-    struct Bar { double x, y, w, h; };
     struct Dot { double x, y, d; };                    // a hexagon's centre and diameter
     struct Ring { double x, y, d, w; bool background; }; // circle outline (w 0: a disc)
     struct Text { double x, y, size; int align; QString text; }; // y baseline; align 0 centre, 1 left, 2 right
 
     double width = 0, height = 0; // whole symbol, modules
     double xScale = 0, yScale = 0; // mm per module in the element's box
-    QList<Bar> bars;
+    QList<QRectF> bars;
     QList<Dot> dots;
     QList<Ring> rings;
     QList<Text> texts;

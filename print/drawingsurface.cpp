@@ -41,6 +41,20 @@ void DrawingSurface::FilledBox(double x1, double y1, double x2, double y2, OleCo
     CurrentY = y2;
 }
 
+void DrawingSurface::FilledBoxes(const QList<QRectF> &boxes, double x, double y, double sx, double sy,
+                                 OleColor color)
+{
+    if (!boxes.isEmpty())
+        drawFilledBoxes(boxes, x, y, sx, sy, color);
+}
+
+void DrawingSurface::drawFilledBoxes(const QList<QRectF> &boxes, double x, double y, double sx, double sy,
+                                     OleColor color)
+{
+    for (const QRectF &b : boxes)
+        drawFilledBox(x + b.left() * sx, y + b.top() * sy, x + b.right() * sx, y + b.bottom() * sy, color);
+}
+
 void DrawingSurface::Circle(double cx, double cy, double r, OleColor color, double aspect)
 {
     drawCircle(cx, cy, r, color, aspect);

@@ -5,6 +5,8 @@
 #include "labeldocument.h"
 #include "units.h"
 
+#include <QList>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -47,6 +49,9 @@ public:
     void Box(double x1, double y1, double x2, double y2, OleColor color);
     // The whole rectangle painted in colour.
     void FilledBox(double x1, double y1, double x2, double y2, OleColor color);
+    // Rectangles on a grid whose (0, 0) lies at (x, y) mm and whose unit is sx by sy
+    // mm, in one colour as one shape: a code's bars in its modules. The position stays.
+    void FilledBoxes(const QList<QRectF> &boxes, double x, double y, double sx, double sy, OleColor color);
     // Ellipse around (cx, cy); aspect = height / width; r is the horizontal
     // semi-axis when aspect < 1, else the vertical one. Leaves the position at the centre.
     void Circle(double cx, double cy, double r, OleColor color, double aspect);
@@ -83,6 +88,9 @@ protected:
     virtual void drawLine(double x1, double y1, double x2, double y2, OleColor color) = 0;
     virtual void drawBox(double x1, double y1, double x2, double y2, OleColor color) = 0;
     virtual void drawFilledBox(double x1, double y1, double x2, double y2, OleColor color) = 0;
+    // One by one unless the surface can do better.
+    virtual void drawFilledBoxes(const QList<QRectF> &boxes, double x, double y, double sx, double sy,
+                                 OleColor color);
     virtual void drawCircle(double cx, double cy, double r, OleColor color, double aspect) = 0;
     virtual bool drawPicture(const LabelPicture &pic, double x, double y, std::optional<double> w,
                              std::optional<double> h) = 0;

@@ -100,8 +100,8 @@ void drawBarcodeElement(DrawingSurface &s, const BarcodeObject &c, const Barcode
         ay = {Y + c.Top, sym.xScale == sym.yScale ? modulePx * px : sym.yScale, px};
     }
     const OleColor color = c.ForeColor;
-    for (const BarcodeSymbol::Bar &b : sym.bars)
-        s.FilledBox(ax.at(b.x), ay.at(b.y), ax.at(b.x + b.w), ay.at(b.y + b.h), color);
+    // Snapped, the grid starts on a whole pixel: module edges fall on pixel edges.
+    s.FilledBoxes(sym.bars, ax.at(0), ay.at(0), ax.scale, ay.scale, color);
 
     if (!sym.dots.isEmpty() || !sym.rings.isEmpty()) {
         s.DrawWidth = 1;

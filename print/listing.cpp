@@ -1,5 +1,6 @@
 #include "listing.h"
 
+#include "barcodeencoder.h"
 #include "dataaccess.h"
 #include "drawingsurface.h"
 #include "labeldocument.h"
@@ -234,6 +235,27 @@ ListingResult printListing(LabelDocument &doc, DrawingSurface &surface, const QS
         p.entry(QStringLiteral("Höhe"), listingform::whole(r.Height));
         p.entry(QStringLiteral("Linienstärke"), listingform::whole(r.BorderWidth));
         p.blank();
+    }
+
+    // Only labels with codes have the section: older labels list as they always did.
+    if (doc.elementCount(KindBarcode) > 0) {
+        p.heading(QStringLiteral("<- Code-Objekte ->"));
+        for (int i : doc.indices(KindBarcode)) {
+            const BarcodeObject &c = doc.lbl_Code[i];
+            p.position(c.Left, c.Top);
+            const QString name = BarcodeEncoder::symbologyName(c.Symbology);
+            p.entry(QStringLiteral("Symbologie:"), name.isEmpty() ? plain(c.Symbology, false) : name);
+            p.entry(QStringLiteral("Breite:"), listingform::whole(c.Width));
+            p.entry(QStringLiteral("Höhe:"), listingform::whole(c.Height));
+            p.flag(QStringLiteral("Klartext:"), c.ShowText);
+            if (c.Option != 0) {
+                const QString meaning = BarcodeEncoder::optionMeaning(c.Symbology);
+                p.entry(meaning.isEmpty() ? QStringLiteral("Option:") : meaning + u':', plain(c.Option, false));
+            }
+            p.entry(QStringLiteral("Textart:"), pick(textKinds, c.textKind()));
+            p.entry(QStringLiteral("Text:"), c.Caption);
+            p.blank();
+        }
     }
 
     ListingResult result;

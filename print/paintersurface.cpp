@@ -169,6 +169,23 @@ void PainterSurface::drawFilledBox(double x1, double y1, double x2, double y2, O
     p->fillRect(r, oleToQColor(color));
 }
 
+void PainterSurface::drawFilledBoxes(const QList<QRectF> &boxes, double x, double y, double sx, double sy,
+                                     OleColor color)
+{
+    QPainter *p = drawingPainter();
+    if (!p)
+        return;
+    // One fill in the grid's own units: a PDF then holds short whole numbers
+    // for hundreds of bars, and a bitmap gets them on its pixels.
+    p->save();
+    p->translate(toPxX(x), toPxY(y));
+    p->scale(sx * m_dpiX / kMmPerInch, sy * m_dpiY / kMmPerInch);
+    p->setPen(Qt::NoPen);
+    p->setBrush(oleToQColor(color));
+    p->drawRects(boxes.constData(), int(boxes.size()));
+    p->restore();
+}
+
 void PainterSurface::drawCircle(double cx, double cy, double r, OleColor color, double aspect)
 {
     QPainter *p = drawingPainter();

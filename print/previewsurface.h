@@ -71,6 +71,12 @@ protected:
     void drawLine(double x1, double y1, double x2, double y2, OleColor color) override;
     void drawBox(double x1, double y1, double x2, double y2, OleColor color) override;
     void drawFilledBox(double x1, double y1, double x2, double y2, OleColor color) override;
+    // Kept box by box, as drawFilledBox keeps them.
+    void drawFilledBoxes(const QList<QRectF> &boxes, double x, double y, double sx, double sy,
+                         OleColor color) override
+    {
+        DrawingSurface::drawFilledBoxes(boxes, x, y, sx, sy, color);
+    }
     void drawCircle(double cx, double cy, double r, OleColor color, double aspect) override;
     bool drawPicture(const LabelPicture &pic, double x, double y, std::optional<double> w,
                      std::optional<double> h) override;

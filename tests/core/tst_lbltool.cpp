@@ -100,6 +100,26 @@ private slots:
         QCOMPARE(m["text"].toString(), QStringLiteral("Grafikdatei nicht gefunden:\r\nfehlt.bmp")); // as stored
     }
 
+    // Codes under their file's field names.
+    void dumpCodes()
+    {
+        const QString path = m_dir.filePath("code.LBL");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("vellora\r\n2.0\r\n 0\r\n 0\r\n 0\r\n 0\r\n 1\r\n 1\r\n 70\r\n 30\r\n 0\r\n 0\r\n\r\n\r\n\r\n"
+                "lbl_Code\r\n 1\r\n 5\r\n 2.5\r\n 40\r\n 15\r\n007\r\n 13\r\n0\r\n 255 \r\n 0\r\n\r\n\r\n\r\n\r\n");
+        f.close();
+        const Run r = lbltool({"dump", path});
+        QCOMPARE(r.code, 0);
+        const QJsonArray codes = parse(r.out)["codes"].toArray();
+        QCOMPARE(codes.size(), 1);
+        QCOMPARE(codes[0].toObject(), (QJsonObject{{"index", 1}, {"Kind", " 1"}, {"Left", 5}, {"Top", 2.5},
+                                                   {"Width", 40}, {"Height", 15}, {"Caption", "007"},
+                                                   {"Symbology", 13}, {"ShowText", false}, {"ForeColor", 255},
+                                                   {"Option", 0}}));
+        QCOMPARE(parse(r.out)["ObjectCount"].toInt(), 1);
+    }
+
     void dumpRefusedAndMissing_data()
     {
         QTest::addColumn<QString>("path");

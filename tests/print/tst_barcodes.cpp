@@ -6,11 +6,13 @@
 #include "labeldocument.h"
 #include "labelfile.h"
 #include "labelwalk.h"
+#include "listing.h"
 #include "paintersurface.h"
 #include "printjob.h"
 #include "recordingsurface.h"
 #include "settings.h"
 #include "support_printengine.h"
+#include "printui/support_lines.h"
 #include "userprompts.h"
 
 #include <QFile>
@@ -246,6 +248,95 @@ private slots:
         QCOMPARE(pe::printed(s), (QStringList{"Regal", "Regal", "Regal"}));
         // The view crosses it out and says why.
         QVERIFY(codeProblemAsShown(doc.lbl_Code.value(1)).contains(reason));
+    }
+
+    // As shown, bars and module widths fall on whole device pixels; printed, they
+    // lie at exact millimetres. Data a code cannot show is crossed out in red in
+    // the view; a database code shows its field's name there.
+    void drawing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("snap");
+        QTest::addColumn<QString>("shape"); // what is drawn
+        QTest::newRow("snapped") << "0" << "ABC-123" << true << "bars";
+        QTest::newRow("exact") << "0" << "ABC-123" << false << "bars";
+        QTest::newRow("running number snapped") << " 1" << "0815" << true << "bars";
+        QTest::newRow("invalid crossed out") << "0" << "" << true << "cross";
+        QTest::newRow("database field") << " 4" << "Artikel" << true << "placeholder";
+    }
+    void drawing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, caption);
+        QFETCH(bool, snap);
+        QFETCH(QString, shape);
+        LabelDocument doc;
+        smallSheet(doc);
+        addCode(doc, 20, kind, caption, 33.3f, 12);
+        RecordingSurface s; // 600 dpi
+        WalkOptions o;
+        o.X = 1.05;
+        o.snapCodesToPixels = snap;
+        drawLabelAsShown(doc, s, o);
+        const QList<RecordingSurface::Call> bars = s.callsOf(QStringLiteral("FilledBox"));
+        if (shape == u"cross") {
+            QVERIFY(bars.isEmpty());
+            QCOMPARE(s.callsOf(QStringLiteral("Line")).size(), 2);
+            QCOMPARE(s.callsOf(QStringLiteral("Line")).first().color, OleColor(0x0000FF));
+            QVERIFY(codeProblemAsShown(doc.lbl_Code.value(1)).contains(QStringLiteral("keine Daten")));
+            return;
+        }
+        if (shape == u"placeholder") {
+            QVERIFY(bars.isEmpty());
+            QCOMPARE(s.callsOf(QStringLiteral("Box")).size(), 1);
+            QCOMPARE(pe::printed(s), QStringList{"Artikel"});
+            QVERIFY(codeProblemAsShown(doc.lbl_Code.value(1)).isEmpty());
+            return;
+        }
+        QVERIFY(bars.size() > 10);
+        BarcodeEncoder enc;
+        const BarcodeObject &c = doc.lbl_Code.value(1);
+        const BarcodeSymbol &sym = enc.encode(c, *codeDataAsShown(c));
+        const double px = 25.4 / 600;
+        const double module = snap ? std::floor(sym.xScale / px) * px : sym.xScale;
+        const double left = snap ? std::round((o.X + c.Left) / px) * px : o.X + c.Left;
+        for (int i = 0; i < bars.size(); ++i) {
+            const double x1 = bars[i].args[0], x2 = bars[i].args[2];
+            const double modules = sym.bars[i].x(), width = sym.bars[i].width();
+            QVERIFY2(qAbs(x1 - (left + modules * module)) < 1e-9 && qAbs(x2 - x1 - width * module) < 1e-9,
+                     qPrintable(QStringLiteral("bar %1 at %2..%3").arg(i).arg(x1).arg(x2)));
+            if (snap)
+                QVERIFY(qAbs(x1 / px - std::round(x1 / px)) < 1e-6);
+        }
+        QVERIFY(bars.last().args[2] <= o.X + c.Left + c.Width + 1e-9);
+        QCOMPARE(pe::printed(s), QStringList{*codeDataAsShown(c)}); // the human-readable line
+    }
+
+    // The listing has a section for codes after the frames; a label without codes
+    // lists as before.
+    void listingSection()
+    {
+        LabelDocument doc;
+        RecordingSurface plain;
+        plain.scaleHeight = 1e6;
+        printListing(doc, plain, QString());
+        QVERIFY(!lineTexts(printedLines(plain)).join(u'\n').contains(QStringLiteral("Code")));
+
+        addCode(doc, 58, QStringLiteral(" 4"), QStringLiteral("Artikel"), 20.4f, 20.6f);
+        doc.modifyBarcode(1, [](BarcodeObject &c) { c.Option = 3; c.ShowText = false; });
+        addCode(doc, 13, QStringLiteral("0"), QStringLiteral("4006381333931"));
+        RecordingSurface s;
+        s.scaleHeight = 1e6;
+        printListing(doc, s, QString());
+        const QStringList got = lineTexts(printedLines(s));
+        const qsizetype at = got.indexOf(QStringLiteral("<- Code-Objekte ->"));
+        QVERIFY(at > got.indexOf(QStringLiteral("<- Rahmen-Objekte ->")));
+        QCOMPARE(got.mid(at + 1),
+                 (QStringList{"Position:|x->4     y->3", "Symbologie:|QR Code", "Breite:|20", "Höhe:|21",
+                              "Fehlerkorrektur:| 3", "Textart:|Datenbankfeld", "Text:|Artikel", " ",
+                              "Position:|x->4     y->3", "Symbologie:|EAN-13 / EAN-8", "Breite:|50", "Höhe:|22",
+                              "Klartext:|ja", "Textart:|normaler Text", "Text:|4006381333931", " "}));
     }
 
     // A value shared by the labels of a job is encoded once; the fit follows the box.

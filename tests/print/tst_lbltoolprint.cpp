@@ -533,6 +533,49 @@ private slots:
         QCOMPARE(QDir(m_dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // Codes in the PDF scan back at 300 dpi: the running number of each label, the
+    // field of each record. A value a code cannot show fails the run, told once.
+    void codesScanFromThePdf()
+    {
+        if (QStandardPaths::findExecutable("zbarimg").isEmpty() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
+            QSKIP("zbarimg or pdftoppm is not installed");
+        QVERIFY(writeTable("waren/lager.csv", "Nummer;Name\r\nX-17;Dose\r\nY-2/5;Glas\r\n"));
+        LabelDocument numbered;
+        sheet70x36(numbered);
+        const auto code = [](LabelDocument &doc, int symbology, const QString &kind, const QString &caption) {
+            const int c = doc.NewElement(KindBarcode);
+            doc.modifyBarcode(c, [&](BarcodeObject &x) {
+                x = BarcodeObject{kind, 5, 5, 50, 20, caption, std::int16_t(symbology), true, 0, 0};
+            });
+        };
+        code(numbered, 13, " 1", "400638133393");
+        LabelDocument linked;
+        sheet70x36(linked);
+        linked.link = {QStringLiteral("Text;"), m_dir.filePath("waren"), QStringLiteral("lager")};
+        code(linked, 20, " 4", "Nummer");
+        const QString out = m_dir.filePath("codes.pdf");
+        QString err;
+        QCOMPARE(run({"--pdf", out, "--offsets", "0,0", write(numbered, "nummern.lbl") + ":2",
+                      write(linked, "lager.lbl")}, &err), 0);
+        QProcess raster;
+        raster.start("pdftoppm", {"-r", "300", "-gray", "-png", out, m_dir.filePath("codes")});
+        QVERIFY(raster.waitForFinished(60000));
+        QProcess scan;
+        scan.start("zbarimg", {"--raw", "-q", m_dir.filePath("codes-1.png")});
+        QVERIFY(scan.waitForFinished(60000));
+        QStringList got = QString::fromUtf8(scan.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        got.sort();
+        QCOMPARE(got, (QStringList{"4006381333931", "4006381333948", "X-17", "Y-2/5"}));
+
+        LabelDocument wrong;
+        sheet70x36(wrong);
+        code(wrong, 13, "0", "40063A133393");
+        const QString badLabel = write(wrong, "falsch.lbl");
+        QCOMPARE(run({"--pdf", m_dir.filePath("falsch.pdf"), badLabel + ":4"}, &err), 2);
+        QCOMPARE(err.count("falsch.lbl"), 1);
+        QVERIFY2(err.contains("40063A133393"), qPrintable(err));
+    }
+
     void failures()
     {
         QFETCH(QStringList, args);
