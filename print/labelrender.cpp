@@ -134,7 +134,8 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
         return answer.value_or(QString());
     };
     // A text's or a code's string on this label; nullopt when a field could not be read.
-    const auto resolve = [&](int kind, const QString &caption) -> std::optional<QString> {
+    // A Null field prints a blank as a text and gives a code no data.
+    const auto resolve = [&](int kind, const QString &caption, bool forCode) -> std::optional<QString> {
         switch (kind) {
         case TextPlain: return caption;
         case TextNumber: return runningNumberText(caption, in.number);
@@ -145,7 +146,7 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
             if (in.record)
                 v = in.record->value(caption, &ok);
             if (ok)
-                return fieldValueText(v);
+                return forCode && (!v.isValid() || v.isNull()) ? QString() : fieldValueText(v);
             failure = QStringLiteral("Das Datenbankfeld \"%1\" konnte nicht gelesen werden.").arg(caption);
             return std::nullopt;
         }
@@ -172,7 +173,7 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
             doc.modifyText(index, [&str](TextObject &x) { x.Caption = str; });
             return str;
         }
-        return resolve(t.textKind(), t.Caption).value_or(QStringLiteral(" "));
+        return resolve(t.textKind(), t.Caption, false).value_or(QStringLiteral(" "));
     };
     bool unreadField = false;
     o.codeData = [&](int index, const BarcodeObject &c) -> QString {
@@ -184,9 +185,8 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
             doc.modifyBarcode(index, [&str](BarcodeObject &x) { x.Caption = str; });
             return str;
         }
-        const std::optional<QString> data = resolve(c.textKind(), c.Caption);
+        const std::optional<QString> data = resolve(c.textKind(), c.Caption, true);
         unreadField = !data;
-        // Null gives no data, a value of blanks is a value of its own.
         return data.value_or(QString());
     };
     o.codeFailed = [&](ElementRef, const BarcodeObject &, const QString &data, const QString &reason) {
