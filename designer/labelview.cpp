@@ -380,8 +380,9 @@ ElementRef LabelView::hitTest(QPointF mm, ElementRef ignore) const
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         if (isElementHidden(*it) || *it == ignore)
             continue;
-        // Texts and pictures are their own targets; lines and frames only their overlays.
-        if ((it->kind == KindText || it->kind == KindPicture) && m_doc.bounds(*it).contains(mm))
+        // Texts, pictures and codes are their own targets; lines and frames only their overlays.
+        if ((it->kind == KindText || it->kind == KindPicture || it->kind == KindBarcode)
+            && m_doc.bounds(*it).contains(mm))
             return *it;
     }
     return {};
@@ -445,6 +446,10 @@ void LabelView::paintElements(QPainter &p)
     p.save();
     WalkOptions o;
     o.skip = [this](ElementRef ref) { return isElementHidden(ref); };
+    // Each typed value of a code is a symbol of its own: the cache starts over now and then.
+    if (m_codes.cachedCount() > 256)
+        m_codes.clear();
+    o.encoder = &m_codes;
     // Marked texts carry a thin single-line border, in front of every element.
     o.markElement = [this](DrawingSurface &surface, ElementRef ref) {
         if (ref.kind == KindText && m_markedTexts.contains(ref.index)) {

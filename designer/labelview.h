@@ -3,6 +3,7 @@
 // container and the label itself. It follows the document's signals; all its
 // geometry is in millimetres of the main window's client area.
 
+#include "barcodeencoder.h"
 #include "labeldocument.h"
 #include "rulers.h"
 
@@ -163,4 +164,6 @@ private:
     int m_markWidth = 2;
     std::optional<QRectF> m_dragOutline;
     QList<int> m_markedTexts;
+    // Symbols of the codes shown, so a repaint does not encode them again.
+    BarcodeEncoder m_codes;
 };

@@ -68,7 +68,8 @@ const CommandDef kCommands[] = {
     {"Text", "Text hinzufügen", "insert-text", false, false, &MainWindow::newTextCommand},
     {"Picture", "Bild hinzufügen", "insert-image", false, false, &MainWindow::newPictureCommand},
     {"Line", "Linie hinzufügen", "draw-line", false, false, &MainWindow::newLineCommand},
-    {"Border", "Rahmen hinzufügen", "draw-rectangle", false, true, &MainWindow::newFrameCommand},
+    {"Border", "Rahmen hinzufügen", "draw-rectangle", false, false, &MainWindow::newFrameCommand},
+    {"Barcode", "Barcode hinzufügen", "", false, true, &MainWindow::newBarcodeCommand},
     {"Delete", "alle Labelelemente löschen", "edit-delete", false, false, &MainWindow::deleteAllCommand},
     {"Database", "Datenbanktabelle zuordnen", "server-database", false, true, &MainWindow::databaseCommand},
     {"Help", "Programmhilfe", "help-contents", true, false, &MainWindow::helpCommand},
@@ -229,7 +230,9 @@ void MainWindow::buildToolbar()
         const QString key = QString::fromLatin1(c.key);
         const QString tip = QString::fromUtf8(c.tooltip);
         const QIcon fallback(QStringLiteral(":/vellora/icons/%1.svg").arg(key.toLower()));
-        auto *a = new QAction(QIcon::fromTheme(QString::fromLatin1(c.themeIcon), fallback), tip, this);
+        // Desktop themes have no barcode picture: ours is used for it.
+        const QIcon icon = *c.themeIcon ? QIcon::fromTheme(QString::fromLatin1(c.themeIcon), fallback) : fallback;
+        auto *a = new QAction(icon, tip, this);
         a->setObjectName(key);
         a->setToolTip(tip);
         a->setEnabled(c.enabledAtStart);
@@ -701,6 +704,7 @@ void MainWindow::newTextCommand() { m_newElements->text(); }
 void MainWindow::newPictureCommand() { m_newElements->picture(); }
 void MainWindow::newLineCommand() { m_newElements->line(); }
 void MainWindow::newFrameCommand() { m_newElements->frame(); }
+void MainWindow::newBarcodeCommand() { m_newElements->barcode(); }
 
 // ---------------------------------------------------------------------------
 // Editing context
@@ -726,6 +730,15 @@ void MainWindow::ShowPointerKind(const QString &text)
     QLabel *l = m_panels.value(QStringLiteral("Art"));
     if (l && l->text() != text)
         l->setText(text);
+}
+
+void MainWindow::ShowStatusMessage(const QString &text)
+{
+    // It covers the panels while it shows; after a while they are back.
+    if (text.isEmpty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(text, 10000);
 }
 
 // ---------------------------------------------------------------------------

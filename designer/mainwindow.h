@@ -73,6 +73,7 @@ public:
     const SliderRanges &sliderRanges() const override { return m_sliderRanges; }
     void ShowPointerPosition(QPointF mm) override;
     void ShowPointerKind(const QString &text) override;
+    void ShowStatusMessage(const QString &text) override;
     QString PickPictureFile() override;
 
     PanelArea &panels() const { return *m_panelArea; }
@@ -116,7 +117,7 @@ signals:
     void closing();
 
 public slots:
-    // The twelve toolbar commands.
+    // The toolbar commands.
     void settingsCommand();
     void openCommand();
     void saveCommand();
@@ -126,6 +127,7 @@ public slots:
     void newPictureCommand();
     void newLineCommand();
     void newFrameCommand();
+    void newBarcodeCommand();
     void deleteAllCommand();
     void databaseCommand();
     void helpCommand();

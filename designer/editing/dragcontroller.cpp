@@ -25,6 +25,8 @@ QString kindText(ElementKind kind)
         return QStringLiteral("- Linie -");
     case KindFrame:
         return QStringLiteral("- Rahmen -");
+    case KindBarcode:
+        return QStringLiteral("- Code -");
     default:
         return QString();
     }

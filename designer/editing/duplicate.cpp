@@ -50,6 +50,9 @@ void DuplicateObject(EditingContext &ctx)
                 f.Top = y;
             });
             break;
+        case KindBarcode:
+            doc.moveTo(copy, corner);
+            break;
         default:
             break;
         }
@@ -71,6 +74,9 @@ void DuplicateObject(EditingContext &ctx)
         break;
     case KindFrame:
         size = QSizeF(doc.lbl_InvisR[copy.index].Width, doc.lbl_InvisR[copy.index].Height);
+        break;
+    case KindBarcode:
+        size = doc.bounds(copy).size();
         break;
     default:
         break;

@@ -44,6 +44,8 @@ public:
     // Status bar feedback: pointer position (label mm) and the kind under it.
     virtual void ShowPointerPosition(QPointF mm) = 0;
     virtual void ShowPointerKind(const QString &text) = 0;
+    // A passing message in the status bar (why a code cannot be drawn); empty clears it.
+    virtual void ShowStatusMessage(const QString &text) = 0;
     // The picture file dialog; the full path, or empty when cancelled.
     virtual QString PickPictureFile() = 0;
 };

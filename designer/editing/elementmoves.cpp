@@ -98,6 +98,12 @@ void moveElementTo(LabelDocument &doc, const EditState &state, ElementRef ref, Q
     case KindFrame:
         MoveFrameTo(doc, state, ref.index, at);
         break;
+    case KindBarcode:
+        if (doc.contains(ref)) {
+            const QPointF g = state.GrabOffset();
+            doc.moveTo(ref, QPointF(whole(at.x() - g.x()), whole(at.y() - g.y())));
+        }
+        break;
     default:
         break;
     }

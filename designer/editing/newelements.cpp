@@ -123,6 +123,32 @@ bool NewElements::frame()
     return true;
 }
 
+bool NewElements::barcode()
+{
+    LabelDocument &doc = m_ctx.document();
+    const float x = float(corner().x()), y = float(corner().y());
+    const QString key = m_ctx.drag().newStepKey();
+    int idx = 0;
+    m_ctx.history().edit(QStringLiteral("Neuer Barcode"), [&] {
+        idx = doc.NewElement(KindBarcode);
+        // Code 128 takes digits and letters alike; at this size any scanner reads it.
+        doc.modifyBarcode(idx, [&](BarcodeObject &c) {
+            c.Kind = QStringLiteral("0");
+            c.Caption = QStringLiteral("12345678");
+            c.Symbology = 20;
+            c.Left = x;
+            c.Top = y;
+            c.Width = 40;
+            c.Height = 15;
+        });
+        ++doc.ObjectCount;
+    }, key);
+    m_ctx.prompts().processEvents();
+    const BarcodeObject &c = doc.lbl_Code[idx];
+    place({KindBarcode, idx}, QSizeF(c.Width, c.Height), key);
+    return true;
+}
+
 void NewElements::place(ElementRef ref, QSizeF grabSizeMm, const QString &stepKey)
 {
     // Half the size, rounded to whole mm first, remainder dropped.

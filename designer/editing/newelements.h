@@ -20,6 +20,7 @@ public:
     bool picture(); // asks for the picture file
     bool line();
     bool frame();
+    bool barcode();
 
 private:
     QPointF corner() const;

@@ -62,6 +62,8 @@ QList<ElementRef> RubberBand::collect(const LabelDocument &doc, const Band &band
         take(KindPicture, i, doc.lbl_Bild[i].Left, doc.lbl_Bild[i].Top);
     for (int i : doc.indices(KindLine))
         take(KindLine, i, doc.lbl_Line[i].X1, doc.lbl_Line[i].Y1);
+    for (int i : doc.indices(KindBarcode))
+        take(KindBarcode, i, doc.lbl_Code[i].Left, doc.lbl_Code[i].Top);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "panelarea.h"
 
+#include "barcodepanel.h"
 #include "documenthistory.h"
 #include "editingcontext.h"
 #include "editstate.h"
@@ -19,16 +20,18 @@ PanelArea::PanelArea(EditingContext &ctx, QWidget *client) : QObject(client), m_
 {
     m_shared = new SharedControls(ctx, client);
     m_shared->hide();
-    m_panels[KindText] = new TextPanel(ctx, *m_shared, client);
-    m_panels[KindPicture] = new PicturePanel(ctx, *m_shared, client);
-    m_panels[KindLine] = new LinePanel(ctx, *m_shared, client);
-    m_panels[KindFrame] = new FramePanel(ctx, *m_shared, client);
+    m_panels = {new TextPanel(ctx, *m_shared, client), new PicturePanel(ctx, *m_shared, client),
+                new LinePanel(ctx, *m_shared, client), new FramePanel(ctx, *m_shared, client),
+                new BarcodePanel(ctx, *m_shared, client)};
     connect(m_shared, &SharedControls::deleteRequested, this, &PanelArea::deleteCurrent);
 }
 
 ObjectPanel *PanelArea::panel(int kind) const
 {
-    return kind >= 0 && kind < 4 ? m_panels[kind] : nullptr;
+    for (ObjectPanel *p : m_panels)
+        if (p->kind() == kind)
+            return p;
+    return nullptr;
 }
 
 int PanelArea::widthNeeded() const
@@ -62,6 +65,8 @@ void PanelArea::ShowObjectPanel()
     EditState &state = m_ctx.editState();
     state.setBandMode(false);
     m_ctx.view().setSelectionMark(std::nullopt);
+    // A code's panel names its own problem again when it is filled.
+    m_ctx.ShowStatusMessage(QString());
 
     const int kind = state.CurrentKind();
     for (ObjectPanel *p : m_panels)

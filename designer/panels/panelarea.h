@@ -1,12 +1,13 @@
 #pragma once
-// The panel area between the main toolbar and the label view: the four
-// property panels "Text", "Bild", "Linie", "Rahmen", of which at most the one
+// The panel area between the main toolbar and the label view: the property
+// panels "Text", "Bild", "Linie", "Rahmen", "Code", of which at most the one
 // of the current element is visible, and the shared controls they take turns
 // to hold.
 
 #include "labeldocument.h"
 #include "sliderranges.h"
 
+#include <QList>
 #include <QObject>
 #include <QRect>
 
@@ -20,7 +21,7 @@ class PanelArea : public QObject {
 public:
     PanelArea(EditingContext &ctx, QWidget *client);
 
-    // The panel of kind 0 (text) to 3 (frame); null otherwise.
+    // The panel of an element kind; null for the background and none.
     ObjectPanel *panel(int kind) const;
     SharedControls &shared() const { return *m_shared; }
 
@@ -42,5 +43,5 @@ public:
 private:
     EditingContext &m_ctx;
     SharedControls *m_shared;
-    ObjectPanel *m_panels[4] = {};
+    QList<ObjectPanel *> m_panels;
 };

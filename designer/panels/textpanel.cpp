@@ -7,6 +7,7 @@
 #include "numberform.h"
 #include "pickers.h"
 #include "sharedcontrols.h"
+#include "textkinds.h"
 #include "units.h"
 #include "userprompts.h"
 #include "valueslider.h"
@@ -82,27 +83,9 @@ QIcon alignIcon(Qt::Alignment a)
     return QIcon(pm);
 }
 
-// A key that would change the text of an edit field.
-bool editsText(const QKeyEvent *k)
-{
-    if (k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Undo)
-        || k->matches(QKeySequence::Redo) || k->matches(QKeySequence::Delete))
-        return true;
-    if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete)
-        return true;
-    const QString t = k->text();
-    return !t.isEmpty() && t.at(0).isPrint();
-}
-
 } // namespace
 
-const QStringList &TextPanel::kindCaptions()
-{
-    static const QStringList captions = {QStringLiteral("normaler Text"), QStringLiteral("lfd. Nummer"),
-                                         QStringLiteral("Druck-Datum"), QStringLiteral("Variabel "),
-                                         QStringLiteral("aus Datenbank")};
-    return captions;
-}
+const QStringList &TextPanel::kindCaptions() { return textkinds::captions(); }
 
 bool TextPanel::acceptsFontSize(int points) { return points > 0 && points < 2000; }
 
@@ -116,15 +99,7 @@ TextPanel::TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
 
     auto *captionLabel = new QLabel(QStringLiteral("Text"), this);
     captionLabel->setObjectName(QStringLiteral("lblObjTextText"));
-    m_caption = new QComboBox(this);
-    m_caption->setObjectName(QStringLiteral("cmbObjTextText"));
-    m_caption->setAccessibleName(QStringLiteral("Text"));
-    m_caption->setEditable(true);
-    m_caption->setInsertPolicy(QComboBox::NoInsert);
-    // Whatever is typed is the caption, never a completion of it.
-    m_caption->setCompleter(nullptr);
-    m_caption->setMinimumWidth(120);
-    m_caption->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_caption = textkinds::makeDataBox(this, QStringLiteral("cmbObjTextText"), QStringLiteral("Text"));
     captionLabel->setBuddy(m_caption);
     connect(m_caption, &QComboBox::editTextChanged, this, [this](const QString &t) {
         if (!m_showing)
@@ -226,29 +201,15 @@ TextPanel::TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
     grid->setColumnStretch(3, 1);
     contentLayout()->addLayout(grid, 1);
 
-    auto *kinds = new QGridLayout;
-    kinds->setContentsMargins(8, 0, 0, 0);
-    kinds->setVerticalSpacing(0);
-    auto *kindLabel = new QLabel(QStringLiteral("Text-Art ->"), this);
-    kindLabel->setObjectName(QStringLiteral("lblObjTextArt"));
-    kinds->addWidget(kindLabel, 0, 0);
-    m_kindGroup = new QButtonGroup(this);
-    for (int n = 0; n < 5; ++n) {
-        auto *b = new QRadioButton(kindCaptions().at(n), this);
-        b->setObjectName(QStringLiteral("optObjTextArt%1").arg(n));
-        b->setAccessibleName(kindCaptions().at(n).trimmed());
-        m_kindGroup->addButton(b, n);
-        m_kinds[n] = b;
-        // Under the caption "Text-Art ->" and beside it, three rows high.
-        kinds->addWidget(b, (n + 1) % 3, (n + 1) / 3);
-    }
-    kindLabel->setBuddy(m_kinds[0]);
-    m_kinds[0]->setChecked(true);
+    const textkinds::KindOptions kinds = textkinds::makeKindOptions(
+        this, QStringLiteral("Text-Art ->"), QStringLiteral("lblObjTextArt"), QStringLiteral("optObjTextArt"));
+    m_kindGroup = kinds.group;
+    std::copy(std::begin(kinds.buttons), std::end(kinds.buttons), m_kinds);
     connect(m_kindGroup, &QButtonGroup::idClicked, this, [this](int n) {
         if (!m_showing)
             chooseTextKind(n);
     });
-    contentLayout()->addLayout(kinds);
+    contentLayout()->addLayout(kinds.layout);
 }
 
 const TextObject *TextPanel::text() const
@@ -380,24 +341,8 @@ void TextPanel::showCaption(const QString &caption)
 
 void TextPanel::fillCaptionList(bool fieldNames)
 {
-    const QString keep = m_caption->currentText();
-    QStringList names;
-    if (fieldNames) {
-        for (const QString &f : document().FieldNames)
-            if (!f.isEmpty() && !names.contains(f))
-                names.append(f);
-        sortNames(names);
-    }
     const QScopedValueRollback<bool> showing(m_showing, true);
-    const QSignalBlocker block(m_caption);
-    m_caption->clear();
-    m_caption->addItems(names);
-    m_caption->setCurrentIndex(-1);
-    m_caption->setEditText(keep);
-    // A database field is chosen from the list, not typed, pasted or dropped.
-    QLineEdit *edit = m_caption->lineEdit();
-    edit->setContextMenuPolicy(fieldNames ? Qt::NoContextMenu : Qt::DefaultContextMenu);
-    edit->setAcceptDrops(!fieldNames);
+    textkinds::fillCaptionList(*m_caption, document(), fieldNames);
 }
 
 void TextPanel::enableSingleTextControls()
@@ -448,10 +393,7 @@ void TextPanel::chooseTextKind(int kind)
     edit(QStringLiteral("Text-Art"), [&] {
         document().modifyText(i, [&](TextObject &t) {
             t.Kind = QStringLiteral(" %1").arg(kind);
-            if (kind == TextNumber)
-                t.Caption = runningNumberText(t.Caption, 1); // the first number of the run
-            else if (kind == TextDate)
-                t.Caption = printDateText(); // stands for the date of printing
+            t.Caption = textkinds::captionForKind(kind, t.Caption);
         });
     });
     {
@@ -588,10 +530,8 @@ bool TextPanel::eventFilter(QObject *watched, QEvent *e)
         return ObjectPanel::eventFilter(watched, e);
     const auto *k = static_cast<QKeyEvent *>(e);
     if ((watched == m_caption || watched == m_caption->lineEdit()) && m_kindGroup->checkedId() == TextDatabase
-        && editsText(k)) {
-        context().prompts().message(QStringLiteral("Datenbank-Feld"),
-                                    QStringLiteral("wählen Sie einen Eintrag aus der Liste"), MsgIcon::Information,
-                                    MsgButtons::Ok);
+        && textkinds::editsText(k)) {
+        textkinds::refuseTypedField(context().prompts());
         return true;
     }
     // The font list is chosen from, never searched by typing.

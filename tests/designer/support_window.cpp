@@ -114,6 +114,21 @@ int addLine(LabelDocument &d, QLineF line)
     return i;
 }
 
+int addBarcode(LabelDocument &d, QRectF rect, const QString &data, int symbology)
+{
+    const int i = d.NewElement(KindBarcode);
+    d.modifyBarcode(i, [&](BarcodeObject &c) {
+        c.Left = float(rect.x());
+        c.Top = float(rect.y());
+        c.Width = float(rect.width());
+        c.Height = float(rect.height());
+        c.Caption = data;
+        c.Symbology = std::int16_t(symbology);
+    });
+    ++d.ObjectCount;
+    return i;
+}
+
 int addFrame(LabelDocument &d, QRectF rect)
 {
     const int i = d.NewElement(KindFrame);

@@ -61,6 +61,8 @@ int addText(LabelDocument &d, QPointF topLeft, const QString &caption = QStringL
 int addLine(LabelDocument &d, QLineF line);
 int addFrame(LabelDocument &d, QRectF rect);
 int addPicture(LabelDocument &d, const QString &path, QPointF topLeft);
+// A Code 128 unless told otherwise.
+int addBarcode(LabelDocument &d, QRectF rect, const QString &data = QStringLiteral("12345678"), int symbology = 20);
 
 // Mouse events on the label at a point in label mm (exact, not rounded to pixels).
 void labelPress(MainWindow &w, QPointF mm, Qt::MouseButton button = Qt::LeftButton,

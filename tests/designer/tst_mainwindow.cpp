@@ -616,6 +616,7 @@ private slots:
         QTest::addColumn<QString>("step");
         QTest::newRow("new line, placed") << "Line";
         QTest::newRow("new text, placed") << "Text";
+        QTest::newRow("new barcode, placed") << "Barcode";
         QTest::newRow("delete all") << "Delete";
         QTest::newRow("settings OK") << "Settings";
     }

@@ -1,6 +1,7 @@
 // The property panels: fills that make positions whole and in range, the
 // change actions of every slider, line and frame geometry, picture zoom,
-// colours, delete, undo of panel changes and reaching every control by keyboard.
+// colours, delete, undo of panel changes and reaching every control by keyboard,
+// for every kind that has a panel.
 #include "support_window.h"
 
 #include "documenthistory.h"
@@ -28,6 +29,8 @@
 
 class TestPanels : public DesignerTestCase {
     Q_OBJECT
+
+    static constexpr int kPanelKinds[] = {KindText, KindPicture, KindLine, KindFrame, KindBarcode};
 
     TestWindow &start()
     {
@@ -62,6 +65,7 @@ class TestPanels : public DesignerTestCase {
         case KindText: return addText(d, QPointF(2, 2));
         case KindPicture: return addPicture(d, picturePath(), QPointF(2, 2));
         case KindLine: return addLine(d, QLineF(2, 2, 20, 2));
+        case KindBarcode: return addBarcode(d, QRectF(2, 2, 40, 15));
         default: return addFrame(d, QRectF(2, 2, 20, 10));
         }
     }
@@ -100,6 +104,7 @@ private slots:
         QTest::newRow("picture") << int(KindPicture) << QList<bool>{true, false, false, true} << "Grafikdatei wählen";
         QTest::newRow("line") << int(KindLine) << QList<bool>{false, true, false, true} << "";
         QTest::newRow("frame") << int(KindFrame) << QList<bool>{false, true, true, true} << "";
+        QTest::newRow("barcode") << int(KindBarcode) << QList<bool>{false, true, false, true} << "";
     }
     void toolbarForEachKind()
     {
@@ -110,9 +115,9 @@ private slots:
         LabelDocument &d = w.document();
         const int i = addOfKind(d, kind);
         show({ElementKind(kind), i});
-        for (int k = 0; k < 4; ++k)
+        for (int k : kPanelKinds)
             QVERIFY(w.objectPanel(k)->isVisible() == (k == kind));
-        QCOMPARE(w.objectPanel(kind)->title(), (QStringList{"Text", "Bild", "Linie", "Rahmen"}[kind]));
+        QCOMPARE(w.objectPanel(kind)->title(), (QStringList{"Text", "Bild", "Linie", "Rahmen", "", "Code"}[kind]));
         // The shared controls sit in the panel shown.
         QVERIFY(w.objectPanel(kind)->isAncestorOf(slider("sliObjX")));
         for (int b = 1; b <= 4; ++b)
@@ -129,7 +134,7 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QPointF>("at");
         QTest::addColumn<QPointF>("expected");
-        for (int kind : {int(KindText), int(KindPicture), int(KindLine), int(KindFrame)}) {
+        for (int kind : kPanelKinds) {
             const QByteArray k = QByteArray::number(kind);
             QTest::newRow("beyond the right edge, " + k) << kind << QPointF(90, 7.4) << QPointF(70, 7);
             QTest::newRow("halves to even, " + k) << kind << QPointF(12.5, 40) << QPointF(12, 37);
@@ -149,6 +154,7 @@ private slots:
             case KindText: return QPointF(d.lbl_Text[i].AnchorX, d.lbl_Text[i].Top);
             case KindPicture: return QPointF(d.lbl_Bild[i].Left, d.lbl_Bild[i].Top);
             case KindLine: return QPointF(d.lbl_Line[i].X1, d.lbl_Line[i].Y1);
+            case KindBarcode: return QPointF(d.lbl_Code[i].Left, d.lbl_Code[i].Top);
             default: return QPointF(d.lbl_Rahm[i].Left, d.lbl_Rahm[i].Top);
             }
         };
@@ -156,6 +162,7 @@ private slots:
         case KindText: i = addText(d, at); break;
         case KindPicture: i = addPicture(d, picturePath(), at); break;
         case KindLine: i = addLine(d, QLineF(at, at + QPointF(10, 0))); break;
+        case KindBarcode: i = addBarcode(d, QRectF(at, QSizeF(30, 10))); break;
         default: i = addFrame(d, QRectF(at, QSizeF(10, 5))); break;
         }
         w.history().clear();
@@ -353,6 +360,7 @@ private slots:
         QTest::newRow("line, not asked") << int(KindLine) << 0 << -1 << true;
         QTest::newRow("frame, not asked") << int(KindFrame) << 0 << -1 << true;
         QTest::newRow("picture, not asked") << int(KindPicture) << 0 << -1 << true;
+        QTest::newRow("barcode, asked, yes") << int(KindBarcode) << 1 << int(MsgAnswer::Yes) << true;
         QTest::newRow("background, not asked") << int(KindBackground) << 0 << -1 << true;
     }
     void deleteCurrent()
@@ -370,6 +378,7 @@ private slots:
         case KindLine: ref = {KindLine, addLine(d, QLineF(2, 2, 20, 2))}; break;
         case KindFrame: ref = {KindFrame, addFrame(d, QRectF(2, 2, 20, 10))}; break;
         case KindPicture: ref = {KindPicture, addPicture(d, picturePath(), QPointF(2, 2))}; break;
+        case KindBarcode: ref = {KindBarcode, addBarcode(d, QRectF(2, 2, 40, 15))}; break;
         default:
             d.modifyBackground([](BackgroundPicture &b) {
                 b.FileName = picturePath();
@@ -405,7 +414,7 @@ private slots:
             return;
         }
         QCOMPARE(w.currentKind(), int(KindNone));
-        for (int k = 0; k < 4; ++k)
+        for (int k : kPanelKinds)
             QVERIFY(!w.objectPanel(k)->isVisible());
         QVERIFY(!w.view().selectionMark().has_value());
         QVERIFY(!w.editState().hasMarks());
@@ -452,6 +461,7 @@ private slots:
         QTest::newRow("picture") << int(KindPicture);
         QTest::newRow("line") << int(KindLine);
         QTest::newRow("frame") << int(KindFrame);
+        QTest::newRow("barcode") << int(KindBarcode);
     }
     void everyControlHasANameAndIsReachedByTab()
     {
@@ -494,6 +504,8 @@ private slots:
             QVERIFY(options.at(1)->isChecked());
             if (kind == KindFrame)
                 QCOMPARE(d.lbl_Rahm[i].Shape, std::int16_t(2));
+            else if (kind == KindBarcode)
+                QCOMPARE(d.lbl_Code[i].Kind, QStringLiteral(" 1"));
             else
                 QCOMPARE(d.lbl_Text[i].Kind, QStringLiteral(" 1"));
         }
