@@ -179,9 +179,7 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
     o.codeData = [&](int index, const BarcodeObject &c) -> QString {
         unreadField = false;
         if (c.textKind() == TextVariable) {
-            // A code is asked for once per job: every label carries the same code.
-            if (in.number != 1)
-                return c.Caption;
+            // Asked on every label, as a text is; the answer is the next default.
             const QString str = ask(c.Caption);
             doc.modifyBarcode(index, [&str](BarcodeObject &x) { x.Caption = str; });
             return str;

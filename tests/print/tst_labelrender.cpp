@@ -120,9 +120,33 @@ private slots:
         QCOMPARE(text, expected);
     }
 
+    void variableTextAskedEveryLabel_data()
+    {
+        QTest::addColumn<bool>("code");
+        QTest::newRow("text") << false;
+        QTest::newRow("code") << true;
+    }
     void variableTextAskedEveryLabel()
     {
+        QFETCH(bool, code);
         LabelDocument doc;
+        if (code) {
+            // A code asks as a text does, whatever the running number starts at.
+            BarcodeObject c;
+            c.Kind = QString::number(TextVariable);
+            c.Caption = QStringLiteral("Vorgabe");
+            doc.lbl_Code[1] = c;
+            RecordingPrompts prompts;
+            prompts.inputAnswers = {QStringLiteral("4711"), QStringLiteral("4712")};
+            RecordingSurface s;
+            render(doc, s, 5, nullptr, &prompts);
+            QCOMPARE(doc.lbl_Code[1].Caption, QStringLiteral("4711"));
+            render(doc, s, 6, nullptr, &prompts);
+            QCOMPARE(prompts.inputs.size(), 2);
+            QCOMPARE(prompts.inputs[1].preset, QStringLiteral("4711"));
+            QCOMPARE(doc.lbl_Code[1].Caption, QStringLiteral("4712"));
+            return;
+        }
         doc.lbl_Text[1] = pe::text(TextVariable, "Vorgabe");
         RecordingPrompts prompts;
         prompts.inputAnswers = {QStringLiteral("Erste"), std::nullopt};
