@@ -24,6 +24,11 @@ void SheetFormat::setPaperMode(int mode)
 // file is read: " 1.5" is 2, " 2.5" is 2. Beyond 16 bits: no kind at all.
 int TextObject::textKind() const
 {
+    // The forms the writer stores ("0", " 4") without the general reader: asked
+    // for every text of every label printed.
+    const qsizetype n = Kind.size();
+    if (n >= 1 && n <= 2 && (n == 1 || Kind[0] == u' ') && Kind[n - 1].isDigit() && Kind[n - 1].unicode() < 0x80)
+        return Kind[n - 1].unicode() - u'0';
     return numberform::toInt16(numberform::leadingNumber(Kind)).value_or(-1);
 }
 // Any value other than 0 is vertical, fractions too (" .5").
