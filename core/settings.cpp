@@ -550,6 +550,16 @@ void SettingsStore::saveFormat(const QString &name, const SavedFormat &f)
     write(QStringLiteral("Formate"), name, QStringLiteral("True"));
 }
 
+QString SettingsStore::formatNameProblem(const QString &name)
+{
+    const QString t = name.trimmed();
+    if (name.contains(u'=') || name.contains(u'\n') || name.contains(u'\r'))
+        return QStringLiteral("Die Bezeichnung darf kein \"=\" und keinen Zeilenumbruch enthalten.");
+    if (t.startsWith(u';') || t.startsWith(u'#') || t.startsWith(u'['))
+        return QStringLiteral("Die Bezeichnung darf nicht mit \";\", \"#\" oder \"[\" beginnen.");
+    return {};
+}
+
 void SettingsStore::deleteFormat(const QString &name)
 {
     removeSection(QStringLiteral("Fmt_") + name);

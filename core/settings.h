@@ -59,6 +59,9 @@ public:
     static QStringList formatNames(); // sorted
     static SavedFormat loadFormat(const QString &name);
     static void saveFormat(const QString &name, const SavedFormat &f);
+    // Why a name cannot be kept as a format's name in the INI file (it would read
+    // back as another key, a comment or a section); empty when it can.
+    static QString formatNameProblem(const QString &name);
     static void deleteFormat(const QString &name);
 };
 

@@ -1,6 +1,6 @@
 // Our own reader of Excel files: the plain record stream of Excel 2.1 to 4.0
-// worksheets (which FreeXL does not read) and the "Book"/"Workbook" stream of
-// Excel 5.0 to 2003 files in their OLE2 container (for files FreeXL refuses).
+// worksheets and the "Book"/"Workbook" stream of Excel 5.0 to 2003 files in
+// their OLE2 container.
 // Every length is checked against the data; a damaged file ends the reading
 // with what was whole.
 #include "dao_internal.h"
@@ -460,12 +460,8 @@ bool gridOf(const QMap<int, QMap<int, QVariant>> &cells, const QString &sheet, Q
 }
 
 // The named stream of an OLE2 compound file; empty when absent or damaged.
-// With sound, also whether every stream of the directory lies whole in the
-// file, as its entry says (a reader trusting the entries runs off otherwise).
-QByteArray oleStream(const QByteArray &file, const QStringList &names, bool *sound = nullptr)
+QByteArray oleStream(const QByteArray &file, const QStringList &names)
 {
-    if (sound)
-        *sound = false;
     const auto *d = reinterpret_cast<const uchar *>(file.constData());
     const qint64 size = file.size();
     if (size < 512 || memcmp(d, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) != 0)
@@ -523,32 +519,6 @@ QByteArray oleStream(const QByteArray &file, const QStringList &names, bool *sou
     };
     const QByteArray dir = chain(dirStart, -1);
     QByteArray miniStream, miniFatBytes;
-    if (sound) {
-        bool whole = !dir.isEmpty();
-        bool named = false;
-        for (qint64 off = 0; whole && off + 128 <= dir.size(); off += 128) {
-            const auto *e = reinterpret_cast<const uchar *>(dir.constData() + off);
-            const int type = e[66];
-            const qint64 len = le32(e + 120);
-            const int nameLen = le16(e + 64);
-            if (type == 0)
-                continue;
-            if (type != 1 && type != 2 && type != 5) {
-                whole = false;
-                break;
-            }
-            if (nameLen > 64 || nameLen % 2 != 0 || len > size) {
-                whole = false;
-                break;
-            }
-            const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(e), qMax(0, nameLen / 2 - 1));
-            named = named || (type == 2 && names.contains(name, Qt::CaseInsensitive));
-            // Streams in the mini stream are checked by the root's chain; the big ones here.
-            if ((type == 5 || (type == 2 && len >= cutoff)) && len > 0 && chain(le32(e + 116), len).size() != len)
-                whole = false;
-        }
-        *sound = whole && named;
-    }
     for (qint64 off = 0; off + 128 <= dir.size(); off += 128) {
         const auto *e = reinterpret_cast<const uchar *>(dir.constData() + off);
         const int nameLen = qMin<int>(le16(e + 64), 64);
@@ -696,29 +666,6 @@ private:
 };
 
 } // namespace
-
-bool soundWorkbookContainer(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    bool sound = false;
-    oleStream(f.readAll(), {QStringLiteral("Workbook"), QStringLiteral("Book")}, &sound);
-    return sound;
-}
-
-QMap<int, QMap<int, QString>> biffErrorCells(const QString &file, const QString &source)
-{
-    QList<Sheet> sheets;
-    QString error;
-    if (!readBook(file, &sheets, &error))
-        return {};
-    for (const Sheet &s : std::as_const(sheets))
-        if ((s.name + QLatin1Char('$')).compare(source, Qt::CaseInsensitive) == 0
-            || s.name.compare(source, Qt::CaseInsensitive) == 0)
-            return s.errors;
-    return {};
-}
 
 std::unique_ptr<Database> openBiffWorksheet(const QString &file, QString *error)
 {

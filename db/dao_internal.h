@@ -60,13 +60,6 @@ std::unique_ptr<Database> openPostgres(const QString &conninfo, QString *error);
 
 // Our own reader of Excel files: 2.1 to 4.0 worksheets and 5.0 to 2003 workbooks.
 std::unique_ptr<Database> openBiffWorksheet(const QString &file, QString *error);
-// Whether a workbook's compound file is whole: its directory names the
-// workbook stream and every stream lies in the file as its entry says.
-// FreeXL trusts these entries and overruns its buffers on damaged ones.
-bool soundWorkbookContainer(const QString &file);
-// The cells of a worksheet that hold error values, as Excel shows them ("#DIV/0!"),
-// by row and column; empty when the sheet has none or cannot be read.
-QMap<int, QMap<int, QString>> biffErrorCells(const QString &file, const QString &sheet);
 // Runs work in a child process and returns what it returned; false with a
 // German description when the child crashed, ran too long or failed. The
 // time allowed follows inputBytes (the size of the file it reads); of the

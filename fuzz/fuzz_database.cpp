@@ -92,8 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         rs->MoveLast();
         const qint64 count = rs->RecordCount();
         qint64 walked = 0;
+        // A few fields of each record and the last one: a sheet of two far-apart
+        // cells is a table of thousands of fields, which printing reads a few of.
+        const int fields = int(rs->fieldNames().size());
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), ++walked)
-            for (int i = 0; i < rs->fieldNames().size(); ++i)
+            for (int i = 0; i < fields; i = (i < 15 || i == fields - 1) ? i + 1 : fields - 1)
                 (void)rs->value(i).toString();
         if (walked != count)
             std::abort(); // the count after MoveLast is the number of records

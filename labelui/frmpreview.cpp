@@ -1,7 +1,9 @@
 #include "frmpreview.h"
 
 #include "previewsurface.h"
+#include "settings.h"
 #include "units.h"
+#include "windowplacement.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -12,7 +14,12 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
+
+namespace {
+const QString kWindowName = QStringLiteral("frmPreview");
+}
 
 frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
 {
@@ -73,13 +80,29 @@ frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
     connect(cmbZoom, &QComboBox::activated, this, &frmPreview::cmbZoom_activated);
     connect(cmdPrint, &QPushButton::clicked, this, &frmPreview::cmdPrint_clicked);
     connect(cmdClose, &QPushButton::clicked, this, &frmPreview::cmdClose_clicked);
+    // Paging keys turn pages wherever the focus is, as in other viewers.
+    const auto key = [this](QKeySequence k, auto action) {
+        auto *s = new QShortcut(k, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, action);
+    };
+    key(QKeySequence(Qt::Key_PageUp), [this] { showPage(m_page - 1); });
+    key(QKeySequence(Qt::Key_PageDown), [this] { showPage(m_page + 1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { showPage(0); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_End), [this] { showPage(pageCount() - 1); });
 
+    QSize size(800, 900);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->availableGeometry();
-        resize(std::min(900, g.width() * 9 / 10), std::min(1000, g.height() * 9 / 10));
-    } else {
-        resize(800, 900);
+        size = QSize(std::min(900, g.width() * 9 / 10), std::min(1000, g.height() * 9 / 10));
     }
+    // The size the user last gave it (twips, like the stored position).
+    const int w = SettingsStore::readInt(QStringLiteral("Windows"), kWindowName + QStringLiteral("Width"), 0);
+    const int h = SettingsStore::readInt(QStringLiteral("Windows"), kWindowName + QStringLiteral("Height"), 0);
+    if (w > 0 && h > 0)
+        size = QSize(roundHalfEvenInt(w / screenTwipsPerPixel()), roundHalfEvenInt(h / screenTwipsPerPixel()))
+                   .expandedTo(minimumSizeHint());
+    resize(size);
 }
 
 frmPreview::~frmPreview() = default;
@@ -131,8 +154,23 @@ void frmPreview::resizeEvent(QResizeEvent *e)
 
 void frmPreview::showEvent(QShowEvent *e)
 {
+    if (!m_placed) {
+        placeWindowFromStore(this, kWindowName);
+        m_placed = true;
+    }
     QDialog::showEvent(e);
     redraw();
+}
+
+void frmPreview::hideEvent(QHideEvent *e)
+{
+    if (m_placed && !isMinimized() && !isMaximized()) {
+        storeWindowPlacement(this, kWindowName);
+        const auto twips = [](int px) { return QString::number(std::clamp(roundHalfEvenInt(px * screenTwipsPerPixel()), 1, 32767)); };
+        SettingsStore::write(QStringLiteral("Windows"), kWindowName + QStringLiteral("Width"), twips(width()));
+        SettingsStore::write(QStringLiteral("Windows"), kWindowName + QStringLiteral("Height"), twips(height()));
+    }
+    QDialog::hideEvent(e);
 }
 
 void frmPreview::redraw()

@@ -45,6 +45,7 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
     void redraw();
@@ -64,4 +65,5 @@ private:
     Zoom m_zoom = FitPage;
     QImage m_shown;
     double m_shownDpi = 0;
+    bool m_placed = false;
 };

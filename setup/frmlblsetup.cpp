@@ -611,6 +611,10 @@ void frmLBLSetup::cmdSaveLBL_clicked()
     const QString name = m_txtLBLName->text();
     if (name.trimmed().isEmpty())
         return;
+    if (const QString problem = SettingsStore::formatNameProblem(name); !problem.isEmpty()) {
+        m_prompts.message(kAppTitle, problem, MsgIcon::Exclamation, MsgButtons::Ok);
+        return;
+    }
     SavedFormat f;
     f.BTop = m_txtValue[FBTop]->value();
     f.BBottom = m_txtValue[FBBottom]->value();

@@ -248,9 +248,8 @@ private slots:
         QCOMPARE(log.size(), qint64(0));
     }
 
-    // FreeXL trusts the compound file's directory: a stream entry whose start
-    // or length lies outside the file made it overrun a stack buffer in its
-    // text conversion. Such containers never reach it.
+    // Compound files whose directory lies about its streams: a stream entry
+    // whose start or length lies outside the file, a FAT in a circle.
     void workbookContainer_data()
     {
         QTest::addColumn<QString>("file");
@@ -268,13 +267,13 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(bool, sound);
-        QCOMPARE(dao::detail::soundWorkbookContainer(file), sound);
-        // Either way the workbook opens or says what is wrong.
+        // A sound one opens with its sheets; a damaged one opens with what is
+        // whole or says what is wrong.
         QString error;
         auto db = dao::OpenDatabase(file, "Excel 5.0;", &error);
         QVERIFY2(db || !error.isEmpty(), qPrintable(file));
         if (sound)
-            QVERIFY2(db, qPrintable(error));
+            QVERIFY2(db && !db->TableDefs().isEmpty(), qPrintable(error));
     }
 
     // A password in a connection text, in any of its forms: refused, and not

@@ -5,12 +5,14 @@
 
 #include "frmpreview.h"
 #include "frmprint.h"
+#include "previewsurface.h"
 #include "labeldocument.h"
 #include "numberfield.h"
 #include "printertarget.h"
 #include "recordingsurface.h"
 #include "settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -86,6 +88,51 @@ private slots:
         QCOMPARE(control<NumberField>(&dlg, "txtXStart")->intValue(), 2);
         QCOMPARE(control<NumberField>(&dlg, "txtYStart")->intValue(), 1);
         QCOMPARE(prompts.inputs.size(), 4); // asked while previewing, not again
+    }
+
+    // Page keys turn pages wherever the focus is; the window comes back where
+    // and as large as the user left it.
+    void keysAndPlacement()
+    {
+        auto pages = std::make_shared<PreviewSurface>();
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                pages->NewPage();
+            pages->Line(10, 10, 50, 10, 0);
+        }
+        pages->EndDoc();
+        QSize size;
+        QPoint where;
+        {
+            frmPreview w;
+            w.setPreview(pages);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            control<QComboBox>(&w, "cmbZoom")->setFocus();
+            const QList<QPair<Qt::KeyboardModifiers, int>> keys = {{Qt::NoModifier, Qt::Key_PageDown},
+                                                                  {Qt::NoModifier, Qt::Key_PageDown},
+                                                                  {Qt::NoModifier, Qt::Key_PageDown},
+                                                                  {Qt::NoModifier, Qt::Key_PageUp},
+                                                                  {Qt::ControlModifier, Qt::Key_Home},
+                                                                  {Qt::ControlModifier, Qt::Key_End}};
+            const QList<int> expected = {1, 2, 2, 1, 0, 2};
+            for (int i = 0; i < keys.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key(keys[i].second), keys[i].first);
+                QCOMPARE(w.currentPage(), expected[i]);
+            }
+            w.resize(640, 520);
+            w.move(w.pos() + QPoint(7, 5));
+            size = w.size();
+            where = w.pos();
+            w.close();
+        }
+        QVERIFY(SettingsStore::readInt("Windows", "frmPreviewWidth", 0) > 0);
+        frmPreview again;
+        QCOMPARE(again.size(), size);
+        again.setPreview(pages);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QVERIFY((again.pos() - where).manhattanLength() <= 2);
     }
 };
 

@@ -91,23 +91,33 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("leading and trailing blanks") << "  Lager " << true;
-        QTest::newRow("slash and backslash") << "A4/3x8 \\ neu" << true;
-        QTest::newRow("umlauts") << "Bürobedarf Größe" << true;
-        QTest::newRow("blanks only") << "   " << false;
-        QTest::newRow("empty") << "" << false;
+        QTest::addColumn<bool>("told"); // refused with a message, not silently
+        QTest::newRow("leading and trailing blanks") << "  Lager " << true << false;
+        QTest::newRow("slash and backslash") << "A4/3x8 \\ neu" << true << false;
+        QTest::newRow("umlauts") << "Bürobedarf Größe" << true << false;
+        QTest::newRow("brackets inside") << "Lager [alt]" << true << false;
+        QTest::newRow("blanks only") << "   " << false << false;
+        QTest::newRow("empty") << "" << false << false;
+        // Would read back as another key, a comment or a section of the file.
+        QTest::newRow("equals sign") << "A4=3x8" << false << true;
+        QTest::newRow("leading semicolon") << " ;alt" << false << true;
+        QTest::newRow("leading hash") << "#2" << false << true;
+        QTest::newRow("leading bracket") << "[Fmt_X]" << false << true;
     }
     void namesAreKeptAsTyped()
     {
         QFETCH(QString, name);
         QFETCH(bool, kept);
+        QFETCH(bool, told);
 
         SetupFixture f;
         QVERIFY(f.show());
         f.dlg->txtValue(4)->setValue(2);
         saveAs(f, name);
         if (!kept) {
-            QVERIFY(f.prompts.messages.isEmpty());
+            QCOMPARE(f.prompts.messages.size(), told ? 1 : 0);
+            if (told)
+                QCOMPARE(f.prompts.messages[0].icon, MsgIcon::Exclamation);
             QVERIFY(SettingsStore::keys("Formate").isEmpty());
             QCOMPARE(f.dlg->lstFormat()->count(), 0);
             return;
