@@ -568,6 +568,40 @@ private slots:
         QCOMPARE(boxes[1], boxes[0]);
     }
 
+    // On a bitmap (the designer's view repaints, the export) a text drawn again
+    // from its kept glyph runs covers the same pixels as when it was laid out.
+    void keptTextsRepaintTheSamePixels_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<double>("x");
+        QTest::newRow("sans") << "DejaVu Sans" << 10.0 << 5.0;
+        QTest::newRow("serif, small, between pixels") << "DejaVu Serif" << 6.5 << 5.37;
+        QTest::newRow("large, kerned") << "DejaVu Sans" << 28.0 << 2.21;
+    }
+    void keptTextsRepaintTheSamePixels()
+    {
+        QFETCH(QString, font);
+        QFETCH(double, size);
+        QFETCH(double, x);
+        QImage img[2] = {canvas(), canvas()};
+        QPainter p;
+        PainterSurface s(nullptr, Dpi, Dpi, QSizeF(100, 60));
+        s.FontName = font;
+        s.FontSize = float(size);
+        for (QImage &i : img) {
+            i.fill(Qt::white);
+            p.begin(&i);
+            s.setPainter(&p);
+            s.CurrentX = x;
+            s.CurrentY = 10.3;
+            s.Print(QStringLiteral("AVAWAY Tef Müller 4711"), false);
+            p.end();
+        }
+        QVERIFY(inkMm(img[0]).isValid());
+        QCOMPARE(img[1], img[0]);
+    }
+
     void noPrinterPrintsToDocuments()
     {
         if (!PrinterDocument::defaultPrinterName().isEmpty())
