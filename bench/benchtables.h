@@ -1,13 +1,20 @@
 #pragma once
 // Large tables of the file kinds for the benchmarks: the same records (a number,
-// a name, a town, a date) as dBASE III (code page 850), CSV (UTF-8) and SQLite.
+// a name, a town, a date) as dBASE III and Paradox (code page 850), CSV (UTF-8)
+// and SQLite.
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QDate>
 #include <QtEndian>
 
 #include <cstring>
+#include <vector>
+
+extern "C" {
+#include <paradox.h>
+}
 
 namespace bench {
 
@@ -64,6 +71,36 @@ inline void makeDbf(const QString &path, qint64 n)
         f.write(r.left(recLen).leftJustified(recLen, ' '));
     }
     f.write("\x1a");
+}
+
+inline void makeParadox(const QString &path, qint64 n)
+{
+    PX_boot();
+    pxdoc_t *doc = PX_new();
+    pxfield_t *f = static_cast<pxfield_t *>(doc->malloc(doc, 4 * sizeof(pxfield_t), "bench"));
+    const char *names[] = {"Nr", "Name", "Ort", "Datum"};
+    const char types[] = {pxfLong, pxfAlpha, pxfAlpha, pxfDate};
+    const int lens[] = {4, 24, 16, 4};
+    for (int i = 0; i < 4; ++i) {
+        f[i].px_fname = static_cast<char *>(doc->malloc(doc, 16, "bench"));
+        strcpy(f[i].px_fname, names[i]);
+        f[i].px_ftype = types[i];
+        f[i].px_flen = lens[i];
+        f[i].px_fdc = 0;
+    }
+    PX_create_file(doc, f, 4, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB);
+    doc->px_head->px_doscodepage = 850;
+    std::vector<char> rec(size_t(PX_get_recordsize(doc)));
+    for (qint64 i = 0; i < n; ++i) {
+        QByteArray nm = cp850(name(i)), tw = cp850(town(i));
+        PX_put_data_long(doc, rec.data(), 4, int(i));
+        PX_put_data_alpha(doc, rec.data() + 4, 24, nm.data());
+        PX_put_data_alpha(doc, rec.data() + 28, 16, tw.data());
+        PX_put_data_long(doc, rec.data() + 44, 4, int(QDate(2026, 1, 1).toJulianDay() - 1721425));
+        PX_put_record(doc, rec.data());
+    }
+    PX_close(doc);
+    PX_delete(doc);
 }
 
 inline void makeCsv(const QString &path, qint64 n)

@@ -18,10 +18,6 @@
 
 #include <cstdio>
 
-extern "C" {
-#include <paradox.h>
-}
-
 namespace {
 
 using namespace bench;
@@ -35,36 +31,6 @@ long peakKiB()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
-}
-
-void makeParadox(const QString &path, qint64 n)
-{
-    PX_boot();
-    pxdoc_t *doc = PX_new();
-    pxfield_t *f = static_cast<pxfield_t *>(doc->malloc(doc, 4 * sizeof(pxfield_t), "bench"));
-    const char *names[] = {"Nr", "Name", "Ort", "Datum"};
-    const char types[] = {pxfLong, pxfAlpha, pxfAlpha, pxfDate};
-    const int lens[] = {4, 24, 16, 4};
-    for (int i = 0; i < 4; ++i) {
-        f[i].px_fname = static_cast<char *>(doc->malloc(doc, 16, "bench"));
-        strcpy(f[i].px_fname, names[i]);
-        f[i].px_ftype = types[i];
-        f[i].px_flen = lens[i];
-        f[i].px_fdc = 0;
-    }
-    PX_create_file(doc, f, 4, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB);
-    doc->px_head->px_doscodepage = 850;
-    std::vector<char> rec(size_t(PX_get_recordsize(doc)));
-    for (qint64 i = 0; i < n; ++i) {
-        QByteArray nm = cp850(name(i)), tw = cp850(town(i));
-        PX_put_data_long(doc, rec.data(), 4, int(i));
-        PX_put_data_alpha(doc, rec.data() + 4, 24, nm.data());
-        PX_put_data_alpha(doc, rec.data() + 28, 16, tw.data());
-        PX_put_data_long(doc, rec.data() + 44, 4, int(QDate(2026, 1, 1).toJulianDay() - 1721425));
-        PX_put_record(doc, rec.data());
-    }
-    PX_close(doc);
-    PX_delete(doc);
 }
 
 // An Excel 4.0 worksheet: BOF, one LABEL or NUMBER record per cell, EOF.

@@ -1,12 +1,14 @@
 // Print throughput and memory: a linked label (three field texts, one literal,
 // a frame and a line) printed to PDF through the print job from real SQLite,
-// dBASE and CSV tables. The peak memory of each run at each size, then ours
-// and a bare QPdfWriter loop drawing the same primitives run in turn, pair by
-// pair, and the median of their ratios.
+// dBASE, Paradox, CSV and Access tables (Access: the reading child's peak too).
+// The peak memory of each run at each size, then ours and a bare QPdfWriter
+// loop drawing the same primitives run in turn, pair by pair, and the median
+// of their ratios.
 //   print_throughput [--pairs N] [--ratio RECORDS] [RECORDS...]
 //                    (default 10000 100000 1000000, 5 pairs at 100000)
 //   print_throughput --profile ours|floor [--ratio RECORDS]
 //                    one side once in this process, for perf or callgrind
+#include "accesstable.h"
 #include "benchtables.h"
 #include "dataaccess.h"
 #include "labeldocument.h"
@@ -58,11 +60,13 @@ struct Figures {
     int pages = 0;
     qint64 bytes = 0;
     double peak = 0;
+    double childPeak = 0; // of the processes it started and waited for
 };
 
 struct Source {
     const char *kind;
     QString connect, dbName, table;
+    QStringList fields{QStringLiteral("Name"), QStringLiteral("Ort"), QStringLiteral("Nr")};
 };
 
 // The table of kind with n records, made once in folder.
@@ -74,6 +78,18 @@ Source makeSource(const QString &kind, qint64 n, const QString &folder)
         if (!QFile::exists(dir + "/T.DBF"))
             bench::makeDbf(dir + "/T.DBF", n);
         return {"dBASE", QStringLiteral("dBASE III;"), dir, QStringLiteral("T")};
+    }
+    if (kind == QLatin1String("paradox")) {
+        if (!QFile::exists(dir + "/T.DB"))
+            bench::makeParadox(dir + "/T.DB", n);
+        return {"Paradox", QStringLiteral("Paradox 4.x;"), dir, QStringLiteral("T")};
+    }
+    if (kind == QLatin1String("access")) {
+        if (!QFile::exists(dir + "/t.mdb")
+            && !support::makeAccessTable(dir + "/t.mdb", n, QStringLiteral(FIXTURES_DIR "/db/access/testUnicodeCompV2003.mdb")))
+            std::fprintf(stderr, "  no Access table: the fixture is not the one expected\n");
+        return {"Access", QStringLiteral(";"), dir + "/t.mdb", QStringLiteral("Table"),
+                {QStringLiteral("Unicode"), QStringLiteral("Unicode"), QStringLiteral("ID")}};
     }
     if (kind == QLatin1String("csv")) {
         if (!QFile::exists(dir + "/t.csv"))
@@ -92,9 +108,9 @@ Figures runEngine(const Source &src, const QString &pdf)
     s.LabelsX = 3; s.LabelsY = 8; s.LabelWidth = 70; s.LabelHeight = 37; s.BTop = 0; s.BLeft = 0;
     doc.link = DatabaseLink{src.connect, src.dbName, src.table};
     doc.CheckDbLink();
-    doc.lbl_Text[1] = text(4, "Name", 5, 5);
-    doc.lbl_Text[2] = text(4, "Ort", 5, 11);
-    doc.lbl_Text[3] = text(4, "Nr", 5, 17);
+    doc.lbl_Text[1] = text(4, src.fields.at(0), 5, 5);
+    doc.lbl_Text[2] = text(4, src.fields.at(1), 5, 11);
+    doc.lbl_Text[3] = text(4, src.fields.at(2), 5, 17);
     doc.lbl_Text[4] = text(0, "Absender: Vellora GmbH", 5, 27);
     FrameObject f;
     f.Left = 2; f.Top = 2; f.Width = 66; f.Height = 33;
@@ -118,6 +134,9 @@ Figures runEngine(const Source &src, const QString &pdf)
     out.seconds = t.nsecsElapsed() / 1e9;
     out.bytes = QFileInfo(pdf).size();
     out.peak = peakMiB();
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    out.childPeak = children.ru_maxrss / 1024.0;
     for (const auto &m : prompts.messages)
         std::fprintf(stderr, "  message: %s\n", qUtf8Printable(m.text));
     return out;
@@ -226,7 +245,8 @@ int main(int argc, char **argv)
     }
 
     std::printf("peak memory while printing (MiB; labels/s in brackets)\n%10s", "records");
-    const QStringList kinds{"sqlite", "dbase", "csv"};
+    const QStringList kinds{"sqlite", "dbase", "paradox", "csv", "access"};
+    QStringList notes;
     for (const QString &k : kinds)
         std::printf(" %22s", makeSource(k, 1, dir.path()).kind);
     std::printf("\n");
@@ -238,10 +258,15 @@ int main(int argc, char **argv)
             const Figures e = inChild([&] { return runEngine(src, pdf); });
             std::printf(" %11.1f (%8.0f)", e.peak, n / e.seconds);
             std::fflush(stdout);
+            if (e.childPeak > 0)
+                notes << QStringLiteral("%1 records from %2: the reading child's peak %3 MiB")
+                             .arg(n).arg(QLatin1String(src.kind)).arg(e.childPeak, 0, 'f', 1);
             worst = std::max(worst, e.peak);
         }
         std::printf("\n");
     }
+    for (const QString &note : std::as_const(notes))
+        std::printf("  %s\n", qUtf8Printable(note));
 
     // Ours and the floor in turn, so a change in the machine's load hits both.
     const Source src = makeSource(QStringLiteral("sqlite"), ratioRecords, dir.path());

@@ -66,6 +66,83 @@ QVariant convert(const char *text, int len, int type)
     }
 }
 
+// The rows of a table with every column bound, converted as they are fetched.
+struct BoundRows {
+    explicit BoundRows(MdbTableDef *table) : t(table)
+    {
+        mdb_rewind_table(t);
+        const unsigned n = t->num_cols;
+        bufs.assign(n, std::vector<char>(MDB_BIND_SIZE + 1));
+        lens.assign(n, 0);
+        for (unsigned i = 0; i < n; ++i) {
+            auto *c = static_cast<MdbColumn *>(g_ptr_array_index(t->columns, i));
+            names.append(QString::fromUtf8(c->name));
+            types.push_back(c->col_type);
+            mdb_bind_column(t, int(i + 1), bufs[i].data(), &lens[i]);
+        }
+    }
+    bool fetch(QVariantList *row)
+    {
+        if (!mdb_fetch_row(t))
+            return false;
+        row->resize(qsizetype(types.size()));
+        for (size_t i = 0; i < types.size(); ++i) {
+            const int len = qBound(0, lens[i], MDB_BIND_SIZE);
+            (*row)[qsizetype(i)] = convert(bufs[i].data(), len, types[i]);
+            lens[i] = 0;
+        }
+        return true;
+    }
+
+    MdbTableDef *t;
+    QStringList names;
+    std::vector<int> types;
+    std::vector<std::vector<char>> bufs;
+    std::vector<int> lens;
+};
+
+// What the child sends while it streams a table: signs of life while it
+// counts, the field names and count, the rows in batches, or a failure.
+enum Frame : quint8 { kAlive = 'P', kHead = 'H', kRows = 'R', kFailed = 'E' };
+constexpr qint64 kAliveEvery = 8192;     // rows counted between signs of life
+constexpr qsizetype kBatchBytes = 64 << 10; // a batch of rows is sent at this size
+
+QByteArray failedFrame(const QString &why)
+{
+    QByteArray f;
+    QDataStream(&f, QIODevice::WriteOnly) << quint8(kFailed) << why;
+    return f;
+}
+
+// Rows collected into frames of about kBatchBytes.
+class RowBatches {
+public:
+    explicit RowBatches(const IsolatedStream::Send &send) : m_send(send) { begin(); }
+    bool add(const QVariantList &row)
+    {
+        for (const QVariant &v : row)
+            m_stream << v;
+        return m_frame.size() < kBatchBytes || flush();
+    }
+    bool flush()
+    {
+        const bool ok = m_frame.size() <= 1 || m_send(m_frame);
+        begin();
+        return ok;
+    }
+
+private:
+    void begin()
+    {
+        m_frame.clear();
+        m_stream.device()->seek(0);
+        m_stream << quint8(kRows);
+    }
+    const IsolatedStream::Send &m_send;
+    QByteArray m_frame;
+    QDataStream m_stream{&m_frame, QIODevice::WriteOnly};
+};
+
 // The engine over libmdb; it runs only inside the reading child process.
 class MdbReader : public Database {
 public:
@@ -127,6 +204,66 @@ public:
         return std::make_unique<Recordset>(t.names, std::move(t.rows));
     }
 
+    // Sends the rows of a table or saved query to the parent: the field names
+    // and the count first (counted in a pass that keeps no rows; -1 when not
+    // asked for), then the rows in batches. A saved query is evaluated here
+    // in full, as its order needs all rows.
+    void streamRows(const QString &source, bool count, const IsolatedStream::Send &send)
+    {
+        QString error;
+        auto head = [&](const QStringList &names, qint64 n) {
+            QByteArray f;
+            QDataStream(&f, QIODevice::WriteOnly) << quint8(kHead) << names << n;
+            return send(f);
+        };
+        if (hasQuery(source)) {
+            auto rs = runQuery(source, &error);
+            if (!rs) {
+                send(failedFrame(error));
+                return;
+            }
+            if (!head(rs->fieldNames(), rs->RecordCount()))
+                return;
+            RowBatches batches(send);
+            const int width = int(rs->fieldNames().size());
+            QVariantList row(width);
+            for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+                for (int i = 0; i < width; ++i)
+                    row[i] = rs->value(i);
+                if (!batches.add(row))
+                    return;
+            }
+            batches.flush();
+            return;
+        }
+        MdbTableDef *t = tableDef(source, &error);
+        if (!t) {
+            send(failedFrame(error));
+            return;
+        }
+        qint64 n = -1;
+        bool ok = true;
+        if (count) {
+            n = 0;
+            mdb_rewind_table(t);
+            while (ok && mdb_fetch_row(t))
+                if (++n % kAliveEvery == 0) {
+                    QByteArray f;
+                    QDataStream(&f, QIODevice::WriteOnly) << quint8(kAlive) << n;
+                    ok = send(f);
+                }
+        }
+        BoundRows rows(t);
+        if (ok && head(rows.names, n)) {
+            RowBatches batches(send);
+            QVariantList row;
+            while (rows.fetch(&row) && batches.add(row)) {
+            }
+            batches.flush();
+        }
+        mdb_free_tabledef(t);
+    }
+
     void Close() override
     {
         if (m_mdb)
@@ -186,31 +323,18 @@ private:
         MdbTableDef *t = tableDef(name, error);
         if (!t)
             return false;
-        mdb_rewind_table(t);
-        const unsigned n = t->num_cols;
-        std::vector<std::vector<char>> bufs(n, std::vector<char>(MDB_BIND_SIZE + 1));
-        std::vector<int> lens(n, 0);
-        for (unsigned i = 0; i < n; ++i) {
-            auto *c = static_cast<MdbColumn *>(g_ptr_array_index(t->columns, i));
-            out->names.append(QString::fromUtf8(c->name));
-            out->types.push_back(c->col_type);
-            mdb_bind_column(t, int(i + 1), bufs[i].data(), &lens[i]);
-        }
+        BoundRows rows(t);
+        out->names = rows.names;
+        out->types = rows.types;
         TableBudget budget(name);
-        while (mdb_fetch_row(t)) {
-            QVariantList row;
-            row.reserve(n);
-            for (unsigned i = 0; i < n; ++i) {
-                const int len = qBound(0, lens[i], MDB_BIND_SIZE);
-                row.append(convert(bufs[i].data(), len, out->types[i]));
-                lens[i] = 0;
-            }
+        QVariantList row;
+        while (rows.fetch(&row)) {
             if (!budget.take(row, error)) {
                 mdb_free_tabledef(t);
                 out->rows.clear();
                 return false;
             }
-            out->rows.append(std::move(row));
+            out->rows.append(row);
         }
         mdb_free_tabledef(t);
         return true;
@@ -343,6 +467,136 @@ bool isolated(const QString &file, const std::function<void(MdbReader &, QDataSt
     return true;
 }
 
+// The rows of a table as the reading child streams them; one batch in memory.
+class AccessCursor : public RowCursor {
+public:
+    AccessCursor(QString file, QString source) : m_file(std::move(file)), m_source(std::move(source)) {}
+
+    // Starts the child and takes the field names and the count from it.
+    bool open(QStringList *names, qint64 *count, QString *error)
+    {
+        if (!start(true, names, count, error))
+            return false;
+        m_count = *count;
+        return true;
+    }
+    bool restart(QString *error) override
+    {
+        QStringList names;
+        qint64 ignored = 0;
+        return start(false, &names, &ignored, error);
+    }
+    bool next(QVariantList *row, QString *error) override
+    {
+        // Never more than were counted: a table grown meanwhile, or a
+        // damaged one that repeats itself.
+        if (m_taken >= m_count) {
+            m_child.stop();
+            return false;
+        }
+        while (m_at >= m_batch.size()) {
+            QByteArray frame;
+            if (!m_child.next(&frame, error)) {
+                if (!error->isEmpty())
+                    *error = QStringLiteral("%1: %2").arg(QFileInfo(m_file).fileName(), *error);
+                return false;
+            }
+            if (!takeBatch(frame, error))
+                return false;
+        }
+        *row = std::move(m_batch[m_at++]);
+        ++m_taken;
+        return true;
+    }
+
+private:
+    bool start(bool count, QStringList *names, qint64 *rows, QString *error)
+    {
+        m_batch.clear();
+        m_at = 0;
+        m_taken = 0;
+        const QString file = m_file, source = m_source;
+        const qint64 size = QFileInfo(file).size();
+        if (!m_child.start([file, source, count](const IsolatedStream::Send &send) {
+                QString err;
+                auto reader = openReader(file, &err);
+                if (!reader)
+                    send(failedFrame(err));
+                else
+                    reader->streamRows(source, count, send);
+            }, size, error))
+            return false;
+        for (;;) {
+            QByteArray frame;
+            if (!m_child.next(&frame, error)) {
+                *error = error->isEmpty() ? unreadable() : QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), *error);
+                return false;
+            }
+            QDataStream s(frame);
+            quint8 tag = 0;
+            s >> tag;
+            if (tag == kAlive) {
+                qint64 n = 0;
+                s >> n;
+                if (n > size) { // more rows than bytes: the child is going round in circles
+                    m_child.stop();
+                    *error = unreadable();
+                    return false;
+                }
+                continue;
+            }
+            if (tag == kHead) {
+                s >> *names >> *rows;
+                m_width = int(names->size());
+                if (s.status() == QDataStream::Ok)
+                    return true;
+            } else if (tag == kFailed) {
+                s >> *error;
+            }
+            m_child.stop();
+            if (error->isEmpty())
+                *error = unreadable();
+            return false;
+        }
+    }
+    bool takeBatch(const QByteArray &frame, QString *error)
+    {
+        QDataStream s(frame);
+        quint8 tag = 0;
+        s >> tag;
+        m_batch.clear();
+        m_at = 0;
+        if (tag == kRows && m_width > 0) {
+            while (!s.atEnd() && s.status() == QDataStream::Ok) {
+                QVariantList row(m_width);
+                for (int i = 0; i < m_width; ++i)
+                    s >> row[i];
+                m_batch.append(std::move(row));
+            }
+            if (s.status() == QDataStream::Ok)
+                return true;
+        } else if (tag == kFailed) {
+            s >> *error;
+        }
+        m_child.stop();
+        m_batch.clear();
+        if (error->isEmpty())
+            *error = unreadable();
+        return false;
+    }
+    QString unreadable() const
+    {
+        return QStringLiteral("Die Tabelle \"%1\" ist nicht vollständig lesbar.").arg(m_source);
+    }
+
+    QString m_file, m_source;
+    IsolatedStream m_child;
+    QList<QVariantList> m_batch;
+    qsizetype m_at = 0;
+    qint64 m_taken = 0, m_count = 0;
+    int m_width = 0;
+};
+
 class AccessDatabase : public Database {
 public:
     AccessDatabase(QString file, Catalog catalog) : m_file(std::move(file)), m_catalog(std::move(catalog)) {}
@@ -418,6 +672,18 @@ public:
             return nullptr;
         }
         return std::make_unique<Recordset>(names, std::move(rows));
+    }
+
+    // Rows come from the child as printing takes them; the count from a
+    // counting pass in the child that keeps no rows.
+    std::unique_ptr<Recordset> OpenForwardOnly(const QString &source, QString *error) override
+    {
+        auto cursor = std::make_unique<AccessCursor>(m_file, source);
+        QStringList names;
+        qint64 count = 0;
+        if (!cursor->open(&names, &count, error))
+            return nullptr;
+        return std::make_unique<Recordset>(names, std::move(cursor), count);
     }
 
 private:

@@ -65,6 +65,45 @@ std::unique_ptr<Database> openBiffWorksheet(const QString &file, QString *error)
 // time allowed follows inputBytes (the size of the file it reads); of the
 // child's error output the first few KB are kept for the description.
 bool runIsolated(const std::function<QByteArray()> &work, QByteArray *result, QString *error, qint64 inputBytes = 0);
+// A reader in a child process that sends its result in frames as it goes,
+// for results too large to hold at once. The parent takes a frame when it
+// needs one; until then the child waits on the full pipe. The time limit is
+// for each frame: a child that keeps sending runs as long as it needs, one
+// that stops sending is killed. Its error output is bounded as above.
+class IsolatedStream {
+public:
+    // send() hands one frame to the parent; false once the parent is gone.
+    using Send = std::function<bool(const QByteArray &frame)>;
+    using Work = std::function<void(const Send &send)>;
+
+    IsolatedStream() = default;
+    ~IsolatedStream() { stop(); }
+    IsolatedStream(const IsolatedStream &) = delete;
+    IsolatedStream &operator=(const IsolatedStream &) = delete;
+
+    // Starts work in a child; false with a German description when it cannot.
+    bool start(const Work &work, qint64 inputBytes, QString *error);
+    // The next frame. false at the end: error empty when the child ended
+    // well, else why it did not (crashed, silent too long, cut short).
+    bool next(QByteArray *frame, QString *error);
+    // Ends the child (if it still runs) and waits for it.
+    void stop();
+    // The child's process id while there is one; 0 otherwise.
+    qint64 pid() const { return m_pid; }
+
+private:
+    friend bool runIsolated(const std::function<QByteArray()> &, QByteArray *, QString *, qint64);
+    // oneAnswer: the child's processor time is bounded by the limit as well.
+    bool startChild(const Work &work, qint64 inputBytes, bool oneAnswer, QString *error);
+    bool finish(bool timedOut, QString *error);
+
+    qint64 m_pid = 0;
+    qint64 m_frames = 0;
+    int m_out = -1, m_err = -1;
+    int m_limit = 5;
+    QByteArray m_got;  // what came of the frame not yet whole
+    QByteArray m_said; // the first few KB of the child's error output
+};
 // How long such a child may run for an input of that size (seconds).
 int isolationTimeLimit(qint64 inputBytes);
 // A fixed limit instead (seconds); tests make it short.

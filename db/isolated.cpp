@@ -1,6 +1,7 @@
 // Running a reader of a foreign library in a child process: a damaged file
 // that makes the library crash, loop or eat memory costs the child, not the
-// program. The child hands its result back through a pipe.
+// program. The child hands its result back through a pipe: one answer, or a
+// stream of frames that the parent takes as it needs them.
 #include "dao_internal.h"
 
 #include <QElapsedTimer>
@@ -9,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
 
 #include <poll.h>
 #include <sys/resource.h>
@@ -69,29 +72,41 @@ int isolationTimeLimit(qint64 inputBytes)
     return int(qBound(qint64(5), 3 + inputBytes / (4 << 20), qint64(60)));
 }
 
-bool runIsolated(const std::function<QByteArray()> &work, QByteArray *result, QString *error, qint64 inputBytes)
+bool IsolatedStream::start(const Work &work, qint64 inputBytes, QString *error)
 {
-    const int limit = isolationTimeLimit(inputBytes);
+    return startChild(work, inputBytes, false, error);
+}
+
+bool IsolatedStream::startChild(const Work &work, qint64 inputBytes, bool oneAnswer, QString *error)
+{
+    stop();
+    m_limit = isolationTimeLimit(inputBytes);
+    m_frames = 0;
+    m_got.clear();
+    m_said.clear();
     int fds[2];
     int errFds[2];
-    if (::pipe(fds) != 0) {
+    auto failed = [error] {
         *error = QStringLiteral("Der Lesevorgang konnte nicht gestartet werden: %1").arg(QString::fromLocal8Bit(strerror(errno)));
         return false;
-    }
-    if (::pipe(errFds) != 0) {
+    };
+    // Close-on-exec: a program the parent starts later must not hold our pipes.
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return failed();
+    if (::pipe2(errFds, O_CLOEXEC) != 0) {
         ::close(fds[0]);
         ::close(fds[1]);
-        *error = QStringLiteral("Der Lesevorgang konnte nicht gestartet werden: %1").arg(QString::fromLocal8Bit(strerror(errno)));
-        return false;
+        return failed();
     }
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t pid = ::fork();
     if (pid < 0) {
+        const int why = errno;
         for (int fd : {fds[0], fds[1], errFds[0], errFds[1]})
             ::close(fd);
-        *error = QStringLiteral("Der Lesevorgang konnte nicht gestartet werden: %1").arg(QString::fromLocal8Bit(strerror(errno)));
-        return false;
+        errno = why;
+        return failed();
     }
     if (pid == 0) {
         ::close(fds[0]);
@@ -99,89 +114,184 @@ bool runIsolated(const std::function<QByteArray()> &work, QByteArray *result, QS
         ::dup2(errFds[1], STDERR_FILENO);
         ::close(errFds[1]);
         // A crash here is the expected end of a bad file: no crash handler of the program.
-        for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGXCPU})
+        for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGXCPU, SIGPIPE})
             ::signal(sig, SIG_DFL);
-        struct rlimit cpu {rlim_t(limit), rlim_t(limit + 1)};
-        setrlimit(RLIMIT_CPU, &cpu);
+        // One answer must come within the limit; a stream is held to it frame by frame.
+        if (oneAnswer) {
+            struct rlimit cpu {rlim_t(m_limit), rlim_t(m_limit + 1)};
+            setrlimit(RLIMIT_CPU, &cpu);
+        }
 #if !defined(DAO_UNDER_ASAN)
         // A damaged length must not take all memory of the machine.
         struct rlimit mem {rlim_t(4) << 30, rlim_t(4) << 30};
         setrlimit(RLIMIT_DATA, &mem);
 #endif
-        const QByteArray out = work();
-        const quint64 n = quint64(out.size());
-        const bool ok = writeAll(fds[1], reinterpret_cast<const char *>(&n), sizeof n)
-            && writeAll(fds[1], out.constData(), out.size());
-        ::close(fds[1]);
+        const int out = fds[1];
+        bool ok = true;
+        work([out, &ok](const QByteArray &frame) {
+            const quint64 n = quint64(frame.size());
+            ok = ok && writeAll(out, reinterpret_cast<const char *>(&n), sizeof n)
+                && writeAll(out, frame.constData(), frame.size());
+            return ok;
+        });
+        ::close(out);
         ::_exit(ok ? 0 : 3);
     }
     ::close(fds[1]);
     ::close(errFds[1]);
-    QByteArray got;
-    QByteArray said;
+    m_pid = pid;
+    m_out = fds[0];
+    m_err = errFds[0];
+    return true;
+}
+
+bool IsolatedStream::next(QByteArray *frame, QString *error)
+{
+    error->clear();
+    if (m_pid <= 0)
+        return false;
     QElapsedTimer clock;
     clock.start();
-    bool timedOut = false;
-    bool outOpen = true, errOpen = true;
     char buf[65536];
-    while (outOpen || errOpen) {
-        const qint64 left = qint64(limit) * 1000 - clock.elapsed();
+    for (;;) {
+        if (m_got.size() >= qsizetype(sizeof(quint64))) {
+            quint64 n = 0;
+            memcpy(&n, m_got.constData(), sizeof n);
+            if (n <= quint64(m_got.size()) - sizeof n) {
+                *frame = m_got.mid(sizeof n, qsizetype(n));
+                m_got.remove(0, qsizetype(sizeof n + n));
+                ++m_frames;
+                return true;
+            }
+        }
+        if (m_out < 0)
+            return finish(false, error);
+        const qint64 left = qint64(m_limit) * 1000 - clock.elapsed();
+        if (left <= 0)
+            return finish(true, error);
+        struct pollfd p[2] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}};
+        const int r = ::poll(p, m_err >= 0 ? 2 : 1, int(qMin<qint64>(left, 1000)));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return finish(false, error);
+        for (int i = 0; i < 2; ++i) {
+            if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            int &fd = i == 0 ? m_out : m_err;
+            // Only as much as one frame needs: the rest waits in the pipe, not in our memory.
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ::close(fd);
+                fd = -1;
+                continue;
+            }
+            if (i == 0)
+                m_got.append(buf, n);
+            else if (m_said.size() < kKeptErrorBytes)
+                m_said.append(buf, qMin<qsizetype>(n, kKeptErrorBytes - m_said.size()));
+        }
+    }
+}
+
+// The child's output has ended (or it kept silent too long): its error
+// output to the end, then how it ended.
+bool IsolatedStream::finish(bool timedOut, QString *error)
+{
+    QElapsedTimer clock;
+    clock.start();
+    char buf[65536];
+    while (!timedOut && m_err >= 0) {
+        const qint64 left = qint64(m_limit) * 1000 - clock.elapsed();
         if (left <= 0) {
             timedOut = true;
             break;
         }
-        struct pollfd p[2] = {{outOpen ? fds[0] : -1, POLLIN, 0}, {errOpen ? errFds[0] : -1, POLLIN, 0}};
-        const int r = ::poll(p, 2, int(qMin<qint64>(left, 1000)));
+        struct pollfd p {m_err, POLLIN, 0};
+        const int r = ::poll(&p, 1, int(qMin<qint64>(left, 1000)));
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
             break;
-        for (int i = 0; i < 2; ++i) {
-            if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            const ssize_t n = ::read(p[i].fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                (i == 0 ? outOpen : errOpen) = false;
-                continue;
-            }
-            if (i == 0)
-                got.append(buf, n);
-            else if (said.size() < kKeptErrorBytes)
-                said.append(buf, qMin<qsizetype>(n, kKeptErrorBytes - said.size()));
-        }
+        if (r == 0)
+            continue;
+        const ssize_t n = ::read(m_err, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (m_said.size() < kKeptErrorBytes)
+            m_said.append(buf, qMin<qsizetype>(n, kKeptErrorBytes - m_said.size()));
     }
-    ::close(fds[0]);
-    ::close(errFds[0]);
     if (timedOut)
-        ::kill(pid, SIGKILL);
+        ::kill(pid_t(m_pid), SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(pid_t(m_pid), &status, 0) < 0 && errno == EINTR) {
     }
-    quint64 n = 0;
-    if (!timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0 && got.size() >= qsizetype(sizeof n)) {
-        memcpy(&n, got.constData(), sizeof n);
-        if (n == quint64(got.size()) - sizeof n) {
-            *result = got.mid(sizeof n);
-            return true;
+    m_pid = 0;
+    for (int *fd : {&m_out, &m_err})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
         }
-    }
+    if (!timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0 && m_got.isEmpty())
+        return false; // ended well
+    m_got.clear();
     QString why;
-    if (timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU))
-        why = QStringLiteral("Das Lesen der Datei wurde nach %1 abgebrochen; sie ist vermutlich beschädigt.")
-                  .arg(limit == 1 ? QStringLiteral("einer Sekunde") : QStringLiteral("%1 Sekunden").arg(limit));
+    const QString limit = m_limit == 1 ? QStringLiteral("einer Sekunde") : QStringLiteral("%1 Sekunden").arg(m_limit);
+    if (timedOut && m_frames > 0)
+        why = QStringLiteral("Das Lesen der Datei kam %1 lang nicht voran und wurde abgebrochen; sie ist vermutlich "
+                             "beschädigt.").arg(limit);
+    else if (timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU))
+        why = QStringLiteral("Das Lesen der Datei wurde nach %1 abgebrochen; sie ist vermutlich beschädigt.").arg(limit);
     else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGBUS))
         why = QStringLiteral("Die Datei ist beschädigt und kann nicht gelesen werden (Speicherzugriffsfehler beim Lesen).");
     else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT)
         why = QStringLiteral("Die Datei ist beschädigt und kann nicht gelesen werden (das Lesen wurde abgebrochen).");
     else
         why = QStringLiteral("Die Datei ist beschädigt und kann nicht gelesen werden.");
-    const QString line = firstLine(said);
+    const QString line = firstLine(m_said);
     if (!line.isEmpty())
         why += QStringLiteral(" Meldung der Bibliothek: %1").arg(line);
     *error = why;
     return false;
+}
+
+void IsolatedStream::stop()
+{
+    if (m_pid > 0) {
+        ::kill(pid_t(m_pid), SIGKILL);
+        while (::waitpid(pid_t(m_pid), nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    m_pid = 0;
+    for (int *fd : {&m_out, &m_err})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+    m_got.clear();
+}
+
+bool runIsolated(const std::function<QByteArray()> &work, QByteArray *result, QString *error, qint64 inputBytes)
+{
+    IsolatedStream child;
+    if (!child.startChild([&work](const IsolatedStream::Send &send) { send(work()); }, inputBytes, true, error))
+        return false;
+    QByteArray answer;
+    if (!child.next(&answer, error))
+        return false;
+    // Nothing may follow the answer, and the child must end well.
+    QByteArray more;
+    if (child.next(&more, error) || !error->isEmpty()) {
+        if (error->isEmpty())
+            *error = QStringLiteral("Die Datei ist beschädigt und kann nicht gelesen werden.");
+        return false;
+    }
+    *result = std::move(answer);
+    return true;
 }
 
 } // namespace dao::detail

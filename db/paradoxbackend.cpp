@@ -126,6 +126,13 @@ public:
         return true;
     }
     pxdoc_t *get() const { return m_doc; }
+    // Keeps the header and field list, lets go of the file.
+    void closeFile()
+    {
+        if (m_open)
+            PX_close(m_doc);
+        m_open = false;
+    }
 
 private:
     pxdoc_t *m_doc = nullptr;
@@ -208,71 +215,190 @@ QVariant fieldValue(pxdoc_t *doc, const pxfield_t &f, char *data, int codepage)
     }
 }
 
+// The records of a table in the order of its chain of data blocks, read a
+// block at a time. Our own walk rather than pxlib's: pxlib looks each record
+// up from the first block again and takes a short read for a whole record.
+class BlockReader {
+public:
+    bool open(const QString &path, const pxhead_t &h, QString *error)
+    {
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadOnly)) {
+            *error = fileFailure(path, m_file.errorString());
+            return false;
+        }
+        m_recordSize = h.px_recordsize;
+        m_headerSize = h.px_headersize;
+        m_blockSize = qint64(h.px_maxtablesize) * 1024;
+        m_maxBlocks = h.px_fileblocks;
+        m_firstBlock = h.px_firstblock;
+        m_perBlock = int((m_blockSize - kBlockHead) / m_recordSize);
+        // As many records as the header says, as far as the blocks hold them.
+        qint64 inBlocks = 0;
+        for (quint32 block = m_firstBlock, seen = 0; block != 0 && seen < m_maxBlocks; ++seen) {
+            uchar head[kBlockHead];
+            if (!readHead(block, head))
+                break;
+            inBlocks += recordsIn(head);
+            block = le16(head);
+        }
+        m_count = std::clamp<qint64>(h.px_numrecords, 0, inBlocks);
+        rewind();
+        return true;
+    }
+    qint64 count() const { return m_count; }
+    void rewind()
+    {
+        m_next = m_firstBlock;
+        m_blocksRead = 0;
+        m_inBlock = m_at = 0;
+        m_taken = 0;
+    }
+    // The next record's bytes; nullptr at the end, also where the file ends early.
+    const char *next()
+    {
+        if (m_taken >= m_count)
+            return nullptr;
+        while (m_at >= m_inBlock) {
+            if (m_next == 0 || m_blocksRead >= m_maxBlocks || !m_file.seek(blockAt(m_next)))
+                return nullptr;
+            m_block = m_file.read(m_blockSize);
+            ++m_blocksRead;
+            if (m_block.size() < kBlockHead)
+                return nullptr;
+            const auto *head = reinterpret_cast<const uchar *>(m_block.constData());
+            m_inBlock = recordsIn(head);
+            m_next = le16(head);
+            m_at = 0;
+            if (kBlockHead + qint64(m_inBlock) * m_recordSize > m_block.size())
+                return nullptr; // the file got shorter
+        }
+        ++m_taken;
+        return m_block.constData() + kBlockHead + qint64(m_at++) * m_recordSize;
+    }
+
+private:
+    static constexpr int kBlockHead = 6; // next block, previous block, bytes in use less one record
+    qint64 blockAt(quint32 block) const { return m_headerSize + (qint64(block) - 1) * m_blockSize; }
+    bool readHead(quint32 block, uchar *head)
+    {
+        return m_file.seek(blockAt(block)) && m_file.read(reinterpret_cast<char *>(head), kBlockHead) == kBlockHead;
+    }
+    int recordsIn(const uchar *head) const
+    {
+        const int used = qint16(le16(head + 4));
+        return qBound(0, used / m_recordSize + 1, m_perBlock);
+    }
+
+    QFile m_file;
+    QByteArray m_block;
+    int m_recordSize = 1, m_perBlock = 0, m_inBlock = 0, m_at = 0;
+    qint64 m_headerSize = 0, m_blockSize = 1024, m_count = 0, m_taken = 0;
+    quint32 m_maxBlocks = 0, m_firstBlock = 0, m_next = 0, m_blocksRead = 0;
+};
+
+// A table opened for reading: pxlib for the field list and the values, our
+// reader for the records. pxlib's own file is closed once it has the header.
+class ParadoxCursor : public RowCursor {
+public:
+    bool open(const QString &path, QString *error)
+    {
+        if (!headerSane(path, error) || !m_doc.open(path, error))
+            return false;
+        pxdoc_t *d = m_doc.get();
+        const int cp = d->px_head ? d->px_head->px_doscodepage : 0;
+        m_codepage = cp > 0 ? cp : 437;
+        const int n = PX_get_num_fields(d);
+        m_fields = PX_get_fields(d);
+        for (int i = 0; i < n && m_fields; ++i)
+            m_names.append(decode(m_fields[i].px_fname, qsizetype(strlen(m_fields[i].px_fname)), m_codepage));
+        if (!d->px_head || !m_blocks.open(path, *d->px_head, error))
+            return false;
+        m_doc.closeFile();
+        m_record.resize(size_t(qMax(1, d->px_head->px_recordsize)));
+        return true;
+    }
+    const QStringList &names() const { return m_names; }
+    qint64 count() const { return m_blocks.count(); }
+
+    bool restart(QString *) override
+    {
+        m_blocks.rewind();
+        return true;
+    }
+    bool next(QVariantList *row, QString *) override
+    {
+        const char *rec = m_blocks.next();
+        if (!rec)
+            return false;
+        // pxlib decodes from a record of its own (it takes it writable).
+        memcpy(m_record.data(), rec, m_record.size());
+        row->resize(m_names.size());
+        int offset = 0;
+        for (int i = 0; i < m_names.size(); ++i) {
+            (*row)[i] = fieldValue(m_doc.get(), m_fields[i], m_record.data() + offset, m_codepage);
+            offset += m_fields[i].px_flen;
+        }
+        return true;
+    }
+
+private:
+    PxDoc m_doc;
+    BlockReader m_blocks;
+    pxfield_t *m_fields = nullptr;
+    QStringList m_names;
+    int m_codepage = 437;
+    std::vector<char> m_record;
+};
+
 class ParadoxDatabase : public FolderDatabase {
 public:
     explicit ParadoxDatabase(QString folder) : FolderDatabase(std::move(folder), {QStringLiteral("db")}, true) {}
 
     bool Fields(const QString &source, QStringList *names, QString *error) override
     {
-        PxDoc doc;
-        int cp = 437;
-        if (!openTable(source, doc, &cp, error))
+        ParadoxCursor t;
+        if (!openTable(source, t, error))
             return false;
-        names->clear();
-        const int n = PX_get_num_fields(doc.get());
-        pxfield_t *fields = PX_get_fields(doc.get());
-        for (int i = 0; i < n && fields; ++i)
-            names->append(decode(fields[i].px_fname, qsizetype(strlen(fields[i].px_fname)), cp));
+        *names = t.names();
         return true;
     }
 
     std::unique_ptr<Recordset> OpenRecordset(const QString &source, QString *error) override
     {
-        PxDoc doc;
-        int cp = 437;
-        if (!openTable(source, doc, &cp, error))
+        ParadoxCursor t;
+        if (!openTable(source, t, error))
             return nullptr;
-        pxdoc_t *d = doc.get();
-        const int n = PX_get_num_fields(d);
-        pxfield_t *fields = PX_get_fields(d);
-        QStringList names;
-        for (int i = 0; i < n; ++i)
-            names.append(decode(fields[i].px_fname, qsizetype(strlen(fields[i].px_fname)), cp));
-        const int records = PX_get_num_records(d);
-        std::vector<char> data(size_t(qMax(1, PX_get_recordsize(d))));
         TableBudget budget(source);
-        if (!budget.fits(records, n, error))
+        if (!budget.fits(t.count(), t.names().size(), error))
             return nullptr;
         QList<QVariantList> rows;
-        rows.reserve(qBound(0, records, 1 << 16)); // the header's count is not to be trusted
-        for (int r = 0; r < records; ++r) {
-            if (!PX_get_record(d, r, data.data()))
-                break;
-            QVariantList row;
-            row.reserve(n);
-            int offset = 0;
-            for (int i = 0; i < n; ++i) {
-                row.append(fieldValue(d, fields[i], data.data() + offset, cp));
-                offset += fields[i].px_flen;
-            }
+        rows.reserve(t.count());
+        QVariantList row;
+        while (t.next(&row, error)) {
             if (!budget.take(row, error))
                 return nullptr;
-            rows.append(std::move(row));
+            rows.append(row);
         }
-        return std::make_unique<Recordset>(names, std::move(rows));
+        return std::make_unique<Recordset>(t.names(), std::move(rows));
+    }
+
+    // One record in memory; the count from the header.
+    std::unique_ptr<Recordset> OpenForwardOnly(const QString &source, QString *error) override
+    {
+        auto t = std::make_unique<ParadoxCursor>();
+        if (!openTable(source, *t, error))
+            return nullptr;
+        const QStringList names = t->names();
+        const qint64 count = t->count();
+        return std::make_unique<Recordset>(names, std::move(t), count);
     }
 
 private:
-    bool openTable(const QString &table, PxDoc &doc, int *codepage, QString *error)
+    bool openTable(const QString &table, ParadoxCursor &t, QString *error)
     {
         const QString path = tableFile(table, error);
-        if (path.isEmpty())
-            return false;
-        if (!headerSane(path, error) || !doc.open(path, error))
-            return false;
-        const int cp = doc.get()->px_head ? doc.get()->px_head->px_doscodepage : 0;
-        *codepage = cp > 0 ? cp : 437;
-        return true;
+        return !path.isEmpty() && t.open(path, error);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "dataaccess.h"
 #include "labeldocument.h"
 #include "settings.h"
+#include "support/accesstable.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <csignal>
@@ -72,7 +74,8 @@ private slots:
     void forwardOnlyMatchesSnapshot();
     void csvForms_data();
     void csvForms();
-    void csvTruncatedWhileRead();
+    void longTableReadAndCut_data();
+    void longTableReadAndCut();
     void paradoxCodepage();
     void postgres();
     void postgresPasswordIsAskedFor();
@@ -480,23 +483,88 @@ void TestDataAccess::csvForms()
     compareForwardOnly(*db, "T");
 }
 
-void TestDataAccess::csvTruncatedWhileRead()
+// A table of 20000 records of the kind in folder; the file's path.
+static QString writeLongTable(const QString &kind, const QString &folder)
 {
+    const int n = 20000;
+    if (kind == u"CSV") {
+        QByteArray content("Nr;Name\n");
+        for (int i = 1; i <= n; ++i)
+            content += QByteArray::number(i) + ";Name " + QByteArray::number(i) + "\n";
+        writeFile(folder + "/t.csv", content);
+        return folder + "/t.csv";
+    }
+    if (kind == u"Access") {
+        support::makeAccessTable(folder + "/t.mdb", n, kDb + "/access/testUnicodeCompV2003.mdb");
+        return folder + "/t.mdb";
+    }
+    if (kind == u"dBASE") {
+        // The real table's records over and over, the header's count to match.
+        const QByteArray real = readFile(kDb + "/dbase/dbase_03.dbf");
+        const int headerLength = qFromLittleEndian<quint16>(real.constData() + 8);
+        const int recordLength = qFromLittleEndian<quint16>(real.constData() + 10);
+        const QByteArray records = real.mid(headerLength, 14 * recordLength);
+        QByteArray out = real.left(headerLength);
+        for (int i = 0; i < n / 14 + 1; ++i)
+            out += records;
+        out.truncate(headerLength + n * recordLength);
+        qToLittleEndian<quint32>(quint32(n), out.data() + 4);
+        writeFile(folder + "/t.dbf", out + '\x1a');
+        return folder + "/t.dbf";
+    }
+#ifdef HAVE_PXLIB
+    PX_boot();
+    pxdoc_t *doc = PX_new();
+    auto *f = static_cast<pxfield_t *>(doc->malloc(doc, sizeof(pxfield_t), "test"));
+    f[0] = pxfield_t{static_cast<char *>(doc->malloc(doc, 8, "test")), char(pxfLong), 4, 0};
+    strcpy(f[0].px_fname, "Nr");
+    PX_create_file(doc, f, 1, QFile::encodeName(folder + "/T.DB").constData(), pxfFileTypNonIndexDB);
+    char rec[4];
+    for (int i = 1; i <= n; ++i) {
+        PX_put_data_long(doc, rec, 4, i);
+        PX_put_record(doc, rec);
+    }
+    PX_close(doc);
+    PX_delete(doc);
+#endif
+    return folder + "/T.DB";
+}
+
+void TestDataAccess::longTableReadAndCut_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("connect");
+    QTest::newRow("CSV") << "CSV" << "Text (CSV);";
+    QTest::newRow("dBASE") << "dBASE" << "dBASE III;";
+#ifdef HAVE_LIBMDB
+    QTest::newRow("Access") << "Access" << ";";
+#endif
+#ifdef HAVE_PXLIB
+    QTest::newRow("Paradox") << "Paradox" << "Paradox 4.x;";
+#endif
+}
+
+void TestDataAccess::longTableReadAndCut()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, connect);
     QTemporaryDir dir;
-    QByteArray content("Nr;Name\n");
-    for (int i = 1; i <= 20000; ++i)
-        content += QByteArray::number(i) + ";Name " + QByteArray::number(i) + "\n";
-    QVERIFY(writeFile(dir.filePath("t.csv"), content));
+    const QString file = writeLongTable(kind, dir.path());
+    const bool fileKind = kind == u"Access"; // the others are folders of tables
     QString error;
-    auto db = OpenDatabase(dir.path(), "Text (CSV);", &error);
-    auto rs = db->OpenForwardOnly("t", &error);
+    auto db = OpenDatabase(fileKind ? file : dir.path(), connect, &error);
+    QVERIFY2(db, qPrintable(error));
+    const QString table = fileKind ? QStringLiteral("Table") : QStringLiteral("t");
+    // Across read blocks and batches as the snapshot; then cut while it is read.
+    compareForwardOnly(*db, table);
+    auto rs = db->OpenForwardOnly(table, &error);
     QVERIFY2(rs, qPrintable(error));
     QCOMPARE(rs->RecordCount(), qint64(20000));
-    QVERIFY(QFile::resize(dir.filePath("t.csv"), content.size() / 2));
+    QVERIFY(QFile::resize(file, QFileInfo(file).size() / 2));
     qint64 read = 0;
     for (; !rs->Eof(); rs->MoveNext())
         ++read;
-    QVERIFY(read < 20000);
+    QVERIFY(read > 0 && read < 20000);
     QVERIFY2(rs->failure().contains(QString::fromUtf8("nur noch %1 von 20000").arg(read)), qPrintable(rs->failure()));
 }
 

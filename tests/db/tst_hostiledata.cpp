@@ -248,6 +248,57 @@ private slots:
         QCOMPARE(log.size(), qint64(0));
     }
 
+    // A child that streams is held to the limit frame by frame: one that keeps
+    // sending runs past it, one that stops sending is ended, and a reader that
+    // stops early leaves no child behind.
+    void isolationStream_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("take");   // frames the reader asks for
+        QTest::addColumn<int>("frames"); // frames it gets
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("2.4 s of frames, 1 s limit") << "steady" << 100 << 12 << "";
+        QTest::newRow("stalls after a frame") << "stalls" << 100 << 1 << "kam einer Sekunde lang nicht voran";
+        QTest::newRow("reader stops early") << "endless" << 3 << 3 << "";
+    }
+
+    void isolationStream()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, take);
+        QFETCH(int, frames);
+        QFETCH(QString, reason);
+        dao::detail::setIsolationTimeLimit(1);
+        dao::detail::IsolatedStream child;
+        QString error;
+        QVERIFY(child.start([&kind](const dao::detail::IsolatedStream::Send &send) {
+            for (int i = 0;; ++i) {
+                if (kind == u"steady" && i == 12)
+                    return;
+                if (kind == u"stalls" && i == 1)
+                    for (volatile bool spin = true; spin;) {
+                    }
+                if (!send(QByteArray::number(i)))
+                    return;
+                if (kind == u"steady")
+                    ::usleep(200000);
+            }
+        }, 0, &error));
+        const qint64 pid = child.pid();
+        int got = 0;
+        QByteArray frame;
+        while (got < take && child.next(&frame, &error))
+            QCOMPARE(frame, QByteArray::number(got++));
+        child.stop();
+        dao::detail::setIsolationTimeLimit(5);
+        QCOMPARE(got, frames);
+        if (reason.isEmpty())
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        else
+            QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(pid))); // not even a zombie
+    }
+
     // Compound files whose directory lies about its streams: a stream entry
     // whose start or length lies outside the file, a FAT in a circle.
     void workbookContainer_data()

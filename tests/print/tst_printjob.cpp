@@ -8,9 +8,13 @@
 #include "settings.h"
 #include "userprompts.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -34,17 +38,48 @@ int titled(const RecordingPrompts &p, const QString &title)
     return n;
 }
 
+// Whether this process has file open.
+bool holdsFile(const QString &file)
+{
+    const QString target = QFileInfo(file).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (QFile::symLinkTarget(fds.filePath(fd)) == target)
+            return true;
+    return false;
+}
+
+// Processes this one started that are still there, ended ones not yet waited for too.
+int childProcesses()
+{
+    int n = 0;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        n += after.size() > 1 && after.at(1).toLongLong() == QCoreApplication::applicationPid();
+    }
+    return n;
+}
+
 } // namespace
 
 class TestPrintJob : public QObject {
     Q_OBJECT
     QTemporaryDir m_settings;
+    QTemporaryDir m_tables;
 
 private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
         SettingsStore::setFolder(m_settings.path());
+        QFile csv(m_tables.filePath("liste.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("Nr;Name\n1;a\n2;b\n3;c\n4;d\n");
     }
 
     void imposition_data()
@@ -181,6 +216,57 @@ private slots:
         QCOMPARE(s.docsEnded, 0);
         // Kept open: the fields hold the label that was not drawn.
         QCOMPARE(QPoint(r.nextColumn, r.nextRow), QPoint(1, 2));
+    }
+
+    // A job cancelled while it reads a real table lets go of it: no file of
+    // the table open, no reading child left.
+    void cancelReleasesTheSource_data()
+    {
+        QTest::addColumn<QString>("connect");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("file"); // held while the job reads; empty: a reading child instead
+        const QString db = QStringLiteral(FIXTURES_DIR "/db/");
+        const QString sqlite = QStringLiteral(VELLORA_SOURCE_DIR "/examples/adressen.sqlite");
+        QTest::newRow("Access") << ";" << db + "access/testUnicodeCompV2003.mdb" << "Table" << "";
+        QTest::newRow("dBASE") << "dBASE III;" << db + "dbase" << "dbase_83" << db + "dbase/dbase_83.dbf";
+        QTest::newRow("Paradox") << "Paradox 4.x;" << db + "paradox" << "AREACODE" << db + "paradox/AREACODE.DB";
+        QTest::newRow("SQLite") << "SQLite;" << sqlite << "adressen" << sqlite;
+        QTest::newRow("CSV") << "Text (CSV);" << m_tables.path() << "liste" << m_tables.filePath("liste.csv");
+    }
+
+    void cancelReleasesTheSource()
+    {
+        QFETCH(QString, connect);
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        QFETCH(QString, file);
+        LabelDocument doc;
+        pe::setSheet(doc, 3, 3, 50, 30);
+        doc.link = DatabaseLink{connect, name, table};
+        doc.CheckDbLink();
+        doc.lbl_Text[1] = pe::text(TextNumber, "1");
+        const auto held = [&] { return file.isEmpty() ? childProcesses() > 0 : holdsFile(file); };
+        struct AtCancel : Observer {
+            std::function<bool()> held;
+            bool heldThen = false;
+            bool cancelRequested() override
+            {
+                if (steps == 2)
+                    heldThen = held();
+                return steps >= 2;
+            }
+        } obs;
+        obs.held = held;
+        RecordingSurface s;
+        RecordingPrompts prompts;
+        const PrintJobResult r = runPrintJob(doc, s, baseInput(), prompts, &obs);
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.value(0).text));
+        QVERIFY(r.cancelled);
+        QCOMPARE(r.labelsDrawn, qint64(1));
+        QVERIFY(obs.heldThen); // it was reading as it printed
+        QVERIFY(!held());
+        QCOMPARE(childProcesses(), 0);
     }
 
     void landscapeOrientationBeforeOpening()
