@@ -6,6 +6,8 @@
 // of their ratios.
 //   print_throughput [--pairs N] [--ratio RECORDS] [RECORDS...]
 //                    (default 10000 100000 1000000, 5 pairs at 100000)
+//   print_throughput --profile ours|floor [--ratio RECORDS]
+//                    one side once in this process, for perf or callgrind
 #include "accesstable.h"
 #include "benchtables.h"
 #include "dataaccess.h"
@@ -219,10 +221,13 @@ int main(int argc, char **argv)
     QList<qint64> sizes;
     int pairs = 5;
     qint64 ratioRecords = 100000;
+    QByteArray profile;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         if (a == "--pairs" && i + 1 < argc)
             pairs = std::max(1, atoi(argv[++i]));
+        else if (a == "--profile" && i + 1 < argc)
+            profile = argv[++i];
         else if (a == "--ratio" && i + 1 < argc)
             ratioRecords = QByteArray(argv[++i]).toLongLong();
         else
@@ -231,6 +236,13 @@ int main(int argc, char **argv)
     if (sizes.isEmpty())
         sizes = {10000, 100000, 1000000};
     const QString pdf = dir.filePath("out.pdf");
+
+    if (!profile.isEmpty()) {
+        const Source src = makeSource(QStringLiteral("sqlite"), ratioRecords, dir.path());
+        const Figures f = profile == "floor" ? runFloor(ratioRecords, pdf) : runEngine(src, pdf);
+        std::printf("%s: %lld labels in %.2f s\n", profile.constData(), static_cast<long long>(ratioRecords), f.seconds);
+        return 0;
+    }
 
     std::printf("peak memory while printing (MiB; labels/s in brackets)\n%10s", "records");
     const QStringList kinds{"sqlite", "dbase", "paradox", "csv", "access"};
@@ -265,7 +277,8 @@ int main(int argc, char **argv)
         const Figures e = inChild([&] { return runEngine(src, pdf); });
         const Figures f = inChild([&] { return runFloor(ratioRecords, pdf); });
         ratios << e.seconds / f.seconds;
-        std::printf("  pair %d: ours %.2f s, floor %.2f s, ratio %.2f\n", i + 1, e.seconds, f.seconds, ratios.last());
+        std::printf("  pair %d: ours %.2f s, floor %.2f s, ratio %.2f (PDF %lld / %lld bytes)\n", i + 1, e.seconds,
+                    f.seconds, ratios.last(), static_cast<long long>(e.bytes), static_cast<long long>(f.bytes));
     }
     std::sort(ratios.begin(), ratios.end());
     const double median = ratios.size() % 2 ? ratios.at(ratios.size() / 2)

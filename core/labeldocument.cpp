@@ -24,6 +24,11 @@ void SheetFormat::setPaperMode(int mode)
 // file is read: " 1.5" is 2, " 2.5" is 2. Beyond 16 bits: no kind at all.
 static int textKindOf(const QString &kind)
 {
+    // The forms the writer stores ("0", " 4") without the general reader: asked
+    // for every text of every label printed.
+    const qsizetype n = kind.size();
+    if (n >= 1 && n <= 2 && (n == 1 || kind[0] == u' ') && kind[n - 1].isDigit() && kind[n - 1].unicode() < 0x80)
+        return kind[n - 1].unicode() - u'0';
     return numberform::toInt16(numberform::leadingNumber(kind)).value_or(-1);
 }
 int TextObject::textKind() const { return textKindOf(Kind); }

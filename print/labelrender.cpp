@@ -70,6 +70,8 @@ QString fieldValueText(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral(" ");
+    if (v.typeId() == QMetaType::QString) // most fields: no locale needed
+        return v.toString();
     const QLocale loc;
     switch (v.typeId()) {
     case QMetaType::Double:

@@ -8,6 +8,7 @@
 #include <QPen>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 QColor oleToQColor(OleColor c)
@@ -24,6 +25,22 @@ PainterSurface::PainterSurface(QPainter *painter, double dpiX, double dpiY, cons
 
 PainterSurface::~PainterSurface() = default;
 
+namespace {
+// Fonts a surface keeps resolved; a label rarely uses more.
+constexpr std::size_t kFonts = 8;
+// Shaped texts per generation: the fixed texts and the values that repeat fit,
+// a table's unique values pass through.
+constexpr qsizetype kShapedTexts = 2048;
+
+bool blankText(const QString &s)
+{
+    for (QChar ch : s)
+        if (!ch.isSpace())
+            return false;
+    return true;
+}
+} // namespace
+
 void PainterSurface::setResolution(double dpiX, double dpiY)
 {
     m_dpiX = dpiX > 0 ? dpiX : 96;
@@ -32,7 +49,21 @@ void PainterSurface::setResolution(double dpiX, double dpiY)
     m_measureDevice = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
     m_measureDevice.setDotsPerMeterX(qRound(m_dpiX / 0.0254));
     m_measureDevice.setDotsPerMeterY(qRound(m_dpiY / 0.0254));
-    m_font.metrics.reset();
+    forgetFonts();
+}
+
+void PainterSurface::forgetFonts()
+{
+    m_fonts.clear();
+    m_shaped.clear();
+    m_shapedOld.clear();
+}
+
+void PainterSurface::setShapedTextCache(bool on)
+{
+    m_shapedCache = on;
+    m_shaped.clear();
+    m_shapedOld.clear();
 }
 
 QFont PainterSurface::currentFont() const
@@ -47,64 +78,147 @@ QFont PainterSurface::currentFont() const
     return f;
 }
 
-const PainterSurface::FontEntry &PainterSurface::fontEntry()
+bool PainterSurface::FontEntry::matches(const DrawingSurface &s) const
 {
-    FontEntry &e = m_font;
-    if (!e.metrics || e.size != FontSize || e.name != FontName || e.bold != FontBold || e.italic != FontItalic
-        || e.underline != FontUnderline || e.strike != FontStrikethru) {
-        e.name = FontName;
-        e.size = FontSize;
-        e.bold = FontBold;
-        e.italic = FontItalic;
-        e.underline = FontUnderline;
-        e.strike = FontStrikethru;
-        e.font = currentFont();
-        e.metrics.emplace(e.font, &m_measureDevice);
+    return size == s.FontSize && bold == s.FontBold && italic == s.FontItalic && underline == s.FontUnderline
+        && strike == s.FontStrikethru && name == s.FontName;
+}
+
+PainterSurface::FontEntry &PainterSurface::fontEntry()
+{
+    if (!m_fonts.empty() && m_fonts.front()->matches(*this))
+        return *m_fonts.front();
+    for (std::size_t i = 1; i < m_fonts.size(); ++i)
+        if (m_fonts[i]->matches(*this)) {
+            std::rotate(m_fonts.begin(), m_fonts.begin() + i, m_fonts.begin() + i + 1);
+            return *m_fonts.front();
+        }
+    if (m_fonts.size() >= kFonts)
+        m_fonts.pop_back(); // its shaped texts age out of the cache unused
+    auto e = std::make_unique<FontEntry>();
+    e->name = FontName;
+    e->size = FontSize;
+    e->bold = FontBold;
+    e->italic = FontItalic;
+    e->underline = FontUnderline;
+    e->strike = FontStrikethru;
+    e->serial = ++m_fontSerial;
+    // Resolved for the device once; a layout given this font keeps its engine.
+    e->font = QFont(currentFont(), &m_measureDevice);
+    e->metrics.emplace(e->font);
+    e->height = e->metrics->height();
+    e->ascent = e->metrics->ascent();
+    e->layout = std::make_unique<QTextLayout>(QString(), e->font);
+    e->layout->setCacheEnabled(true); // draw with the glyphs the layout shaped
+    m_fonts.insert(m_fonts.begin(), std::move(e));
+    return *m_fonts.front();
+}
+
+PainterSurface::Shaped &PainterSurface::shapedEntry(FontEntry &fe, const QString &s)
+{
+    ShapedKey key{fe.serial, s};
+    if (const auto it = m_shaped.find(key); it != m_shaped.end())
+        return *it;
+    if (m_shaped.size() >= kShapedTexts) {
+        m_shapedOld = std::move(m_shaped);
+        m_shaped.clear();
     }
-    return e;
+    if (const auto old = m_shapedOld.find(key); old != m_shapedOld.end()) {
+        Shaped moved = std::move(*old);
+        m_shapedOld.erase(old);
+        return m_shaped.insert(std::move(key), std::move(moved)).value();
+    }
+    return m_shaped.insert(std::move(key), Shaped()).value();
+}
+
+QTextLine PainterSurface::layOut(FontEntry &fe, const QString &s, Shaped &out)
+{
+    // One line, no wrapping: a label text is drawn as one run from its position.
+    QTextLayout &layout = *fe.layout;
+    layout.setText(s);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    out.measured = true;
+    out.advance = line.isValid() ? line.horizontalAdvance() : fe.metrics->horizontalAdvance(s);
+    out.top = line.isValid() ? fe.ascent - line.ascent() : 0;
+    return line;
 }
 
 double PainterSurface::TextWidth(const QString &s)
 {
-    return fontEntry().metrics->horizontalAdvance(s) * kMmPerInch / m_dpiX;
+    FontEntry &fe = fontEntry();
+    if (!m_shapedCache)
+        return fe.metrics->horizontalAdvance(s) * kMmPerInch / m_dpiX;
+    Shaped &e = shapedEntry(fe, s);
+    if (!e.width)
+        e.width = fe.metrics->horizontalAdvance(s);
+    return *e.width * kMmPerInch / m_dpiX;
 }
 
 double PainterSurface::TextHeight(const QString &s)
 {
     const int lines = std::max<qsizetype>(1, s.count(QLatin1Char('\n')) + 1);
-    return fontEntry().metrics->height() * lines * kMmPerInch / m_dpiY;
+    return fontEntry().height * lines * kMmPerInch / m_dpiY;
+}
+
+double PainterSurface::textAdvancePx(const QString &s, bool lineEnd)
+{
+    FontEntry &fe = fontEntry();
+    if (blankText(s))
+        return lineEnd ? 0 : fe.metrics->horizontalAdvance(s);
+    if (!m_shapedCache) {
+        Shaped once;
+        layOut(fe, s, once);
+        return once.advance;
+    }
+    Shaped &e = shapedEntry(fe, s);
+    if (!e.measured)
+        layOut(fe, s, e);
+    return e.advance;
 }
 
 double PainterSurface::drawText(const QString &s, double x, double y, bool lineEnd)
 {
-    const FontEntry &fe = fontEntry();
-    const QFontMetricsF &fm = *fe.metrics;
-    bool blank = true;
-    for (QChar ch : s)
-        if (!ch.isSpace()) {
-            blank = false;
-            break;
-        }
+    FontEntry &fe = fontEntry();
     // Blanks draw nothing but still open the page, as any output does.
     QPainter *p = drawingPainter();
-    double advance = 0;
-    if (p && !blank) {
-        // One shaping serves both the drawing and the advance.
-        QTextLayout layout(s, fe.font, &m_measureDevice);
-        layout.setCacheEnabled(true); // draw with the glyphs the layout shaped
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        layout.endLayout();
-        advance = line.isValid() ? line.horizontalAdvance() : fm.horizontalAdvance(s);
-        const QColor color = oleToQColor(ForeColor);
-        if (p->pen().style() != Qt::SolidLine || p->pen().color() != color || p->pen().widthF() != 0)
-            p->setPen(QPen(color, 0));
-        p->setBackgroundMode(Qt::TransparentMode);
-        layout.draw(p, QPointF(toPxX(x), toPxY(y) + fm.ascent() - (line.isValid() ? line.ascent() : fm.ascent())));
-    } else if (!lineEnd) {
-        advance = fm.horizontalAdvance(s);
+    if (!p || blankText(s))
+        return (lineEnd ? 0 : fe.metrics->horizontalAdvance(s)) * kMmPerInch / m_dpiX;
+
+    // Underline and strike-out come from the layout's own drawing (glyph runs
+    // would measure the stroke differently), stroked with a pen of its own.
+    const bool decorated = fe.underline || fe.strike;
+    const QColor color = oleToQColor(ForeColor);
+    const QPen &pen = p->pen();
+    // Glyphs are filled in the pen's colour and its width plays no part: any
+    // solid pen of that colour serves, and the PDF gets no new pen state.
+    if (pen.style() != Qt::SolidLine || pen.color() != color || (decorated && pen != QPen(color, 0)))
+        p->setPen(QPen(color, 0));
+    p->setBackgroundMode(Qt::TransparentMode);
+
+    if (!m_shapedCache || decorated) {
+        Shaped once;
+        layOut(fe, s, once);
+        fe.layout->draw(p, QPointF(toPxX(x), toPxY(y) + once.top));
+        return once.advance * kMmPerInch / m_dpiX;
     }
-    return advance * kMmPerInch / m_dpiX;
+    Shaped &e = shapedEntry(fe, s);
+    if (!e.hasRuns) {
+        const QTextLine line = layOut(fe, s, e);
+        if (!e.drawn) {
+            e.drawn = true;
+            fe.layout->draw(p, QPointF(toPxX(x), toPxY(y) + e.top));
+            return e.advance * kMmPerInch / m_dpiX;
+        }
+        if (line.isValid())
+            e.runs = line.glyphRuns();
+        e.hasRuns = true;
+    }
+    const QPointF at(toPxX(x), toPxY(y) + e.top);
+    for (const QGlyphRun &run : std::as_const(e.runs))
+        p->drawGlyphRun(at, run);
+    return e.advance * kMmPerInch / m_dpiX;
 }
 
 double PainterSurface::averageCharWidth()

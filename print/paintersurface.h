@@ -8,13 +8,21 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
+#include <QList>
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 
+#include <memory>
+#include <vector>
+
 class QPainter;
+class QTextLayout;
+class QTextLine;
 
 QColor oleToQColor(OleColor c);
 
@@ -45,6 +53,10 @@ public:
     // The font of the next text as set by the attributes, in points.
     QFont currentFont() const;
 
+    // Shaped texts are kept and drawn again as glyph runs (labels repeat their
+    // texts on every label). Off: every text is laid out anew, as a reference.
+    void setShapedTextCache(bool on);
+
 protected:
     double drawText(const QString &s, double x, double y, bool lineEnd) override;
     double averageCharWidth() override;
@@ -63,20 +75,47 @@ protected:
     // Null when drawing is not possible.
     virtual QPainter *drawingPainter() { return m_painter; }
 
+    // The advance of s in the current font as drawText reports it, device pixels.
+    double textAdvancePx(const QString &s, bool lineEnd);
+
     double toPxX(double mm) const { return (mm + m_originX) * m_dpiX / kMmPerInch; }
     double toPxY(double mm) const { return (mm + m_originY) * m_dpiY / kMmPerInch; }
 
 private:
-    // The font of the current attributes and its metrics at the device's dpi,
-    // kept until an attribute changes: labels set the same fonts over and over.
+    // A font of the current attributes resolved at the device's dpi, with its
+    // metrics. A label uses a few fonts in turn; each is resolved once.
     struct FontEntry {
         QString name;
         float size = -1;
         bool bold = false, italic = false, underline = false, strike = false;
+        quint32 serial = 0; // names its shaped texts
         QFont font;
         std::optional<QFontMetricsF> metrics;
+        double height = 0, ascent = 0;
+        std::unique_ptr<QTextLayout> layout; // reused for every text shaped in it
+        bool matches(const DrawingSurface &s) const;
     };
-    const FontEntry &fontEntry();
+    // A text in one font: the advance drawing reports and where its line lies
+    // in the cell, once it was laid out; its glyph runs from the second drawing
+    // on (a value seen once is not worth keeping); the width TextWidth reports.
+    struct Shaped {
+        bool measured = false, drawn = false;
+        double advance = 0, top = 0;
+        QList<QGlyphRun> runs;
+        bool hasRuns = false;
+        std::optional<double> width;
+    };
+    struct ShapedKey {
+        quint32 font;
+        QString text;
+        bool operator==(const ShapedKey &o) const { return font == o.font && text == o.text; }
+        friend size_t qHash(const ShapedKey &k, size_t seed = 0) { return qHashMulti(seed, k.font, k.text); }
+    };
+    FontEntry &fontEntry();
+    Shaped &shapedEntry(FontEntry &fe, const QString &s);
+    // Lays s out as one line in the font's layout and notes its metrics in out.
+    QTextLine layOut(FontEntry &fe, const QString &s, Shaped &out);
+    void forgetFonts();
     QPen currentPen(OleColor color) const;
 
     QPainter *m_painter;
@@ -84,5 +123,10 @@ private:
     QSizeF m_area;
     double m_originX = 0, m_originY = 0;
     QImage m_measureDevice; // carries the dpi for text metrics
-    FontEntry m_font;
+    std::vector<std::unique_ptr<FontEntry>> m_fonts; // most recently used first
+    quint32 m_fontSerial = 0;
+    // Two generations: a text used again moves to the newer one; when that is
+    // full the older is dropped, so texts that keep coming stay and memory is bounded.
+    QHash<ShapedKey, Shaped> m_shaped, m_shapedOld;
+    bool m_shapedCache = true;
 };

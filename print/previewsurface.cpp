@@ -22,9 +22,6 @@ PreviewSurface::PreviewSurface(const PrintTarget &target, double borderLeft, dou
 {
     // Texts measure as on the printer's spool.
     setResolution(m_geometry->dpiX(), m_geometry->dpiY());
-    m_measure = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-    m_measure.setDotsPerMeterX(qRound(dpiX() / 0.0254));
-    m_measure.setDotsPerMeterY(qRound(dpiY() / 0.0254));
     m_geometry->setPdfOffsets(borderLeft, borderTop);
     syncArea();
 }
@@ -130,30 +127,7 @@ double PreviewSurface::drawText(const QString &s, double x, double y, bool lineE
 
     // The advance as the printer's surface measures it: shaped for a visible
     // text, plain metrics for blanks.
-    const QString key = QStringLiteral("%1|%2|%3%4%5%6")
-                            .arg(FontName).arg(FontSize).arg(FontBold).arg(FontItalic).arg(FontUnderline)
-                            .arg(FontStrikethru);
-    if (key != m_fontKey) {
-        m_fontKey = key;
-        m_font = currentFont();
-    }
-    bool blank = true;
-    for (QChar ch : s)
-        if (!ch.isSpace()) {
-            blank = false;
-            break;
-        }
-    double advance = 0;
-    if (!blank) {
-        QTextLayout layout(s, m_font, &m_measure);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        layout.endLayout();
-        advance = line.isValid() ? line.horizontalAdvance() : QFontMetricsF(m_font, &m_measure).horizontalAdvance(s);
-    } else if (!lineEnd) {
-        advance = QFontMetricsF(m_font, &m_measure).horizontalAdvance(s);
-    }
-    return advance * kMmPerInch / dpiX();
+    return textAdvancePx(s, lineEnd) * kMmPerInch / dpiX();
 }
 
 void PreviewSurface::recordShape(int op, double a, double b, double c, double d, OleColor color)

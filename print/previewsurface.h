@@ -97,9 +97,6 @@ private:
     QList<Page> m_pages;
     QMap<int, PageSlots> m_slots;
     bool m_open = false, m_pagePending = false, m_ended = false;
-    QImage m_measure; // carries the dpi for text advances
-    QFont m_font;
-    QString m_fontKey;
 };
 
 struct PreviewSurface::Call {

@@ -15,6 +15,10 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef HAVE_CUPS
 #include <cups/cups.h>
 #else
@@ -25,6 +29,22 @@ namespace {
 constexpr int SpoolDpi = 1200;
 // Free space a growing spool leaves on its disk.
 constexpr qint64 kSpoolReserve = qint64(64) << 20;
+}
+
+// Qt's PDF writer takes two 16 MB buffers for every page it compresses and
+// frees them again. By default glibc hands that memory back to the kernel each
+// time and faults it in anew on the next page, a tenth of the printing time.
+// Kept in the heap, only the few pages actually written stay resident.
+static void keepPageBuffers()
+{
+#ifdef __GLIBC__
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)once;
+#endif
 }
 
 PrintTarget &currentPrintTarget()
@@ -228,6 +248,7 @@ QPainter *PrinterDocument::drawingPainter()
     }
     m_spoolPath = tmp.fileName();
     tmp.close();
+    keepPageBuffers();
     m_writer = std::make_unique<QPdfWriter>(m_spoolPath);
     m_writer->setResolution(SpoolDpi);
     m_writer->setCreator(QStringLiteral("VELLORA"));

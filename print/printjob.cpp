@@ -148,7 +148,8 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
         const double X = (c - 1) * double(sh.LabelWidth) + (c - 1) * double(sh.DifX) + sh.BLeft - in.borderLeft;
         const double Y = (r - 1) * double(sh.LabelHeight) + (r - 1) * double(sh.DifY) + sh.BTop - in.borderTop;
 
-        obs.statusText(statusLine(k, count));
+        if (observer) // no one reads it otherwise: spare the formatting per label
+            obs.statusText(statusLine(k, count));
         prompts.processEvents();
         obs.position(c, r);
 

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -96,8 +96,11 @@ QString partFileFor(const QString &dest)
 
 qint64 spoolRoom(const QString &spoolPath)
 {
-    const QStorageInfo s(QFileInfo(spoolPath).absolutePath());
-    return s.isValid() ? s.bytesAvailable() : -1;
+    // Asked once a page: statvfs, not QStorageInfo, which reads the mount table each time.
+    struct statvfs v {};
+    if (::statvfs(QFile::encodeName(QFileInfo(spoolPath).absolutePath()).constData(), &v) != 0)
+        return -1;
+    return qint64(v.f_bavail) * qint64(v.f_frsize);
 }
 
 bool replaceFile(const QString &from, const QString &to, QString *error)

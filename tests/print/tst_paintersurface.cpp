@@ -1,8 +1,11 @@
 // The painter surface on a bitmap canvas (where ink lands for mm coordinates)
 // and the printer document spooling to PDF (lazy pages, discard, target file).
+#include "support_printengine.h"
+
 #include "labelpicture.h"
 #include "paintersurface.h"
 #include "printerdocument.h"
+#include "printjob.h"
 #include "recordingsurface.h"
 #include "settings.h"
 #include "spoolfolder.h"
@@ -12,6 +15,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -59,6 +63,28 @@ int pdfPages(const QString &path)
         if (line.startsWith(QLatin1String("Pages:")))
             return line.mid(6).trimmed().toInt();
     return -1;
+}
+
+// The words of a PDF with their boxes in points, one "word x0 y0 x1 y1" a line.
+QStringList wordBoxes(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return {};
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">([^<]*)<"));
+    QStringList out;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        // Hundredths of a point: far below what a printer shows.
+        QString line = m.captured(5);
+        for (int i = 1; i <= 4; ++i)
+            line += QStringLiteral(" %1").arg(m.captured(i).toDouble(), 0, 'f', 2);
+        out << line;
+    }
+    return out;
 }
 
 } // namespace
@@ -481,6 +507,99 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         QCOMPARE(PrinterDocument::unusedPdfName(dir.filePath(asked)), dir.filePath(expected));
+    }
+
+    // Texts drawn again from kept glyph runs land where a fresh layout puts them:
+    // fixed texts, values that repeat and values seen once, in several fonts and
+    // alignments, more fonts than are kept resolved and more texts than one
+    // generation of the cache holds.
+    void keptTextsPrintAsLaidOut()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("poppler-utils missing");
+        QList<QVariantList> rows;
+        const QStringList names{QStringLiteral("Müller"), QStringLiteral("AVAWAY Tef"), QStringLiteral("fi ffl"),
+                                QStringLiteral("Öztürk  "), QStringLiteral(" ")};
+        for (int i = 0; i < 900; ++i)
+            rows << QVariantList{i, names[i % 5] + (i % 3 ? QString() : QString::number(i)),
+                                 i % 4 ? QVariant(QStringLiteral("Köln")) : QVariant()};
+        pe::FakeTable table(QStringLiteral("T"), {QStringLiteral("Nr"), QStringLiteral("Name"), QStringLiteral("Ort")},
+                            rows);
+        LabelDocument doc;
+        pe::setSheet(doc, 3, 8, 70, 37);
+        pe::linkToFake(doc, QStringLiteral("T"));
+        doc.lbl_Text[1] = pe::text(4, QStringLiteral("Name"), 5, 3);
+        TextObject right = pe::text(4, QStringLiteral("Ort"), 65, 9);
+        right.Alignment = 1;
+        right.FontBold = true;
+        doc.lbl_Text[2] = right;
+        TextObject centred = pe::text(4, QStringLiteral("Nr"), 35, 15);
+        centred.Alignment = 2;
+        centred.FontItalic = true;
+        centred.FontSize = 7;
+        doc.lbl_Text[3] = centred;
+        TextObject underlined = pe::text(1, QStringLiteral("007"), 50, 15);
+        underlined.FontUnderline = true;
+        doc.lbl_Text[4] = underlined;
+        TextObject again = pe::text(4, QStringLiteral("Name"), 5, 30); // the same values in another font
+        again.FontName = QStringLiteral("DejaVu Serif");
+        again.FontSize = 12;
+        doc.lbl_Text[15] = again;
+        for (int i = 0; i < 10; ++i) { // more fonts than the surface keeps, one text in all
+            TextObject fixed = pe::text(0, QStringLiteral("Absender"), 3 + 6 * i, 20 + i % 3 * 3);
+            fixed.FontSize = 6 + i;
+            fixed.FontName = i % 2 ? QStringLiteral("DejaVu Serif") : QStringLiteral("DejaVu Sans");
+            doc.lbl_Text[5 + i] = fixed;
+        }
+
+        QStringList boxes[2];
+        for (bool kept : {true, false}) {
+            RecordingPrompts prompts;
+            const QString pdf = m_out.filePath(kept ? "kept.pdf" : "fresh.pdf");
+            PrinterDocument printer(PrintTarget{QString(), pdf}, &prompts);
+            printer.setShapedTextCache(kept);
+            PrintJobInput in;
+            in.borderLeft = in.borderTop = 0;
+            runPrintJob(doc, printer, in, prompts);
+            QVERIFY(prompts.messages.isEmpty());
+            boxes[kept] = wordBoxes(pdf);
+        }
+        QVERIFY(boxes[0].size() > 900 * 13);
+        QCOMPARE(boxes[1], boxes[0]);
+    }
+
+    // On a bitmap (the designer's view repaints, the export) a text drawn again
+    // from its kept glyph runs covers the same pixels as when it was laid out.
+    void keptTextsRepaintTheSamePixels_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<double>("x");
+        QTest::newRow("sans") << "DejaVu Sans" << 10.0 << 5.0;
+        QTest::newRow("serif, small, between pixels") << "DejaVu Serif" << 6.5 << 5.37;
+        QTest::newRow("large, kerned") << "DejaVu Sans" << 28.0 << 2.21;
+    }
+    void keptTextsRepaintTheSamePixels()
+    {
+        QFETCH(QString, font);
+        QFETCH(double, size);
+        QFETCH(double, x);
+        QImage img[2] = {canvas(), canvas()};
+        QPainter p;
+        PainterSurface s(nullptr, Dpi, Dpi, QSizeF(100, 60));
+        s.FontName = font;
+        s.FontSize = float(size);
+        for (QImage &i : img) {
+            i.fill(Qt::white);
+            p.begin(&i);
+            s.setPainter(&p);
+            s.CurrentX = x;
+            s.CurrentY = 10.3;
+            s.Print(QStringLiteral("AVAWAY Tef Müller 4711"), false);
+            p.end();
+        }
+        QVERIFY(inkMm(img[0]).isValid());
+        QCOMPARE(img[1], img[0]);
     }
 
     void noPrinterPrintsToDocuments()
