@@ -620,8 +620,10 @@ bool MainWindow::writeLabel(const QString &path, bool reportFailure)
     blockAutosave(true);
     const bool ok = writeLabelFile(m_doc, path, &error);
     blockAutosave(false);
-    if (ok)
+    if (ok) {
+        m_doc.filePath = QFileInfo(path).absoluteFilePath(); // print messages name it
         return true;
+    }
     if (reportFailure) {
         // The writer's description already names the file and the reason.
         const QString text = !error.isEmpty() ? error

@@ -324,6 +324,7 @@ private slots:
         QVERIFY(QFile::exists(target));
         QCOMPARE(w.windowTitle(), QStringLiteral("Vellora [neu.LBL]"));
         QVERIFY(m_prompts.messages.isEmpty());
+        QCOMPARE(w.document().filePath, QFileInfo(target).absoluteFilePath()); // print messages name it
 
         // Cancelling the dialog writes nothing and keeps the caption.
         QFile::remove(target);
