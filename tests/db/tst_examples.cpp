@@ -2,6 +2,7 @@
 #include "dataaccess.h"
 #include "databaselink.h"
 #include "labeldocument.h"
+#include "labelwalk.h"
 #include "labelfile.h"
 #include "settings.h"
 #include "userprompts.h"
@@ -112,6 +113,10 @@ private slots:
             asked = asked || t.textKind() == TextVariable;
         QVERIFY(running);
         QVERIFY(asked);
+        // The shelf number as a Code 128 under it, counted like the text.
+        QCOMPARE(shelf.elementCount(KindBarcode), 1);
+        QCOMPARE(shelf.lbl_Code.last().textKind(), int(TextNumber));
+        QVERIFY(codeProblemAsShown(shelf.lbl_Code.last()).isEmpty());
         QVERIFY(!shelf.LinkComplete && !badge.LinkComplete);
     }
 };
