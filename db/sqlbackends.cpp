@@ -129,8 +129,12 @@ struct CatalogEntry {
 // the PostgreSQL driver receives the result row by row (single-row mode).
 class SqlCursor : public RowCursor {
 public:
-    SqlCursor(QSqlDatabase db, bool postgres, QString sql)
-        : m_db(std::move(db)), m_guard(std::make_unique<SilenceGuard>(m_db, postgres)), m_sql(std::move(sql))
+    // liftTimeout: the statement limit we set at connecting is lifted for the
+    // stream. A print run of a large table keeps its query open for as long as
+    // the printing takes; the silence guard still catches a server that stops.
+    SqlCursor(QSqlDatabase db, bool postgres, QString sql, bool liftTimeout = false)
+        : m_db(std::move(db)), m_guard(std::make_unique<SilenceGuard>(m_db, postgres)), m_sql(std::move(sql)),
+          m_liftTimeout(liftTimeout)
     {
     }
     bool restart(QString *error) override { return restart(error, nullptr); }
@@ -139,6 +143,14 @@ public:
         m_query = std::make_unique<QSqlQuery>(m_db);
         m_query->setForwardOnly(true);
         m_guard->alive();
+        if (m_liftTimeout) {
+            QSqlQuery set(m_db);
+            if (!set.exec(QStringLiteral("SET statement_timeout = 0"))) {
+                m_guard->idle();
+                *error = m_guard->failure(set.lastError().text());
+                return false;
+            }
+        }
         const bool ok = m_query->exec(m_sql);
         m_guard->idle();
         if (!ok) {
@@ -177,11 +189,15 @@ private:
     QString m_sql;
     std::unique_ptr<QSqlQuery> m_query;
     int m_columns = 0;
+    bool m_liftTimeout = false;
 };
 
 class SqlDatabase : public Database {
 public:
-    SqlDatabase(QString connection, bool postgres) : m_conn(std::move(connection)), m_pg(postgres) {}
+    SqlDatabase(QString connection, bool postgres, bool ownTimeout = false)
+        : m_conn(std::move(connection)), m_pg(postgres), m_ownTimeout(ownTimeout)
+    {
+    }
     ~SqlDatabase() override { Close(); }
 
     QList<TableDef> TableDefs() override
@@ -265,7 +281,7 @@ public:
             }
             count = q.value(0).toLongLong();
         }
-        auto cursor = std::make_unique<SqlCursor>(db, m_pg, QStringLiteral("SELECT * FROM ") + from);
+        auto cursor = std::make_unique<SqlCursor>(db, m_pg, QStringLiteral("SELECT * FROM ") + from, m_ownTimeout);
         QStringList names;
         if (!cursor->restart(error, &names))
             return nullptr;
@@ -359,6 +375,7 @@ private:
 
     QString m_conn;
     bool m_pg;
+    bool m_ownTimeout; // the statement limit is ours, not the user's
 };
 
 QString newConnectionName() { return QStringLiteral("dao-") + QUuid::createUuid().toString(QUuid::WithoutBraces); }
@@ -587,7 +604,7 @@ std::unique_ptr<Database> openPostgres(const QString &conninfo, QString *error)
         QSqlDatabase::removeDatabase(conn);
         return nullptr;
     }
-    return std::make_unique<SqlDatabase>(conn, true);
+    return std::make_unique<SqlDatabase>(conn, true, !ownStatementTimeout);
 }
 
 } // namespace dao::detail

@@ -81,6 +81,7 @@ private slots:
     void postgresPasswordIsAskedFor();
     void postgresServerFrozenMidRead();
     void postgresServerGoneMidRead();
+    void postgresLongReadOutlastsTheStatementLimit();
 };
 
 void TestDataAccess::makeSqlite()
@@ -819,6 +820,61 @@ void TestDataAccess::postgresServerGoneMidRead()
         rs->Close();
         db->Close();
         QSqlQuery(admin).exec("DROP TABLE viele");
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase("pgadmin");
+}
+
+// A print run takes as long as the printing: its query outlives the statement
+// limit set at connecting (a stopped server is still caught by the silence).
+void TestDataAccess::postgresLongReadOutlastsTheStatementLimit()
+{
+    if (!m_pgUp)
+        QSKIP("no PostgreSQL server could be started here");
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "pgadmin");
+        admin.setHostName(m_pgDir + "/sock");
+        admin.setDatabaseName("postgres");
+        admin.setUserName("etiketten");
+        QVERIFY(admin.open());
+        // More than the socket's buffers hold, so the server waits for us.
+        QVERIFY(QSqlQuery(admin).exec("CREATE TABLE lang AS SELECT g AS nr, repeat('x', 200) AS fuell "
+                                      "FROM generate_series(1, 100000) g"));
+        detail::setServerTimeouts(10, 1); // a statement limit of 2 s
+        QString error;
+        auto db = OpenDatabase(QStringLiteral("host='%1' dbname=postgres user=etiketten").arg(m_pgDir + "/sock"),
+                               "PostgreSQL;", &error);
+        detail::setServerTimeouts(10, 30);
+        QVERIFY2(db, qPrintable(error));
+        auto rs = db->OpenForwardOnly("lang", &error);
+        QVERIFY2(rs, qPrintable(error));
+        QTest::qWait(3000); // the printer is slow
+        qint64 read = 0;
+        for (; !rs->Eof(); rs->MoveNext())
+            ++read;
+        QVERIFY2(rs->failure().isEmpty(), qPrintable(rs->failure()));
+        QCOMPARE(read, qint64(100000));
+        rs->Close();
+        db->Close();
+
+        // Without the limit, a server that stops mid-stream still ends the read.
+        detail::setServerTimeouts(2, 2);
+        db = OpenDatabase(QStringLiteral("host='%1' dbname=postgres user=etiketten").arg(m_pgDir + "/sock"),
+                          "PostgreSQL;", &error);
+        QVERIFY2(db, qPrintable(error));
+        const qint64 backend = serverProcessOfOurConnection();
+        rs = db->OpenForwardOnly("lang", &error);
+        QVERIFY2(rs, qPrintable(error));
+        QVERIFY(backend > 0 && ::kill(pid_t(backend), SIGSTOP) == 0);
+        for (read = 0; !rs->Eof(); rs->MoveNext())
+            ++read;
+        ::kill(pid_t(backend), SIGCONT);
+        detail::setServerTimeouts(10, 30);
+        QVERIFY(read < 100000);
+        QVERIFY2(rs->failure().contains("nicht geantwortet"), qPrintable(rs->failure()));
+        rs->Close();
+        db->Close();
+        QSqlQuery(admin).exec("DROP TABLE lang");
         admin.close();
     }
     QSqlDatabase::removeDatabase("pgadmin");
