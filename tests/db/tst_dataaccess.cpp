@@ -765,6 +765,16 @@ static qint64 serverProcessOfOurConnection()
     return backend;
 }
 
+// A second connection of the owner, beside the backend's, to change tables and end sessions.
+static QSqlDatabase adminConnection(const QString &pgDir)
+{
+    QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "pgadmin");
+    admin.setHostName(pgDir + "/sock");
+    admin.setDatabaseName("postgres");
+    admin.setUserName("etiketten");
+    return admin;
+}
+
 void TestDataAccess::postgresServerFrozenMidRead()
 {
     if (!m_pgUp)
@@ -792,10 +802,7 @@ void TestDataAccess::postgresServerGoneMidRead()
         QSKIP("no PostgreSQL server could be started here");
     const QString conn = QStringLiteral("host='%1' dbname=postgres user=etiketten").arg(m_pgDir + "/sock");
     {
-        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "pgadmin");
-        admin.setHostName(m_pgDir + "/sock");
-        admin.setDatabaseName("postgres");
-        admin.setUserName("etiketten");
+        QSqlDatabase admin = adminConnection(m_pgDir);
         QVERIFY(admin.open());
         QVERIFY(QSqlQuery(admin).exec("CREATE TABLE viele AS SELECT g AS nr, repeat('x', 200) AS fuell "
                                       "FROM generate_series(1, 100000) g"));
@@ -832,10 +839,7 @@ void TestDataAccess::postgresLongReadOutlastsTheStatementLimit()
     if (!m_pgUp)
         QSKIP("no PostgreSQL server could be started here");
     {
-        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "pgadmin");
-        admin.setHostName(m_pgDir + "/sock");
-        admin.setDatabaseName("postgres");
-        admin.setUserName("etiketten");
+        QSqlDatabase admin = adminConnection(m_pgDir);
         QVERIFY(admin.open());
         // More than the socket's buffers hold, so the server waits for us.
         QVERIFY(QSqlQuery(admin).exec("CREATE TABLE lang AS SELECT g AS nr, repeat('x', 200) AS fuell "
