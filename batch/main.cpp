@@ -5,6 +5,7 @@
 #include "printerdocument.h"
 #include "startwindow.h"
 #include "velloraversion.h"
+#include "windowstyle.h"
 #include "windowplacement.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QString::fromLatin1(kVelloraVersion));
     QApplication::setDesktopFileName(QStringLiteral("tamrit"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tamrit"))); // the installed one
+    useReadableDisabledText();
 
     // Qt's own dialogs and buttons in German.
     QTranslator qtGerman;

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 #include "startwindow.h"
 #include "velloraversion.h"
+#include "windowstyle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QString());
     QApplication::setApplicationVersion(QString::fromLatin1(kVelloraVersion));
     QApplication::setDesktopFileName(QStringLiteral("vellora"));
+    useReadableDisabledText();
 
     // Qt's own dialogs and buttons in German.
     QTranslator qtGerman;

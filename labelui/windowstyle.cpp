@@ -1,8 +1,10 @@
 #include "windowstyle.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPalette>
 #include <QVariant>
 #include <QWidget>
 
@@ -104,4 +106,12 @@ void makeTitleOnlyWindow(QWidget *w, TitleOnlyFrame frame)
         w->setProperty("titleOnlyHints", true);
         w->installEventFilter(new HintKeeper(w));
     }
+}
+
+void useReadableDisabledText()
+{
+    QPalette pal = QApplication::palette();
+    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        pal.setColor(QPalette::Disabled, role, QColor(0x6E, 0x6E, 0x6E));
+    QApplication::setPalette(pal);
 }

@@ -26,3 +26,7 @@ MotifHints motifHintsFor(Qt::WindowFlags flags, bool fixedSize);
 // function (close, minimise, maximise, resize) of a window whose flags name
 // none; so each time w is shown its hints are written again from its flags.
 void makeTitleOnlyWindow(QWidget *w, TitleOnlyFrame frame);
+
+// The application's disabled captions in a grey that stays readable on the
+// designer's grey window (the style's own grey is nearly that background).
+void useReadableDisabledText();

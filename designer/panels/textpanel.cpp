@@ -128,7 +128,6 @@ TextPanel::TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
 
     auto *fontLabel = new QLabel(QStringLiteral("Schriftarten im Label"), this);
     fontLabel->setObjectName(QStringLiteral("lblObjTextFont"));
-    fontLabel->setWordWrap(true); // two lines where the panel is narrow
     m_fonts = new QComboBox(this);
     m_fonts->setObjectName(QStringLiteral("cmbObjTextFont"));
     m_fonts->setAccessibleName(QStringLiteral("Schriftarten im Label"));

@@ -13,6 +13,7 @@
 #include "windowstyle.h"
 
 #include <QGuiApplication>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -154,6 +155,30 @@ private slots:
         // Nor does the window manager's close take a dialog away that Escape does not.
         if (qobject_cast<QDialog *>(w) && w->isVisible())
             QVERIFY(!w->close());
+    }
+
+    // A disabled caption on the designer's grey window stays readable: the
+    // style's own grey drew "aus Datenbank" all but invisible there.
+    void disabledCaptionsAreReadable()
+    {
+        const QPalette before = QApplication::palette();
+        useReadableDisabledText();
+        QWidget w;
+        QPalette pal = w.palette();
+        pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+        w.setPalette(pal);
+        w.setAutoFillBackground(true);
+        auto *option = new QRadioButton(QStringLiteral("aus Datenbank"), &w);
+        option->setEnabled(false);
+        option->adjustSize();
+        w.resize(option->size());
+        const QImage shot = w.grab().toImage();
+        QApplication::setPalette(before);
+        int dark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = option->height(); x < shot.width(); ++x) // the caption, right of the circle
+                dark += qGray(shot.pixel(x, y)) < 0x90;
+        QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
     }
 };
 
