@@ -10,11 +10,10 @@
 //   print_throughput --profile ours|floor [--ratio RECORDS]
 //                    one side once in this process, for perf or callgrind
 #include "accesstable.h"
+#include "benchjob.h"
 #include "benchtables.h"
 #include "dataaccess.h"
 #include "labeldocument.h"
-#include "printerdocument.h"
-#include "printjob.h"
 #include "settings.h"
 #include "userprompts.h"
 
@@ -39,18 +38,6 @@
 #include <memory>
 
 namespace {
-
-TextObject text(int kind, const QString &caption, float left, float top)
-{
-    TextObject t;
-    t.Kind = kind ? QStringLiteral(" %1").arg(kind) : QStringLiteral("0");
-    t.Caption = caption;
-    t.Left = t.AnchorX = left;
-    t.Top = top;
-    t.FontName = QStringLiteral("DejaVu Sans");
-    t.FontSize = 10;
-    return t;
-}
 
 double peakMiB()
 {
@@ -191,35 +178,13 @@ Source makeSource(const QString &kind, qint64 n, const QString &folder)
 Figures runEngine(const Source &src, const QString &pdf)
 {
     LabelDocument doc;
-    SheetFormat &s = doc.sheet;
-    s.LabelsX = 3; s.LabelsY = 8; s.LabelWidth = 70; s.LabelHeight = 37; s.BTop = 0; s.BLeft = 0;
-    doc.link = DatabaseLink{src.connect, src.dbName, src.table};
-    doc.CheckDbLink();
-    doc.lbl_Text[1] = text(4, src.fields.at(0), 5, 5);
-    doc.lbl_Text[2] = text(4, src.fields.at(1), 5, 11);
-    doc.lbl_Text[3] = text(4, src.fields.at(2), 5, 17);
-    doc.lbl_Text[4] = text(0, "Absender: Vellora GmbH", 5, 27);
-    FrameObject f;
-    f.Left = 2; f.Top = 2; f.Width = 66; f.Height = 33;
-    doc.lbl_Rahm[1] = f;
-    LineObject l;
-    l.X1 = 5; l.Y1 = 25; l.X2 = 65; l.Y2 = 25;
-    doc.lbl_Line[1] = l;
-
+    bench::addressLabel(doc, DatabaseLink{src.connect, src.dbName, src.table}, src.fields);
     RecordingPrompts prompts;
-    QElapsedTimer t;
-    t.start();
-    PrinterDocument printer(PrintTarget{QString(), pdf}, &prompts);
-    printer.setPdfOffsets(0, 0);
-    PrintJobInput in;
-    in.borderLeft = in.borderTop = 0;
-    in.keepOpen = true;
-    runPrintJob(doc, printer, in, prompts);
+    const bench::JobFigures job = bench::printToPdf(doc, pdf, prompts);
     Figures out;
-    out.pages = printer.pageCount();
-    printer.EndDoc();
-    out.seconds = t.nsecsElapsed() / 1e9;
-    out.bytes = QFileInfo(pdf).size();
+    out.seconds = job.seconds;
+    out.pages = job.pages;
+    out.bytes = job.bytes;
     out.peak = peakMiB();
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
@@ -269,29 +234,6 @@ Figures runFloor(qint64 labels, const QString &pdf)
     out.bytes = QFileInfo(pdf).size();
     out.peak = peakMiB();
     return out;
-}
-
-// Each measurement in a child of its own, so the peak memory is that run's alone.
-template <typename F> Figures inChild(F f)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return f();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const Figures r = f();
-        const ssize_t n = write(fds[1], &r, sizeof r);
-        _exit(n == ssize_t(sizeof r) ? 0 : 1);
-    }
-    close(fds[1]);
-    Figures r;
-    if (read(fds[0], &r, sizeof r) != ssize_t(sizeof r))
-        r.seconds = -1;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return r;
 }
 
 } // namespace
@@ -346,7 +288,7 @@ int main(int argc, char **argv)
                 std::printf(" %22s", "-");
                 continue;
             }
-            const Figures e = inChild([&] { return runEngine(src, pdf); });
+            const Figures e = bench::inChild([&] { return runEngine(src, pdf); });
             std::printf(" %11.1f (%8.0f)", e.peak, n / e.seconds);
             std::fflush(stdout);
             if (e.childPeak > 0)
@@ -365,15 +307,13 @@ int main(int argc, char **argv)
     std::printf("\n%lld labels from SQLite, ours against the bare QPdfWriter loop, in turn:\n",
                 static_cast<long long>(ratioRecords));
     for (int i = 0; i < pairs; ++i) {
-        const Figures e = inChild([&] { return runEngine(src, pdf); });
-        const Figures f = inChild([&] { return runFloor(ratioRecords, pdf); });
+        const Figures e = bench::inChild([&] { return runEngine(src, pdf); });
+        const Figures f = bench::inChild([&] { return runFloor(ratioRecords, pdf); });
         ratios << e.seconds / f.seconds;
         std::printf("  pair %d: ours %.2f s, floor %.2f s, ratio %.2f (PDF %lld / %lld bytes)\n", i + 1, e.seconds,
                     f.seconds, ratios.last(), static_cast<long long>(e.bytes), static_cast<long long>(f.bytes));
     }
-    std::sort(ratios.begin(), ratios.end());
-    const double median = ratios.size() % 2 ? ratios.at(ratios.size() / 2)
-                                            : (ratios.at(ratios.size() / 2 - 1) + ratios.at(ratios.size() / 2)) / 2;
+    const double median = bench::median(ratios);
     std::printf("median ratio ours/floor: %.2fx\n", median);
     std::printf("targets (peak < 64 MiB at every size, ratio <= 1.0): memory %s, speed %s\n",
                 worst < 64 ? "met" : "NOT met", median <= 1.0 ? "met" : "NOT met");

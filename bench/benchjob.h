@@ -1,0 +1,110 @@
+#pragma once
+// What the print benchmarks share: the address label (three field texts, one
+// literal, a frame and a line on 3 x 8 labels of 70 x 37 mm), a print job of it
+// to PDF, a measurement in a child process of its own and the median of ratios.
+#include "labeldocument.h"
+#include "printerdocument.h"
+#include "printjob.h"
+#include "userprompts.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QList>
+#include <QStringList>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace bench {
+
+inline TextObject text(int kind, const QString &caption, float left, float top)
+{
+    TextObject t;
+    t.Kind = kind ? QStringLiteral(" %1").arg(kind) : QStringLiteral("0");
+    t.Caption = caption;
+    t.Left = t.AnchorX = left;
+    t.Top = top;
+    t.FontName = QStringLiteral("DejaVu Sans");
+    t.FontSize = 10;
+    return t;
+}
+
+// The address label linked to link, its three field texts showing fields.
+inline void addressLabel(LabelDocument &doc, const DatabaseLink &link, const QStringList &fields)
+{
+    SheetFormat &s = doc.sheet;
+    s.LabelsX = 3; s.LabelsY = 8; s.LabelWidth = 70; s.LabelHeight = 37; s.BTop = 0; s.BLeft = 0;
+    doc.link = link;
+    doc.CheckDbLink();
+    doc.lbl_Text[1] = text(4, fields.at(0), 5, 5);
+    doc.lbl_Text[2] = text(4, fields.at(1), 5, 11);
+    doc.lbl_Text[3] = text(4, fields.at(2), 5, 17);
+    doc.lbl_Text[4] = text(0, "Absender: Vellora GmbH", 5, 27);
+    FrameObject f;
+    f.Left = 2; f.Top = 2; f.Width = 66; f.Height = 33;
+    doc.lbl_Rahm[1] = f;
+    LineObject l;
+    l.X1 = 5; l.Y1 = 25; l.X2 = 65; l.Y2 = 25;
+    doc.lbl_Line[1] = l;
+}
+
+struct JobFigures {
+    double seconds = 0;
+    int pages = 0;
+    qint64 bytes = 0;
+};
+
+// One print job of doc into the PDF file pdf, timed from the printer's opening to its end.
+inline JobFigures printToPdf(LabelDocument &doc, const QString &pdf, RecordingPrompts &prompts)
+{
+    QElapsedTimer t;
+    t.start();
+    PrinterDocument printer(PrintTarget{QString(), pdf}, &prompts);
+    printer.setPdfOffsets(0, 0);
+    PrintJobInput in;
+    in.borderLeft = in.borderTop = 0;
+    in.keepOpen = true;
+    runPrintJob(doc, printer, in, prompts);
+    JobFigures out;
+    out.pages = printer.pageCount();
+    printer.EndDoc();
+    out.seconds = t.nsecsElapsed() / 1e9;
+    out.bytes = QFileInfo(pdf).size();
+    return out;
+}
+
+// f's figures measured in a child of its own, so the peak memory is that run's
+// alone and no run warms the next one's caches. R is plain data with `seconds`,
+// which is -1 when the child gave no answer.
+template <typename F> auto inChild(F f) -> decltype(f())
+{
+    using R = decltype(f());
+    int fds[2];
+    if (pipe(fds) != 0)
+        return f();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const R r = f();
+        const ssize_t n = write(fds[1], &r, sizeof r);
+        _exit(n == ssize_t(sizeof r) ? 0 : 1);
+    }
+    close(fds[1]);
+    R r;
+    if (read(fds[0], &r, sizeof r) != ssize_t(sizeof r))
+        r.seconds = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return r;
+}
+
+inline double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v.at(v.size() / 2) : (v.at(v.size() / 2 - 1) + v.at(v.size() / 2)) / 2;
+}
+
+} // namespace bench
