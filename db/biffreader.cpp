@@ -1,8 +1,10 @@
-// Our own reader of Excel files: the plain record stream of Excel 2.1 to 4.0
+// Excel files, by our own reader: the plain record stream of Excel 2.1 to 4.0
 // worksheets and the "Book"/"Workbook" stream of Excel 5.0 to 2003 files in
-// their OLE2 container.
+// their OLE2 container (FreeXL, tried before, overran its buffers on damaged
+// workbooks and refused sound ones).
 // Every length is checked against the data; a damaged file ends the reading
-// with what was whole.
+// with what was whole. A sheet is a table named after it with "$" appended;
+// its first row gives the field names, the rows below are the records.
 #include "dao_internal.h"
 
 #include <QDate>
@@ -552,10 +554,41 @@ QByteArray oleStream(const QByteArray &file, const QStringList &names)
     return {};
 }
 
+// Turns a grid of cells (first row = names) into a snapshot.
+std::unique_ptr<Recordset> sheetRecordset(QList<QVariantList> grid)
+{
+    // Trailing rows without any value are not records.
+    while (!grid.isEmpty()) {
+        bool empty = true;
+        for (const QVariant &v : std::as_const(grid.last()))
+            empty = empty && v.isNull();
+        if (!empty)
+            break;
+        grid.removeLast();
+    }
+    int width = 0;
+    for (const QVariantList &r : std::as_const(grid))
+        for (int c = r.size() - 1; c >= width; --c)
+            if (!r.at(c).isNull()) {
+                width = c + 1;
+                break;
+            }
+    QStringList names;
+    const QVariantList head = grid.isEmpty() ? QVariantList() : grid.takeFirst();
+    for (int c = 0; c < width; ++c) {
+        const QVariant v = head.value(c);
+        QString n = v.isNull() ? QString() : v.toString().trimmed();
+        if (n.isEmpty() || names.contains(n, Qt::CaseInsensitive))
+            n = QStringLiteral("F%1").arg(c + 1);
+        names.append(n);
+    }
+    return std::make_unique<Recordset>(names, std::move(grid));
+}
+
 bool readBook(const QString &file, QList<Sheet> *out, QString *error)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly)) {
         *error = fileFailure(file, f.errorString());
         return false;
     }
@@ -667,7 +700,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Database> openBiffWorksheet(const QString &file, QString *error)
+std::unique_ptr<Database> openExcel(const QString &file, QString *error)
 {
     QList<Sheet> sheets;
     if (!readBook(file, &sheets, error))

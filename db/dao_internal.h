@@ -53,13 +53,12 @@ QString fileFailure(const QString &file, const QString &systemError = QString())
 std::unique_ptr<Database> openAccess(const QString &file, QString *error);
 std::unique_ptr<Database> openDbfFolder(const QString &folder, QString *error);
 std::unique_ptr<Database> openParadoxFolder(const QString &folder, QString *error);
+// Excel 2.1 worksheets to 97-2003 workbooks, by our own reader.
 std::unique_ptr<Database> openExcel(const QString &file, QString *error);
 std::unique_ptr<Database> openSqlite(const QString &file, QString *error);
 std::unique_ptr<Database> openCsvFolder(const QString &folder, QString *error);
 std::unique_ptr<Database> openPostgres(const QString &conninfo, QString *error);
 
-// Our own reader of Excel files: 2.1 to 4.0 worksheets and 5.0 to 2003 workbooks.
-std::unique_ptr<Database> openBiffWorksheet(const QString &file, QString *error);
 // Runs work in a child process and returns what it returned; false with a
 // German description when the child crashed, ran too long or failed. The
 // time allowed follows inputBytes (the size of the file it reads); of the
@@ -157,10 +156,6 @@ private:
     qint64 m_cells = 0;
     qint64 m_bytes = 0;
 };
-
-// A grid of cells whose first row names the fields, as a snapshot. Rows keep
-// the cells they have: none is padded to the width of the widest.
-std::unique_ptr<Recordset> sheetRecordset(QList<QVariantList> grid);
 
 
 } // namespace dao::detail
