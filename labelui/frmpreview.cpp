@@ -1,7 +1,6 @@
 #include "frmpreview.h"
 
 #include "previewsurface.h"
-#include "settings.h"
 #include "units.h"
 #include "windowplacement.h"
 
@@ -96,12 +95,8 @@ frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
         const QRect g = screen->availableGeometry();
         size = QSize(std::min(900, g.width() * 9 / 10), std::min(1000, g.height() * 9 / 10));
     }
-    // The size the user last gave it (twips, like the stored position).
-    const int w = SettingsStore::readInt(QStringLiteral("Windows"), kWindowName + QStringLiteral("Width"), 0);
-    const int h = SettingsStore::readInt(QStringLiteral("Windows"), kWindowName + QStringLiteral("Height"), 0);
-    if (w > 0 && h > 0)
-        size = QSize(roundHalfEvenInt(w / screenTwipsPerPixel()), roundHalfEvenInt(h / screenTwipsPerPixel()))
-                   .expandedTo(minimumSizeHint());
+    // The size the user last gave it.
+    size = storedWindowSize(kWindowName, size).expandedTo(minimumSizeHint());
     resize(size);
 }
 
@@ -164,11 +159,9 @@ void frmPreview::showEvent(QShowEvent *e)
 
 void frmPreview::hideEvent(QHideEvent *e)
 {
-    if (m_placed && !isMinimized() && !isMaximized()) {
+    if (m_placed) {
         storeWindowPlacement(this, kWindowName);
-        const auto twips = [](int px) { return QString::number(std::clamp(roundHalfEvenInt(px * screenTwipsPerPixel()), 1, 32767)); };
-        SettingsStore::write(QStringLiteral("Windows"), kWindowName + QStringLiteral("Width"), twips(width()));
-        SettingsStore::write(QStringLiteral("Windows"), kWindowName + QStringLiteral("Height"), twips(height()));
+        storeWindowSize(this, kWindowName);
     }
     QDialog::hideEvent(e);
 }

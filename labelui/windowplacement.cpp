@@ -95,6 +95,24 @@ void storeWindowPlacement(QWidget *w, const QString &name)
                          QString::number(clamp16(pos.y() * kTwipsPerPixel)));
 }
 
+QSize storedWindowSize(const QString &name, const QSize &fallback)
+{
+    const int w = storedTwips(name, QStringLiteral("Width"));
+    const int h = storedTwips(name, QStringLiteral("Height"));
+    if (w <= 0 || h <= 0)
+        return fallback;
+    return QSize(roundHalfEvenInt(w / kTwipsPerPixel), roundHalfEvenInt(h / kTwipsPerPixel));
+}
+
+void storeWindowSize(QWidget *w, const QString &name)
+{
+    if (!w || w->isMinimized() || w->isMaximized())
+        return;
+    const auto twips = [](int px) { return QString::number(std::clamp(roundHalfEvenInt(px * kTwipsPerPixel), 1, 32767)); };
+    SettingsStore::write(QStringLiteral("Windows"), name + QStringLiteral("Width"), twips(w->width()));
+    SettingsStore::write(QStringLiteral("Windows"), name + QStringLiteral("Height"), twips(w->height()));
+}
+
 void placeAtOneThird(QWidget *w)
 {
     const QScreen *s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();

@@ -2,6 +2,7 @@
 // Where windows appear: the stored positions (section "Windows", in twips) and
 // the fixed spots of the small start-up windows.
 
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -10,5 +11,9 @@ class QWidget;
 void placeWindowFromStore(QWidget *w, const QString &name);
 // Stores a window's position unless it is minimised or maximised.
 void storeWindowPlacement(QWidget *w, const QString &name);
+// The size stored for a window (its client area), or fallback when none is.
+QSize storedWindowSize(const QString &name, const QSize &fallback);
+// Stores a window's size unless it is minimised or maximised.
+void storeWindowSize(QWidget *w, const QString &name);
 // Moves a window to one third of the free screen space on both axes.
 void placeAtOneThird(QWidget *w);
