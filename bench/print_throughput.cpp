@@ -12,6 +12,7 @@
 #include "accesstable.h"
 #include "benchjob.h"
 #include "benchtables.h"
+#include "pgserver.h"
 #include "dataaccess.h"
 #include "labeldocument.h"
 #include "settings.h"
@@ -23,7 +24,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -60,91 +60,44 @@ struct Source {
     QStringList fields{QStringLiteral("Name"), QStringLiteral("Ort"), QStringLiteral("Nr")};
 };
 
-// A PostgreSQL server of the benchmark's own, on a socket in a folder of its
-// own (run as "nobody" when we are root: the server refuses root); stopped at exit.
-class PgServer {
-public:
-    bool up()
-    {
-        if (m_tried)
-            return m_up;
-        m_tried = true;
-        const QString bin = QStringLiteral("/usr/lib/postgresql/15/bin");
-        if (!QFile::exists(bin + "/initdb") || !QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-            return false;
-        // Not below our private temporary folder: the server's user must reach it.
-        m_dir = QDir::tempPath() + QStringLiteral("/vellora-bench-pg-%1").arg(QCoreApplication::applicationPid());
-        QDir().mkpath(m_dir + "/sock");
-        m_root = geteuid() == 0;
-        if (m_root && QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody"), m_dir}) != 0)
-            return false;
-        m_bin = bin;
-        m_up = run("initdb", {"-D", m_dir + "/data", "-U", "etiketten", "-A", "trust", "-E", "UTF8", "--no-sync"})
-            && run("pg_ctl", {"-D", m_dir + "/data", "-w", "-t", "60", "-l", m_dir + "/log", "-o",
-                              "-c listen_addresses='' -c fsync=off -k " + m_dir + "/sock", "start"});
-        return m_up;
-    }
-    ~PgServer()
-    {
-        if (m_up)
-            run("pg_ctl", {"-D", m_dir + "/data", "-m", "immediate", "-w", "stop"});
-        if (!m_dir.isEmpty())
-            QDir(m_dir).removeRecursively();
-    }
-    QString conninfo() const { return QStringLiteral("host=%1/sock user=etiketten dbname=postgres").arg(m_dir); }
-    // Table t<n> with n rows, made by the server itself.
-    bool table(qint64 n)
-    {
-        bool ok = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pgmake"));
-            db.setHostName(m_dir + "/sock");
-            db.setDatabaseName(QStringLiteral("postgres"));
-            db.setUserName(QStringLiteral("etiketten"));
-            if (db.open()) {
-                QSqlQuery q(db);
-                const QString t = QStringLiteral("t%1").arg(n);
-                ok = q.exec(QStringLiteral("SELECT 1 FROM pg_tables WHERE tablename = '%1'").arg(t)) && q.next();
-                if (!ok)
-                    ok = q.exec(QStringLiteral("CREATE TABLE %1 (\"Nr\" bigint, \"Name\" text, \"Ort\" text)").arg(t))
-                        && q.exec(QStringLiteral("INSERT INTO %1 SELECT i, 'Kundin Nummer ' || i, (10000 + i %% 89999) || ' Musterstadt' "
-                                                 "FROM generate_series(0, %2) AS i").arg(t).arg(n - 1).replace("%%", "%"));
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("pgmake"));
-        return ok;
-    }
-
-private:
-    bool run(const QString &tool, QStringList args) const
-    {
-        QProcess p;
-        if (m_root) {
-            args.prepend(m_bin + "/" + tool);
-            p.start(QStringLiteral("runuser"), QStringList{"-u", "nobody", "--"} + args);
-        } else {
-            p.start(m_bin + "/" + tool, args);
-        }
-        return p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-    bool m_tried = false, m_up = false, m_root = false;
-    QString m_dir, m_bin;
-};
-
-PgServer &pgServer()
+// Started when first asked for; a fresh table of each size, made by the server itself.
+support::PgServer &pgServer()
 {
-    static PgServer server;
+    static support::PgServer server;
+    static const bool started = server.start(QStringLiteral("vellora-bench-pg"), {}, QStringLiteral("-c fsync=off"));
+    (void)started;
     return server;
+}
+
+bool makePgTable(qint64 n)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = pgServer().ownerConnection(QStringLiteral("pgmake"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            const QString t = QStringLiteral("t%1").arg(n);
+            ok = q.exec(QStringLiteral("SELECT 1 FROM pg_tables WHERE tablename = '%1'").arg(t)) && q.next();
+            if (!ok)
+                ok = q.exec(QStringLiteral("CREATE TABLE %1 (\"Nr\" bigint, \"Name\" text, \"Ort\" text)").arg(t))
+                    && q.exec(QStringLiteral("INSERT INTO %1 SELECT i, 'Kundin Nummer ' || i, (10000 + i % 89999) || ' Musterstadt' "
+                                             "FROM generate_series(0, %2) AS i").arg(t).arg(n - 1));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pgmake"));
+    return ok;
 }
 
 // The table of kind with n records, made once in folder.
 Source makeSource(const QString &kind, qint64 n, const QString &folder)
 {
     if (kind == QLatin1String("postgres")) {
-        if (!pgServer().up() || !pgServer().table(n))
+        if (!pgServer().up() || !makePgTable(n))
             return {"PostgreSQL", QString(), QString(), QString()}; // no server here: shown as absent
-        return {"PostgreSQL", QStringLiteral("PostgreSQL;"), pgServer().conninfo(), QStringLiteral("t%1").arg(n)};
+        return {"PostgreSQL", QStringLiteral("PostgreSQL;"),
+                QStringLiteral("host=%1 user=etiketten dbname=postgres").arg(pgServer().socketFolder()),
+                QStringLiteral("t%1").arg(n)};
     }
     const QString dir = folder + QStringLiteral("/%1-%2").arg(kind).arg(n);
     QDir().mkpath(dir);

@@ -4,6 +4,7 @@
 #include "labeldocument.h"
 #include "settings.h"
 #include "support/accesstable.h"
+#include "support/pgserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,9 +52,9 @@ class TestDataAccess : public QObject {
     QTemporaryDir m_store, m_tmp;
     QString m_sqlite;
     // A private PostgreSQL server on a unix socket, if the binaries are there.
-    QString m_pgDir, m_pgBin;
+    support::PgServer m_pg;
+    QString m_pgDir;
     bool m_pgUp = false;
-    std::function<bool(const QString &, QStringList)> m_pgRun;
 
     QString tmp(const QString &name) const { return m_tmp.filePath(name); }
     void makeSqlite();
@@ -61,7 +62,6 @@ class TestDataAccess : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void kinds_data();
     void kinds();
     void failures_data();
@@ -116,14 +116,6 @@ void TestDataAccess::initTestCase()
                                                   "Wei\xdf;;\"\"\"zitiert\"\"\"\r\n")));
     QVERIFY(writeFile(tmp("leer.csv"), QByteArray()));
     startPostgres();
-}
-
-void TestDataAccess::cleanupTestCase()
-{
-    if (m_pgUp)
-        m_pgRun("pg_ctl", {"-D", m_pgDir + "/data", "-m", "immediate", "-w", "stop"});
-    if (!m_pgDir.isEmpty())
-        QDir(m_pgDir).removeRecursively();
 }
 
 void TestDataAccess::kinds_data()
@@ -619,46 +611,12 @@ void TestDataAccess::paradoxCodepage()
 
 void TestDataAccess::startPostgres()
 {
-    for (const QString &b : {QStringLiteral("/usr/lib/postgresql/15/bin"), QStringLiteral("/usr/local/bin")})
-        if (QFile::exists(b + "/initdb") && QFile::exists(b + "/pg_ctl"))
-            m_pgBin = b;
-    if (m_pgBin.isEmpty() || !QSqlDatabase::isDriverAvailable("QPSQL"))
-        return;
-    // The server refuses to run as root; there it runs as "nobody" in a folder of its own.
-    m_pgDir = QDir::tempPath() + "/dao-pg-" + QString::number(QCoreApplication::applicationPid());
-    QDir().mkpath(m_pgDir + "/sock");
-    const bool root = geteuid() == 0;
-    if (root && QProcess::execute("chown", {"-R", "nobody", m_pgDir}) != 0)
-        return;
-    auto run = [this, root](const QString &tool, QStringList args) {
-        QProcess p;
-        if (root) {
-            args.prepend(m_pgBin + "/" + tool);
-            args = QStringList{"-u", "nobody", "--"} + args;
-            p.start("runuser", args);
-        } else {
-            p.start(m_pgBin + "/" + tool, args);
-        }
-        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    };
-    m_pgRun = run;
-    if (!run("initdb", {"-D", m_pgDir + "/data", "-U", "etiketten", "-A", "trust", "-E", "UTF8", "--no-sync"}))
-        return;
     // One role signs in with a password, the owner without.
-    {
-        QFile hba(m_pgDir + "/data/pg_hba.conf");
-        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return;
-        hba.write("local all kasse scram-sha-256\nlocal all all trust\n");
-    }
-    m_pgUp = run("pg_ctl", {"-D", m_pgDir + "/data", "-w", "-t", "60", "-l", m_pgDir + "/log", "-o",
-                            "-c listen_addresses='' -k " + m_pgDir + "/sock", "start"});
+    m_pgUp = m_pg.start(QStringLiteral("dao-pg"), "local all kasse scram-sha-256\nlocal all all trust\n");
+    m_pgDir = m_pg.folder();
     if (!m_pgUp)
         return;
-    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "pgmake");
-    db.setHostName(m_pgDir + "/sock");
-    db.setDatabaseName("postgres");
-    db.setUserName("etiketten");
+    QSqlDatabase db = m_pg.ownerConnection("pgmake");
     if (db.open()) {
         QSqlQuery q(db);
         q.exec("CREATE TABLE kunden (name text, ort text, plz integer)");
@@ -765,16 +723,6 @@ static qint64 serverProcessOfOurConnection()
     return backend;
 }
 
-// A second connection of the owner, beside the backend's, to change tables and end sessions.
-static QSqlDatabase adminConnection(const QString &pgDir)
-{
-    QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "pgadmin");
-    admin.setHostName(pgDir + "/sock");
-    admin.setDatabaseName("postgres");
-    admin.setUserName("etiketten");
-    return admin;
-}
-
 void TestDataAccess::postgresServerFrozenMidRead()
 {
     if (!m_pgUp)
@@ -802,7 +750,7 @@ void TestDataAccess::postgresServerGoneMidRead()
         QSKIP("no PostgreSQL server could be started here");
     const QString conn = QStringLiteral("host='%1' dbname=postgres user=etiketten").arg(m_pgDir + "/sock");
     {
-        QSqlDatabase admin = adminConnection(m_pgDir);
+        QSqlDatabase admin = m_pg.ownerConnection("pgadmin");
         QVERIFY(admin.open());
         QVERIFY(QSqlQuery(admin).exec("CREATE TABLE viele AS SELECT g AS nr, repeat('x', 200) AS fuell "
                                       "FROM generate_series(1, 100000) g"));
@@ -839,7 +787,7 @@ void TestDataAccess::postgresLongReadOutlastsTheStatementLimit()
     if (!m_pgUp)
         QSKIP("no PostgreSQL server could be started here");
     {
-        QSqlDatabase admin = adminConnection(m_pgDir);
+        QSqlDatabase admin = m_pg.ownerConnection("pgadmin");
         QVERIFY(admin.open());
         // More than the socket's buffers hold, so the server waits for us.
         QVERIFY(QSqlQuery(admin).exec("CREATE TABLE lang AS SELECT g AS nr, repeat('x', 200) AS fuell "
