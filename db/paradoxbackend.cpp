@@ -140,8 +140,29 @@ private:
     QString m_error;
 };
 
+// The bytes a field of a fixed-size type takes; 0 for types of any length.
+// pxlib copies a field into a buffer of this size whatever length the
+// header gives, so a damaged header must not reach it with another length.
+int fixedLength(int type)
+{
+    switch (type) {
+    case pxfLogical: return 1;
+    case pxfShort: return 2;
+    case pxfDate: case pxfLong: case pxfAutoInc: case pxfTime: return 4;
+    case pxfNumber: case pxfCurrency: case pxfTimestamp: return 8;
+    case pxfBCD: return 17;
+    default: return 0;
+    }
+}
+
 QVariant fieldValue(pxdoc_t *doc, const pxfield_t &f, char *data, int codepage)
 {
+    const int fixed = fixedLength(f.px_ftype);
+    if (fixed != 0 && f.px_flen != fixed)
+        return {};
+    // Its decimals count the digits after the point of 32 it can hold.
+    if (f.px_ftype == pxfBCD && (f.px_fdc < 0 || f.px_fdc > 32))
+        return {};
     // Paradox keeps Null as a field of zero bytes; pxlib reads such a long,
     // date or time as its lowest value instead.
     if (std::all_of(data, data + qMax(0, f.px_flen), [](char c) { return c == 0; }))

@@ -118,6 +118,7 @@ private slots:
         QTest::newRow("workbook whose directory is shifted by one byte") << "Excel 5.0;" << "freexl_iconv.xls" << false;
         QTest::newRow("Paradox blocks chained in a circle") << "Paradox 4.x;" << "pxlib_loop.DB" << true;
         QTest::newRow("workbook whose FAT list runs in a circle") << "Excel 5.0;" << "ole_fat_loop.xls" << false;
+        QTest::newRow("Paradox number field 30 bytes long") << "Paradox 4.x;" << "pxlib_numberlength.DB" << true;
     }
 
     void crashers()
