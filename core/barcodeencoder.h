@@ -45,9 +45,12 @@ public:
 
     // The symbol of data in the code's symbology, option and text choice, fitted to
     // its Width x Height: a linear code's bars fill the height its text leaves; a
-    // fixed-shape symbol keeps its shape inside the box. Kept per value until
-    // clear(): a job encodes each distinct value once.
+    // fixed-shape symbol keeps its shape inside the box. Kept per value: a job
+    // encodes a value shared by many labels once. The cache holds at most
+    // kCacheLimit symbols, so a job of a million distinct values stays small; the
+    // reference is good until the next call.
     const BarcodeSymbol &encode(const BarcodeObject &code, const QString &data);
+    static constexpr qsizetype kCacheLimit = 2048;
     void clear() { m_cache.clear(); }
     qsizetype cachedCount() const { return m_cache.size(); }
 

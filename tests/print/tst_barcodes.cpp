@@ -407,6 +407,22 @@ private slots:
         enc.encode(c, data);
         QCOMPARE(enc.cachedCount(), 1);
     }
+
+    // A job of many distinct values keeps a bounded cache, and what it hands out
+    // after the cache was emptied is still right.
+    void cacheStaysBounded()
+    {
+        BarcodeObject c;
+        c.Symbology = 20;
+        c.Width = 40;
+        c.Height = 15;
+        BarcodeEncoder enc;
+        for (int i = 0; i < BarcodeEncoder::kCacheLimit + 10; ++i)
+            QVERIFY(enc.encode(c, QString::number(i)).ok());
+        QVERIFY(enc.cachedCount() <= BarcodeEncoder::kCacheLimit);
+        const BarcodeSymbol fresh = BarcodeEncoder().encode(c, QStringLiteral("7"));
+        QCOMPARE(enc.encode(c, QStringLiteral("7")).bars, fresh.bars);
+    }
 };
 
 QTEST_MAIN(TestBarcodes)
