@@ -2,6 +2,27 @@
 
 #include <algorithm>
 
+DrawingAttributes DrawingSurface::attributes() const
+{
+    return {FontName, FontSize, FontBold, FontItalic, FontUnderline, FontStrikethru,
+            ForeColor, DrawWidth, DrawStyle, FillStyle, FillColor};
+}
+
+void DrawingSurface::setAttributes(const DrawingAttributes &a)
+{
+    FontName = a.fontName;
+    FontSize = a.fontSize;
+    FontBold = a.bold;
+    FontItalic = a.italic;
+    FontUnderline = a.underline;
+    FontStrikethru = a.strike;
+    ForeColor = a.foreColor;
+    DrawWidth = a.drawWidth;
+    DrawStyle = a.drawStyle;
+    FillStyle = a.fillStyle;
+    FillColor = a.fillColor;
+}
+
 void DrawingSurface::Print(const QString &s, bool lineEnd)
 {
     const double advance = drawText(s, CurrentX, CurrentY, lineEnd);

@@ -14,6 +14,17 @@
 
 class LabelPicture;
 
+// The attributes a drawing call is made with: what a surface that records calls
+// keeps with each, and gives back when it replays them.
+struct DrawingAttributes {
+    QString fontName;
+    float fontSize = 10;
+    bool bold = false, italic = false, underline = false, strike = false;
+    OleColor foreColor = ColorBlack;
+    int drawWidth = 1, drawStyle = 0, fillStyle = 1;
+    OleColor fillColor = ColorBlack;
+};
+
 class DrawingSurface {
 public:
     virtual ~DrawingSurface() = default;
@@ -34,6 +45,9 @@ public:
     int DrawStyle = 0;  // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
     int FillStyle = 1;  // 0 solid, 1 transparent
     OleColor FillColor = ColorBlack;
+
+    DrawingAttributes attributes() const;
+    void setAttributes(const DrawingAttributes &a);
 
     // The drawing operations. They keep the current position the same way on every
     // surface; each calls one primitive below, which only draws.

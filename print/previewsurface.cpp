@@ -101,18 +101,8 @@ PreviewSurface::Call &PreviewSurface::record(int op)
     m_pagePending = false;
     m_ended = false;
     Call c;
+    static_cast<DrawingAttributes &>(c) = attributes();
     c.op = op;
-    c.fontName = FontName;
-    c.fontSize = FontSize;
-    c.bold = FontBold;
-    c.italic = FontItalic;
-    c.underline = FontUnderline;
-    c.strike = FontStrikethru;
-    c.foreColor = ForeColor;
-    c.drawWidth = DrawWidth;
-    c.drawStyle = DrawStyle;
-    c.fillStyle = FillStyle;
-    c.fillColor = FillColor;
     m_pages.last().calls.append(std::move(c));
     return m_pages.last().calls.last();
 }
@@ -203,17 +193,9 @@ void PreviewSurface::playPage(int index, DrawingSurface &onto) const
     // Line widths are device pixels: keep them as thick on paper at another resolution.
     const double widthScale = onto.TwipsPerPixelX() > 0 ? TwipsPerPixelX() / onto.TwipsPerPixelX() : 1;
     for (const Call &c : m_pages[index].calls) {
-        onto.FontName = c.fontName;
-        onto.FontSize = c.fontSize;
-        onto.FontBold = c.bold;
-        onto.FontItalic = c.italic;
-        onto.FontUnderline = c.underline;
-        onto.FontStrikethru = c.strike;
-        onto.ForeColor = c.foreColor;
-        onto.DrawWidth = widthScale == 1 ? c.drawWidth : std::max(1, int(std::lround(c.drawWidth * widthScale)));
-        onto.DrawStyle = c.drawStyle;
-        onto.FillStyle = c.fillStyle;
-        onto.FillColor = c.fillColor;
+        onto.setAttributes(c);
+        if (widthScale != 1)
+            onto.DrawWidth = std::max(1, int(std::lround(c.drawWidth * widthScale)));
         switch (c.op) {
         case OpText:
             onto.CurrentX = c.a[0] + dx;

@@ -99,19 +99,13 @@ private:
     bool m_open = false, m_pagePending = false, m_ended = false;
 };
 
-struct PreviewSurface::Call {
+struct PreviewSurface::Call : DrawingAttributes {
     int op = 0; // see previewsurface.cpp
     double a[4] = {0, 0, 0, 0};
     bool sized = false; // a picture with width and height
     bool lineEnd = false;
     QString text;
     OleColor color = 0;
-    QString fontName;
-    float fontSize = 10;
-    bool bold = false, italic = false, underline = false, strike = false;
-    OleColor foreColor = 0;
-    int drawWidth = 1, drawStyle = 0, fillStyle = 1;
-    OleColor fillColor = 0;
     LabelPicture picture;
     QList<QRectF> boxes; // a code's bars, shared with the job's symbol
     QList<QPolygonF> polygons;

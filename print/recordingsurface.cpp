@@ -16,20 +16,10 @@ RecordingSurface::Call &RecordingSurface::record(const QString &op, QList<double
         m_pagePending = false;
     }
     Call c;
+    static_cast<DrawingAttributes &>(c) = attributes();
     c.op = op;
     c.args = std::move(args);
     c.color = color;
-    c.drawWidth = DrawWidth;
-    c.drawStyle = DrawStyle;
-    c.fillStyle = FillStyle;
-    c.fillColor = FillColor;
-    c.fontName = FontName;
-    c.fontSize = FontSize;
-    c.bold = FontBold;
-    c.italic = FontItalic;
-    c.underline = FontUnderline;
-    c.strike = FontStrikethru;
-    c.foreColor = ForeColor;
     c.page = m_page;
     calls.append(c);
     return calls.last();

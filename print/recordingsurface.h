@@ -11,18 +11,12 @@
 
 class RecordingSurface : public DrawingSurface {
 public:
-    struct Call {
+    // With the attributes at the time of the call.
+    struct Call : DrawingAttributes {
         QString op;          // "Print", "Line", "Box", "FilledBox", "FilledPolygon", "Circle", "PaintPicture", "NewPage", "EndDoc", "KillDoc", "Tab"
         QList<double> args;  // mm, in the order of the call (Circle: cx, cy, r, aspect)
         QString text;        // Print: the string
         OleColor color = 0;
-        // Attributes at the time of the call.
-        int drawWidth = 1, drawStyle = 0, fillStyle = 1;
-        OleColor fillColor = 0;
-        QString fontName;
-        float fontSize = 0;
-        bool bold = false, italic = false, underline = false, strike = false;
-        OleColor foreColor = 0;
         bool lineEnd = false;
         int page = 0;        // 0-based page of the open document
     };
