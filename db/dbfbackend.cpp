@@ -148,7 +148,8 @@ public:
 
     QByteArray read(qint64 block) const
     {
-        if (block <= 0)
+        // The block number is the record's text: a damaged one can be any size.
+        if (block <= 0 || block >= m_size / m_block + 1)
             return {};
         const qint64 pos = block * m_block;
         if (pos >= m_size)

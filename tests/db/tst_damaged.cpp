@@ -119,6 +119,7 @@ private slots:
         QTest::newRow("Paradox blocks chained in a circle") << "Paradox 4.x;" << "pxlib_loop.DB" << true;
         QTest::newRow("workbook whose FAT list runs in a circle") << "Excel 5.0;" << "ole_fat_loop.xls" << false;
         QTest::newRow("Paradox number field 30 bytes long") << "Paradox 4.x;" << "pxlib_numberlength.DB" << true;
+        QTest::newRow("dBASE memo pointer of 16 digits") << "dBASE III;" << "memo_far_block.dbf" << true;
     }
 
     void crashers()
@@ -127,9 +128,12 @@ private slots:
         QFETCH(QString, file);
         QFETCH(bool, folder);
         const QString path = QStringLiteral(FIXTURES_DIR "/../db/damaged/") + file;
-        QTemporaryDir dir; // a folder kind reads every table of its folder
-        if (folder)
-            QVERIFY(QFile::copy(path, dir.filePath(file)));
+        QTemporaryDir dir; // a folder kind reads every table of its folder, with its memo file
+        if (folder) {
+            const QFileInfo table(path);
+            for (const QFileInfo &f : table.dir().entryInfoList({table.completeBaseName() + ".*"}, QDir::Files))
+                QVERIFY(QFile::copy(f.filePath(), dir.filePath(f.fileName())));
+        }
         QString error;
         auto db = dao::OpenDatabase(folder ? dir.path() : path, connect, &error);
         if (!db) {
