@@ -120,11 +120,12 @@ double PreviewSurface::drawText(const QString &s, double x, double y, bool lineE
     return textAdvancePx(s, lineEnd) * kMmPerInch / dpiX();
 }
 
-void PreviewSurface::recordShape(int op, double a, double b, double c, double d, OleColor color)
+PreviewSurface::Call &PreviewSurface::recordShape(int op, double a, double b, double c, double d, OleColor color)
 {
     Call &call = record(op);
     call.a[0] = a, call.a[1] = b, call.a[2] = c, call.a[3] = d;
     call.color = color;
+    return call;
 }
 
 void PreviewSurface::drawLine(double x1, double y1, double x2, double y2, OleColor color)
@@ -147,19 +148,13 @@ void PreviewSurface::drawFilledBox(double x1, double y1, double x2, double y2, O
 void PreviewSurface::drawFilledBoxes(const QList<QRectF> &boxes, double x, double y, double sx, double sy,
                                      OleColor color)
 {
-    Call &call = record(OpFilledBoxes);
-    call.a[0] = x, call.a[1] = y, call.a[2] = sx, call.a[3] = sy;
-    call.color = color;
-    call.boxes = boxes;
+    recordShape(OpFilledBoxes, x, y, sx, sy, color).boxes = boxes;
 }
 
 void PreviewSurface::drawFilledPolygons(const QList<QPolygonF> &polygons, double x, double y, double sx, double sy,
                                         OleColor color)
 {
-    Call &call = record(OpFilledPolygons);
-    call.a[0] = x, call.a[1] = y, call.a[2] = sx, call.a[3] = sy;
-    call.color = color;
-    call.polygons = polygons;
+    recordShape(OpFilledPolygons, x, y, sx, sy, color).polygons = polygons;
 }
 
 void PreviewSurface::drawCircle(double cx, double cy, double r, OleColor color, double aspect)

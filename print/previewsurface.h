@@ -82,7 +82,8 @@ protected:
 
 private:
     Call &record(int op);
-    void recordShape(int op, double a, double b, double c, double d, OleColor color);
+    // A call with its four numbers and colour, for the caller to complete.
+    Call &recordShape(int op, double a, double b, double c, double d, OleColor color);
     void syncArea();
     int nextPageIndex() const;
 
