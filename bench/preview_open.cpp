@@ -1,26 +1,24 @@
 // How long a print preview of many labels takes to open: the job onto the
 // preview surface plus the first page drawn for the screen.
 //   preview_open [LABELS...]     (default 10000)
+#include "benchsetup.h"
 #include "labeldocument.h"
 #include "previewsurface.h"
 #include "printjob.h"
-#include "settings.h"
 #include "userprompts.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QGuiApplication app(argc, argv);
     QTemporaryDir store;
-    SettingsStore::setFolder(store.path());
+    bench::keepSettingsIn(store.path());
     QList<int> counts;
     for (int i = 1; i < argc; ++i)
         counts << QByteArray(argv[i]).toInt();

@@ -3,14 +3,13 @@
 // once with a Code 128 of the number field and a QR code of the name. Both run
 // in turn, pair by pair, each in a child of its own; the median of the ratios.
 //   print_codes [--pairs N] [RECORDS]   (default 10000 records, 5 pairs)
+#include "benchsetup.h"
 #include "benchjob.h"
 #include "benchtables.h"
-#include "settings.h"
 #include "userprompts.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -61,12 +60,10 @@ Figures run(const QString &sqlite, bool withCodes, const QString &pdf)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QGuiApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
-    SettingsStore::setFolder(dir.filePath("settings"));
+    bench::keepSettingsIn(dir.filePath("settings"));
 
     int pairs = 5;
     qint64 records = 10000;

@@ -9,13 +9,13 @@
 //                    (default 10000 100000 1000000, 5 pairs at 100000)
 //   print_throughput --profile ours|floor [--ratio RECORDS]
 //                    one side once in this process, for perf or callgrind
+#include "benchsetup.h"
 #include "accesstable.h"
 #include "benchjob.h"
 #include "benchtables.h"
 #include "pgserver.h"
 #include "dataaccess.h"
 #include "labeldocument.h"
-#include "settings.h"
 #include "userprompts.h"
 
 #include <QDir>
@@ -26,7 +26,6 @@
 #include <QPdfWriter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -193,12 +192,10 @@ Figures runFloor(qint64 labels, const QString &pdf)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QGuiApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
-    SettingsStore::setFolder(dir.filePath("settings"));
+    bench::keepSettingsIn(dir.filePath("settings"));
 
     QList<qint64> sizes;
     int pairs = 5;

@@ -3,10 +3,10 @@
 // and a text dragged across it step by step, each step with its repaint.
 //   view_repaint [ELEMENTS] [STEPS]      (default 500 elements, 200 drag steps)
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include "benchsetup.h"
 #include "dragcontroller.h"
 #include "labelview.h"
 #include "mainwindow.h"
-#include "settings.h"
 #include "userprompts.h"
 
 #include <QApplication>
@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -116,12 +115,10 @@ void mouse(LabelCanvas *lbl, QEvent::Type type, QPointF mm, Qt::MouseButtons but
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir store;
-    SettingsStore::setFolder(store.path());
+    bench::keepSettingsIn(store.path());
 
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
     const int steps = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 200;
