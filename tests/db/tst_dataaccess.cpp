@@ -1,25 +1,18 @@
 // The data-access backends against real database files.
 #include "dao_internal.h"
 #include "dataaccess.h"
-#include "labeldocument.h"
 #include "settings.h"
 #include "support/accesstable.h"
-#include "support/pgserver.h"
+#include "support/recordsets.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
-
-#include <csignal>
-#include <functional>
-
-#include <unistd.h>
 
 #ifdef HAVE_PXLIB
 extern "C" {
@@ -28,11 +21,11 @@ extern "C" {
 #endif
 
 using namespace dao;
+using support::compareForwardOnly;
+using support::valueText;
 
 namespace {
 const QString kDb = QStringLiteral(FIXTURES_DIR "/db");
-
-QString valueText(const QVariant &v) { return v.isNull() ? QStringLiteral("<Null>") : v.toString(); }
 
 bool writeFile(const QString &path, const QByteArray &data)
 {
@@ -51,14 +44,9 @@ class TestDataAccess : public QObject {
     Q_OBJECT
     QTemporaryDir m_store, m_tmp;
     QString m_sqlite;
-    // A private PostgreSQL server on a unix socket, if the binaries are there.
-    support::PgServer m_pg;
-    QString m_pgDir;
-    bool m_pgUp = false;
 
     QString tmp(const QString &name) const { return m_tmp.filePath(name); }
     void makeSqlite();
-    void startPostgres();
 
 private slots:
     void initTestCase();
@@ -77,11 +65,6 @@ private slots:
     void longTableReadAndCut_data();
     void longTableReadAndCut();
     void paradoxCodepage();
-    void postgres();
-    void postgresPasswordIsAskedFor();
-    void postgresServerFrozenMidRead();
-    void postgresServerGoneMidRead();
-    void postgresLongReadOutlastsTheStatementLimit();
 };
 
 void TestDataAccess::makeSqlite()
@@ -115,7 +98,6 @@ void TestDataAccess::initTestCase()
     QVERIFY(writeFile(tmp("liste.csv"), QByteArray("Name;Ort;Bemerkung\r\n\"M\xfcller; Hans\";K\xf6ln;\"zwei\r\nZeilen\"\r\n"
                                                   "Wei\xdf;;\"\"\"zitiert\"\"\"\r\n")));
     QVERIFY(writeFile(tmp("leer.csv"), QByteArray()));
-    startPostgres();
 }
 
 void TestDataAccess::kinds_data()
@@ -388,44 +370,6 @@ void TestDataAccess::accessQueries()
     QVERIFY(!db->OpenRecordset("NoSuchQuery", &error));
 }
 
-// Every value of every record, in order, as one text.
-static QStringList walk(Recordset &rs)
-{
-    QStringList out;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        QStringList row;
-        for (int i = 0; i < rs.fieldNames().size(); ++i)
-            row.append(valueText(rs.value(i)));
-        out.append(row.join(QLatin1Char('|')));
-    }
-    return out;
-}
-
-// The printing read gives what the snapshot gives, and its count before any record is read.
-static void compareForwardOnly(Database &db, const QString &table)
-{
-    QString error;
-    auto snap = db.OpenRecordset(table, &error);
-    QVERIFY2(snap, qPrintable(error));
-    auto fwd = db.OpenForwardOnly(table, &error);
-    QVERIFY2(fwd, qPrintable(error));
-    QCOMPARE(fwd->fieldNames(), snap->fieldNames());
-    QCOMPARE(fwd->RecordCount(), snap->RecordCount());
-    QCOMPARE(fwd->Bof(), snap->Bof());
-    const QStringList rows = walk(*snap);
-    QCOMPARE(walk(*fwd), rows);
-    QVERIFY(fwd->failure().isEmpty());
-    // Walked again from the first, and the last is the last.
-    fwd->MoveFirst();
-    QCOMPARE(walk(*fwd), rows);
-    fwd->MoveLast();
-    if (!rows.isEmpty()) {
-        QVERIFY(!fwd->Eof());
-        QCOMPARE(fwd->position(), rows.size() - 1);
-        QCOMPARE(valueText(fwd->value(0)), rows.last().section(QLatin1Char('|'), 0, 0));
-    }
-}
-
 void TestDataAccess::forwardOnlyMatchesSnapshot()
 {
     QFETCH(QString, connect);
@@ -607,229 +551,6 @@ void TestDataAccess::paradoxCodepage()
 #else
     QSKIP("built without pxlib");
 #endif
-}
-
-void TestDataAccess::startPostgres()
-{
-    // One role signs in with a password, the owner without.
-    m_pgUp = m_pg.start(QStringLiteral("dao-pg"), "local all kasse scram-sha-256\nlocal all all trust\n");
-    m_pgDir = m_pg.folder();
-    if (!m_pgUp)
-        return;
-    QSqlDatabase db = m_pg.ownerConnection("pgmake");
-    if (db.open()) {
-        QSqlQuery q(db);
-        q.exec("CREATE TABLE kunden (name text, ort text, plz integer)");
-        q.exec(QString::fromUtf8("INSERT INTO kunden VALUES ('Jürgen', 'München', 80331), ('Grün', NULL, NULL)"));
-        q.exec("CREATE ROLE kasse LOGIN PASSWORD 'Kennwort42'");
-        q.exec("GRANT SELECT ON kunden TO kasse");
-        q.exec("CREATE SCHEMA lager");
-        q.exec("CREATE TABLE lager.regal (fach text)");
-        db.close();
-    }
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase("pgmake");
-}
-
-void TestDataAccess::postgres()
-{
-    if (!m_pgUp)
-        QSKIP("no PostgreSQL server could be started here");
-    const QString conn = QStringLiteral("host='%1' dbname=postgres user=etiketten").arg(m_pgDir + "/sock");
-    QString error;
-    auto db = OpenDatabase(conn, "PostgreSQL;", &error);
-    QVERIFY2(db, qPrintable(error));
-    QStringList tables;
-    for (const TableDef &t : db->TableDefs())
-        tables.append(t.Name);
-    QCOMPARE(tables, (QStringList{"kunden", "lager.regal"}));
-    auto rs = db->OpenRecordset("kunden", &error);
-    QVERIFY2(rs, qPrintable(error));
-    QCOMPARE(rs->value("ort").toString(), QString::fromUtf8("München"));
-    rs->MoveNext();
-    QVERIFY(rs->value("ort").isNull());
-    QVERIFY(db->OpenRecordset("lager.regal", &error));
-    QVERIFY(!db->OpenRecordset("kunden; DROP TABLE kunden", &error));
-    compareForwardOnly(*db, "kunden");
-    compareForwardOnly(*db, "lager.regal");
-    db->Close();
-
-    // A connection text in a label file may come through path resolution.
-    LabelDocument doc;
-    doc.baseFolder = m_tmp.path();
-    QVERIFY2(OpenDatabase(doc.resolvePath(conn), "PostgreSQL;", &error), qPrintable(error));
-    // Further options keep their quoted values with spaces.
-    QVERIFY2(OpenDatabase(conn + " application_name='Etiketten Druck' connect_timeout=5", "PostgreSQL;", &error),
-             qPrintable(error));
-
-    // The URI form, the socket folder as a parameter; ";" between pairs as other programs write them.
-    QVERIFY2(OpenDatabase(QStringLiteral("postgresql://etiketten@/postgres?host=%1").arg(m_pgDir + "/sock"),
-                          "PostgreSQL;", &error),
-             qPrintable(error));
-    // A port is no password.
-    QVERIFY2(OpenDatabase(QStringLiteral("postgresql://:5432/postgres?host=%1&user=etiketten").arg(m_pgDir + "/sock"),
-                          "PostgreSQL;", &error),
-             qPrintable(error));
-    QVERIFY2(OpenDatabase(QStringLiteral("host='%1'; dbname=postgres; user=etiketten").arg(m_pgDir + "/sock"),
-                          "PostgreSQL;", &error),
-             qPrintable(error));
-
-    // A password in the connection text is refused and never repeated.
-    QVERIFY(!OpenDatabase(conn + " password=geheim123", "PostgreSQL;", &error));
-    QVERIFY(!error.contains("geheim123"));
-    QVERIFY(!OpenDatabase("host='unclosed", "PostgreSQL;", &error));
-}
-
-void TestDataAccess::postgresPasswordIsAskedFor()
-{
-    if (!m_pgUp)
-        QSKIP("no PostgreSQL server could be started here");
-    const QString conn = QStringLiteral("host='%1' dbname=postgres user=kasse").arg(m_pgDir + "/sock");
-    QString error;
-    // No one to ask: a clear failure.
-    setPasswordProvider({});
-    QVERIFY(!OpenDatabase(conn, "PostgreSQL;", &error));
-    QVERIFY(!error.isEmpty());
-
-    QStringList asked;
-    setPasswordProvider([&](const QString &server) -> std::optional<QString> {
-        asked.append(server);
-        return asked.size() == 1 ? QStringLiteral("falsch") : QStringLiteral("Kennwort42");
-    });
-    QVERIFY(!OpenDatabase(conn, "PostgreSQL;", &error));
-    QVERIFY(!error.contains("falsch"));
-    auto db = OpenDatabase(conn, "PostgreSQL;", &error);
-    QVERIFY2(db, qPrintable(error));
-    QCOMPARE(asked.size(), 2);
-    QVERIFY(asked.first().contains("kasse"));
-    auto rs = db->OpenRecordset("kunden", &error);
-    QVERIFY2(rs, qPrintable(error));
-    QCOMPARE(rs->RecordCount(), qint64(2));
-    setPasswordProvider({});
-}
-
-// A server process that stops answering (stopped, its machine gone) while
-// the connection stays open: the read ends with the reason within the limit.
-// The server process behind the backend's open connection.
-static qint64 serverProcessOfOurConnection()
-{
-    qint64 backend = 0;
-    for (const QString &name : QSqlDatabase::connectionNames())
-        if (name.startsWith("dao-")) {
-            QSqlQuery q(QSqlDatabase::database(name, false));
-            if (q.exec("SELECT pg_backend_pid()") && q.next())
-                backend = q.value(0).toLongLong();
-        }
-    return backend;
-}
-
-void TestDataAccess::postgresServerFrozenMidRead()
-{
-    if (!m_pgUp)
-        QSKIP("no PostgreSQL server could be started here");
-    QString error;
-    auto db = OpenDatabase(QStringLiteral("host='%1' dbname=postgres user=etiketten").arg(m_pgDir + "/sock"),
-                           "PostgreSQL;", &error);
-    QVERIFY2(db, qPrintable(error));
-    const qint64 backend = serverProcessOfOurConnection();
-    QVERIFY(backend > 0);
-    detail::setServerTimeouts(2, 2);
-    QVERIFY(::kill(pid_t(backend), SIGSTOP) == 0);
-    auto rs = db->OpenRecordset("kunden", &error);
-    ::kill(pid_t(backend), SIGCONT);
-    detail::setServerTimeouts(10, 30);
-    QVERIFY(!rs);
-    QVERIFY2(error.contains("nicht geantwortet"), qPrintable(error));
-    db->Close();
-}
-
-// The server ends the connection while the rows come: the read stops with a message.
-void TestDataAccess::postgresServerGoneMidRead()
-{
-    if (!m_pgUp)
-        QSKIP("no PostgreSQL server could be started here");
-    const QString conn = QStringLiteral("host='%1' dbname=postgres user=etiketten").arg(m_pgDir + "/sock");
-    {
-        QSqlDatabase admin = m_pg.ownerConnection("pgadmin");
-        QVERIFY(admin.open());
-        QVERIFY(QSqlQuery(admin).exec("CREATE TABLE viele AS SELECT g AS nr, repeat('x', 200) AS fuell "
-                                      "FROM generate_series(1, 100000) g"));
-        QString error;
-        auto db = OpenDatabase(conn, "PostgreSQL;", &error);
-        QVERIFY2(db, qPrintable(error));
-        const qint64 backend = serverProcessOfOurConnection();
-        QVERIFY(backend > 0);
-        auto rs = db->OpenForwardOnly("viele", &error);
-        QVERIFY2(rs, qPrintable(error));
-        QCOMPARE(rs->RecordCount(), qint64(100000));
-        rs->MoveNext();
-        QCOMPARE(rs->value("nr").toLongLong(), qint64(2));
-        QVERIFY(QSqlQuery(admin).exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend)));
-        qint64 read = 2;
-        while (!rs->Eof()) {
-            rs->MoveNext();
-            ++read;
-        }
-        QVERIFY(read < 100000);
-        QVERIFY2(rs->failure().startsWith(QString::fromUtf8("Die Datensätze sind nicht mehr lesbar")), qPrintable(rs->failure()));
-        rs->Close();
-        db->Close();
-        QSqlQuery(admin).exec("DROP TABLE viele");
-        admin.close();
-    }
-    QSqlDatabase::removeDatabase("pgadmin");
-}
-
-// A print run takes as long as the printing: its query outlives the statement
-// limit set at connecting (a stopped server is still caught by the silence).
-void TestDataAccess::postgresLongReadOutlastsTheStatementLimit()
-{
-    if (!m_pgUp)
-        QSKIP("no PostgreSQL server could be started here");
-    {
-        QSqlDatabase admin = m_pg.ownerConnection("pgadmin");
-        QVERIFY(admin.open());
-        // More than the socket's buffers hold, so the server waits for us.
-        QVERIFY(QSqlQuery(admin).exec("CREATE TABLE lang AS SELECT g AS nr, repeat('x', 200) AS fuell "
-                                      "FROM generate_series(1, 100000) g"));
-        detail::setServerTimeouts(10, 1); // a statement limit of 2 s
-        QString error;
-        auto db = OpenDatabase(QStringLiteral("host='%1' dbname=postgres user=etiketten").arg(m_pgDir + "/sock"),
-                               "PostgreSQL;", &error);
-        detail::setServerTimeouts(10, 30);
-        QVERIFY2(db, qPrintable(error));
-        auto rs = db->OpenForwardOnly("lang", &error);
-        QVERIFY2(rs, qPrintable(error));
-        QTest::qWait(3000); // the printer is slow
-        qint64 read = 0;
-        for (; !rs->Eof(); rs->MoveNext())
-            ++read;
-        QVERIFY2(rs->failure().isEmpty(), qPrintable(rs->failure()));
-        QCOMPARE(read, qint64(100000));
-        rs->Close();
-        db->Close();
-
-        // Without the limit, a server that stops mid-stream still ends the read.
-        detail::setServerTimeouts(2, 2);
-        db = OpenDatabase(QStringLiteral("host='%1' dbname=postgres user=etiketten").arg(m_pgDir + "/sock"),
-                          "PostgreSQL;", &error);
-        QVERIFY2(db, qPrintable(error));
-        const qint64 backend = serverProcessOfOurConnection();
-        rs = db->OpenForwardOnly("lang", &error);
-        QVERIFY2(rs, qPrintable(error));
-        QVERIFY(backend > 0 && ::kill(pid_t(backend), SIGSTOP) == 0);
-        for (read = 0; !rs->Eof(); rs->MoveNext())
-            ++read;
-        ::kill(pid_t(backend), SIGCONT);
-        detail::setServerTimeouts(10, 30);
-        QVERIFY(read < 100000);
-        QVERIFY2(rs->failure().contains("nicht geantwortet"), qPrintable(rs->failure()));
-        rs->Close();
-        db->Close();
-        QSqlQuery(admin).exec("DROP TABLE lang");
-        admin.close();
-    }
-    QSqlDatabase::removeDatabase("pgadmin");
 }
 
 QTEST_GUILESS_MAIN(TestDataAccess)
