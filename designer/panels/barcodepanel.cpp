@@ -164,13 +164,9 @@ BarcodePanel::BarcodePanel(EditingContext &ctx, SharedControls &shared, QWidget 
 
     auto *sizes = new QGridLayout;
     sizes->setContentsMargins(6, 0, 0, 0);
-    auto *sizeCaption = new QLabel(QStringLiteral("Maße"), this);
-    m_width = new ValueSlider(Qt::Horizontal, QStringLiteral("sliObjCodeW"), QStringLiteral("lblObjCodeW"),
-                              QStringLiteral("Maße Breite"), this);
-    m_height = new ValueSlider(Qt::Vertical, QStringLiteral("sliObjCodeH"), QStringLiteral("lblObjCodeH"),
-                               QStringLiteral("Maße Höhe"), this);
-    m_width->slider()->setMinimumWidth(100);
-    sizeCaption->setBuddy(m_width->slider());
+    const SizeSliders size = addSizeSliders(sizes, QStringLiteral("Code"), this);
+    m_width = size.width;
+    m_height = size.height;
     m_width->action = [this](int v) {
         change(QStringLiteral("Breite"), [v](BarcodeObject &c) { c.Width = float(v); }, QStringLiteral("sliObjCodeW"));
     };
@@ -179,11 +175,6 @@ BarcodePanel::BarcodePanel(EditingContext &ctx, SharedControls &shared, QWidget 
     };
     for (ValueSlider *s : {m_width, m_height})
         connect(s, &ValueSlider::settled, this, [this] { context().history().breakMerge(); });
-    sizes->addWidget(sizeCaption, 0, 0);
-    sizes->addWidget(m_width->slider(), 1, 0);
-    sizes->addWidget(m_width->valueLabel(), 1, 1);
-    sizes->addWidget(m_height->slider(), 0, 2, 3, 1);
-    sizes->addWidget(m_height->valueLabel(), 1, 3);
     sizes->setRowStretch(2, 1);
     contentLayout()->addLayout(sizes);
 

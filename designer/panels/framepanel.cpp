@@ -41,18 +41,14 @@ FramePanel::FramePanel(EditingContext &ctx, SharedControls &shared, QWidget *par
 
     auto *grid = new QGridLayout;
     grid->setContentsMargins(6, 0, 0, 0);
-    auto *sizeCaption = new QLabel(QStringLiteral("Maße"), this);
-    m_width = new ValueSlider(Qt::Horizontal, QStringLiteral("sliObjRahmW"), QStringLiteral("lblObjRahmW"),
-                              QStringLiteral("Maße Breite"), this);
-    m_height = new ValueSlider(Qt::Vertical, QStringLiteral("sliObjRahmH"), QStringLiteral("lblObjRahmH"),
-                               QStringLiteral("Maße Höhe"), this);
+    const SizeSliders size = addSizeSliders(grid, QStringLiteral("Rahm"), this);
+    m_width = size.width;
+    m_height = size.height;
     auto *borderCaption = new QLabel(QStringLiteral("Stärke"), this);
     m_border = new ValueSlider(Qt::Horizontal, QStringLiteral("sliObjRahmBw"), QStringLiteral("lblObjRahmBw"),
                                QStringLiteral("Stärke"), this);
     m_border->setRange(1, 30, 4);
-    m_width->slider()->setMinimumWidth(100);
     m_border->slider()->setMinimumWidth(80);
-    sizeCaption->setBuddy(m_width->slider());
     borderCaption->setBuddy(m_border->slider());
     m_width->action = [this](int v) {
         change(QStringLiteral("Breite"), [v](FrameObject &f) { f.Width = float(v); }, QStringLiteral("sliObjRahmW"));
@@ -66,11 +62,6 @@ FramePanel::FramePanel(EditingContext &ctx, SharedControls &shared, QWidget *par
     };
     for (ValueSlider *s : {m_width, m_height, m_border})
         connect(s, &ValueSlider::settled, this, [this] { context().history().breakMerge(); });
-    grid->addWidget(sizeCaption, 0, 0);
-    grid->addWidget(m_width->slider(), 1, 0);
-    grid->addWidget(m_width->valueLabel(), 1, 1);
-    grid->addWidget(m_height->slider(), 0, 2, 3, 1);
-    grid->addWidget(m_height->valueLabel(), 1, 3);
     grid->addWidget(borderCaption, 0, 4);
     grid->addWidget(m_border->slider(), 1, 4);
     grid->addWidget(m_border->valueLabel(), 1, 5);

@@ -4,6 +4,7 @@
 #include "units.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -81,4 +82,22 @@ void ValueSlider::run()
     m_label->setText(format ? format(v) : QString::number(v));
     if (action)
         action(v);
+}
+
+SizeSliders addSizeSliders(QGridLayout *grid, const QString &tag, QWidget *parent)
+{
+    auto *caption = new QLabel(QStringLiteral("Maße"), parent);
+    SizeSliders s;
+    s.width = new ValueSlider(Qt::Horizontal, QStringLiteral("sliObj%1W").arg(tag), QStringLiteral("lblObj%1W").arg(tag),
+                              QStringLiteral("Maße Breite"), parent);
+    s.height = new ValueSlider(Qt::Vertical, QStringLiteral("sliObj%1H").arg(tag), QStringLiteral("lblObj%1H").arg(tag),
+                               QStringLiteral("Maße Höhe"), parent);
+    s.width->slider()->setMinimumWidth(100);
+    caption->setBuddy(s.width->slider());
+    grid->addWidget(caption, 0, 0);
+    grid->addWidget(s.width->slider(), 1, 0);
+    grid->addWidget(s.width->valueLabel(), 1, 1);
+    grid->addWidget(s.height->slider(), 0, 2, 3, 1);
+    grid->addWidget(s.height->valueLabel(), 1, 3);
+    return s;
 }

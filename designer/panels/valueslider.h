@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QGridLayout;
 class QLabel;
 class QSlider;
 class QWidget;
@@ -43,3 +44,12 @@ private:
     QSlider *m_slider;
     QLabel *m_label;
 };
+
+// The "Maße" pair of a frame or a code: its caption, the width across and the
+// height upright, in the first four columns of grid. tag names the controls
+// (sliObj<tag>W, lblObj<tag>W, sliObj<tag>H, lblObj<tag>H).
+struct SizeSliders {
+    ValueSlider *width;
+    ValueSlider *height;
+};
+SizeSliders addSizeSliders(QGridLayout *grid, const QString &tag, QWidget *parent);
