@@ -2,6 +2,7 @@
 // What the print benchmarks share: the address label (three field texts, one
 // literal, a frame and a line on 3 x 8 labels of 70 x 37 mm), a print job of it
 // to PDF, a measurement in a child process of its own and the median of ratios.
+#include "barcodeencoder.h"
 #include "labeldocument.h"
 #include "printerdocument.h"
 #include "printjob.h"
@@ -56,8 +57,10 @@ struct JobFigures {
     qint64 bytes = 0;
 };
 
-// One print job of doc into the PDF file pdf, timed from the printer's opening to its end.
-inline JobFigures printToPdf(LabelDocument &doc, const QString &pdf, RecordingPrompts &prompts)
+// One print job of doc into the PDF file pdf, timed from the printer's opening to
+// its end; with encoder, the codes' encodings come from there.
+inline JobFigures printToPdf(LabelDocument &doc, const QString &pdf, RecordingPrompts &prompts,
+                             BarcodeEncoder *encoder = nullptr)
 {
     QElapsedTimer t;
     t.start();
@@ -66,6 +69,7 @@ inline JobFigures printToPdf(LabelDocument &doc, const QString &pdf, RecordingPr
     PrintJobInput in;
     in.borderLeft = in.borderTop = 0;
     in.keepOpen = true;
+    in.encoder = encoder;
     runPrintJob(doc, printer, in, prompts);
     JobFigures out;
     out.pages = printer.pageCount();

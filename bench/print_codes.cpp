@@ -2,6 +2,8 @@
 // literal, a frame and a line) printed to PDF from SQLite, once as it is and
 // once with a Code 128 of the number field and a QR code of the name. Both run
 // in turn, pair by pair, each in a child of its own; the median of the ratios.
+// Two more figures split the codes' cost: the job with every value encoded
+// before it starts (drawing the codes alone), and encoding the values alone.
 //   print_codes [--pairs N] [RECORDS]   (default 10000 records, 5 pairs)
 #include "benchsetup.h"
 #include "benchjob.h"
@@ -9,6 +11,7 @@
 #include "userprompts.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -37,22 +40,50 @@ struct Figures {
     int messages = 0;
 };
 
-Figures run(const QString &sqlite, bool withCodes, const QString &pdf)
+enum class Codes { None, Encoded, PreEncoded };
+
+void addCodes(LabelDocument &doc)
+{
+    doc.lbl_Code[1] = code(20, QStringLiteral("Nr"), 30, 10, 22, 12);
+    doc.lbl_Code[2] = code(58, QStringLiteral("Name"), 54, 4, 14, 14);
+}
+
+Figures run(const QString &sqlite, qint64 records, Codes codes, const QString &pdf)
 {
     LabelDocument doc;
     bench::addressLabel(doc, DatabaseLink{QStringLiteral("SQLite;"), sqlite, QStringLiteral("t")},
                         {QStringLiteral("Name"), QStringLiteral("Ort"), QStringLiteral("Nr")});
-    if (withCodes) {
-        doc.lbl_Code[1] = code(20, QStringLiteral("Nr"), 30, 10, 22, 12);
-        doc.lbl_Code[2] = code(58, QStringLiteral("Name"), 54, 4, 14, 14);
-    }
+    if (codes != Codes::None)
+        addCodes(doc);
     RecordingPrompts prompts;
-    const bench::JobFigures job = bench::printToPdf(doc, pdf, prompts);
+    // An untimed job first fills an encoder large enough for every value.
+    BarcodeEncoder warm(2 * records + 16);
+    if (codes == Codes::PreEncoded)
+        bench::printToPdf(doc, pdf, prompts, &warm);
+    const bench::JobFigures job =
+        bench::printToPdf(doc, pdf, prompts, codes == Codes::PreEncoded ? &warm : nullptr);
     Figures out;
     out.seconds = job.seconds;
     out.pages = job.pages;
     out.bytes = job.bytes;
     out.messages = int(prompts.messages.size());
+    return out;
+}
+
+// The job's two codes of every record encoded, without a job around them.
+Figures encodeOnly(qint64 records)
+{
+    LabelDocument doc;
+    addCodes(doc);
+    BarcodeEncoder encoder;
+    QElapsedTimer t;
+    t.start();
+    for (qint64 i = 0; i < records; ++i) {
+        encoder.encode(doc.lbl_Code[1], QString::number(i));
+        encoder.encode(doc.lbl_Code[2], bench::name(i));
+    }
+    Figures out;
+    out.seconds = t.nsecsElapsed() / 1e9;
     return out;
 }
 
@@ -80,17 +111,26 @@ int main(int argc, char **argv)
 
     std::printf("%lld address labels from SQLite to PDF, with a Code 128 and a QR code against without:\n",
                 static_cast<long long>(records));
-    QList<double> ratios;
+    QList<double> ratios, drawing, encoding;
     for (int i = 0; i < pairs; ++i) {
-        const Figures with = bench::inChild([&] { return run(sqlite, true, pdf); });
-        const Figures without = bench::inChild([&] { return run(sqlite, false, pdf); });
+        const Figures with = bench::inChild([&] { return run(sqlite, records, Codes::Encoded, pdf); });
+        const Figures without = bench::inChild([&] { return run(sqlite, records, Codes::None, pdf); });
+        const Figures pre = bench::inChild([&] { return run(sqlite, records, Codes::PreEncoded, pdf); });
+        const Figures enc = bench::inChild([&] { return encodeOnly(records); });
         ratios << with.seconds / without.seconds;
-        std::printf("  pair %d: codes %.2f s (%d pages, %.1f MiB), plain %.2f s (%.1f MiB), ratio %.2f%s\n", i + 1,
-                    with.seconds, with.pages, with.bytes / 1048576.0, without.seconds, without.bytes / 1048576.0,
-                    ratios.last(), with.messages ? ", with messages" : "");
+        drawing << pre.seconds / without.seconds;
+        encoding << enc.seconds / without.seconds;
+        std::printf("  pair %d: codes %.2f s (%d pages, %.1f MiB), plain %.2f s (%.1f MiB), ratio %.2f%s;"
+                    " pre-encoded %.2f s, encoding alone %.2f s\n",
+                    i + 1, with.seconds, with.pages, with.bytes / 1048576.0, without.seconds,
+                    without.bytes / 1048576.0, ratios.last(), with.messages ? ", with messages" : "", pre.seconds,
+                    enc.seconds);
         std::fflush(stdout);
     }
     const double median = bench::median(ratios);
     std::printf("median ratio codes/plain: %.2fx (target <= 2.0: %s)\n", median, median <= 2.0 ? "met" : "NOT met");
+    std::printf("  of which: the job with every code encoded beforehand %.2fx the plain job;"
+                " encoding the codes alone %.2fx\n",
+                bench::median(drawing), bench::median(encoding));
     return 0;
 }

@@ -384,7 +384,7 @@ const BarcodeSymbol &BarcodeEncoder::encode(const BarcodeObject &code, const QSt
     const Key key{code.Symbology, code.Option, code.ShowText, code.Width, code.Height, data};
     auto it = m_cache.constFind(key);
     if (it == m_cache.constEnd()) {
-        if (m_cache.size() >= kCacheLimit)
+        if (m_cache.size() >= m_limit)
             m_cache.clear();
         it = m_cache.insert(key, encodeFitted(code, data));
     }

@@ -10,6 +10,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
+
 struct BarcodeSymbology {
     int id = 0;      // zint's number, as the file stores it
     QString name;    // as offered in lists
@@ -34,6 +36,8 @@ struct BarcodeSymbol {
 
 class BarcodeEncoder {
 public:
+    explicit BarcodeEncoder(qsizetype cacheLimit = kCacheLimit) : m_limit(std::max<qsizetype>(1, cacheLimit)) {}
+
     // The common ones first, then the rest by zint's number.
     static const QList<BarcodeSymbology> &symbologies();
     static bool isKnownSymbology(int id);
@@ -47,8 +51,8 @@ public:
     // its Width x Height: a linear code's bars fill the height its text leaves; a
     // fixed-shape symbol keeps its shape inside the box. Kept per value: a job
     // encodes a value shared by many labels once. The cache holds at most
-    // kCacheLimit symbols, so a job of a million distinct values stays small; the
-    // reference is good until the next call.
+    // cacheLimit symbols (kCacheLimit unless told), so a job of a million
+    // distinct values stays small; the reference is good until the next call.
     const BarcodeSymbol &encode(const BarcodeObject &code, const QString &data);
     static constexpr qsizetype kCacheLimit = 2048;
     void clear() { m_cache.clear(); }
@@ -67,6 +71,7 @@ private:
         return qHashMulti(seed, k.symbology, k.option, k.showText, k.width, k.height, k.data);
     }
     QHash<Key, BarcodeSymbol> m_cache;
+    qsizetype m_limit;
 };
 
 // Why data cannot go into the code, in German; empty when it can.

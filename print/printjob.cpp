@@ -135,7 +135,8 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
     qint64 copy = 0;     // labels of it printed so far
 
     bool reported = false, codeReported = false;
-    BarcodeEncoder encoder; // a value shared by many labels is encoded once
+    BarcodeEncoder ownEncoder; // a value shared by many labels is encoded once
+    BarcodeEncoder &encoder = in.encoder ? *in.encoder : ownEncoder;
     for (qint64 k = 1; k <= count + 1; ++k, ++c) {
         if (c > sh.LabelsX) {
             ++r;

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class BarcodeEncoder;
 class LabelDocument;
 class DrawingSurface;
 class UserPrompts;
@@ -23,6 +24,9 @@ struct PrintJobInput {
     // (empty: one each). A field the table lacks refuses the job.
     RecordSelection records;
     QString copiesField;
+    // The codes' encodings, when the caller keeps them beyond the job (null:
+    // the job keeps its own).
+    BarcodeEncoder *encoder = nullptr;
 };
 
 // What the job reports while it runs and leaves behind.
