@@ -19,6 +19,6 @@ QJsonObject sheetJson(const SheetFormat &s)
             {"LabelsX", s.LabelsX},        {"LabelsY", s.LabelsY},
             {"DifX", num(s.DifX)},         {"DifY", num(s.DifY)},
             {"LabelWidth", num(s.LabelWidth)}, {"LabelHeight", num(s.LabelHeight)},
-            {"PaperMode", s.PaperMode},    {"PaperWidth", s.PaperWidth},
-            {"PaperHeight", s.PaperHeight}};
+            {"PaperMode", s.PaperMode},    {"Paper", paperName(s.Paper.kind)},
+            {"PaperWidth", num(s.PaperWidth)}, {"PaperHeight", num(s.PaperHeight)}};
 }

@@ -12,12 +12,38 @@ void SheetFormat::setPaperMode(int mode)
 {
     PaperMode = static_cast<std::int16_t>(mode);
     if (mode == 1) {
-        PaperWidth = 297;
-        PaperHeight = 210;
+        PaperWidth = Paper.height;
+        PaperHeight = Paper.width;
     } else {
-        PaperWidth = 210;
-        PaperHeight = 297;
+        PaperWidth = Paper.width;
+        PaperHeight = Paper.height;
     }
+}
+
+void SheetFormat::setPaper(const SheetPaper &paper)
+{
+    Paper = paper;
+    setPaperMode(PaperMode);
+}
+
+void SheetFormat::deriveLabelSize()
+{
+    // Single precision throughout, the gap product formed before it is subtracted.
+    const float gapsX = float(LabelsX - 1) * DifX;
+    const float gapsY = float(LabelsY - 1) * DifY;
+    LabelWidth = (PaperWidth - BLeft - BRight - gapsX) / float(LabelsX);
+    LabelHeight = (PaperHeight - BTop - BBottom - gapsY) / float(LabelsY);
+}
+
+void SheetFormat::setRollLabel(float width, float height)
+{
+    LabelsX = LabelsY = 1;
+    DifX = DifY = 0;
+    PaperMode = 0;
+    setPaper({PaperKind::Roll, width + BLeft + BRight, height + BTop + BBottom});
+    // Taken as given: the sum and difference need not give the same float back.
+    LabelWidth = width;
+    LabelHeight = height;
 }
 
 // The numeric value of Kind ("0", " 1", "4abc"), read as a 16-bit field of the

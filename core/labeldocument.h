@@ -4,6 +4,7 @@
 // Plain data; views observe it through the signals.
 
 #include "labelpicture.h"
+#include "paper.h"
 
 #include <QList>
 #include <QMap>
@@ -47,10 +48,17 @@ struct SheetFormat {
     float DifX = 0, DifY = 0;
     float LabelWidth = 10, LabelHeight = 10;
     std::int16_t PaperMode = 0;
-    std::int16_t PaperWidth = 210, PaperHeight = 297;
+    float PaperWidth = 210, PaperHeight = 297; // as the sheet lies
+    SheetPaper Paper;                          // upright; A4 unless the label says otherwise
 
-    // PaperWidth/PaperHeight always follow the mode: 1 landscape, anything else portrait.
+    // PaperWidth/PaperHeight always follow the paper and the mode: 1 landscape,
+    // anything else portrait.
     void setPaperMode(int mode);
+    void setPaper(const SheetPaper &paper);
+    // LabelWidth/LabelHeight from the paper, margins, counts and gaps.
+    void deriveLabelSize();
+    // A roll: the page is one label of this size with the margins around it.
+    void setRollLabel(float width, float height);
     bool operator==(const SheetFormat &) const = default;
 };
 

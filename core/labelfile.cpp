@@ -24,6 +24,9 @@ const QString kFileTag = QStringLiteral("vellora");
 const QString kVersion = QStringLiteral("2.0");
 const QString kRecordsKey = QStringLiteral("Records=");
 const QString kCopiesKey = QStringLiteral("CopiesField=");
+const QString kPaperNameKey = QStringLiteral("Name=");
+const QString kPaperWidthKey = QStringLiteral("Width=");
+const QString kPaperHeightKey = QStringLiteral("Height=");
 
 // Lines of a file ending in CR LF (also a lone CR or LF, as files edited
 // elsewhere may have), read in chunks so a large file is not held twice. Each
@@ -299,6 +302,8 @@ public:
                 code();
             else if (tag == u"LBL_PRINT")
                 printChoice();
+            else if (tag == u"LBL_PAPER")
+                paper();
             else
                 continue;
             r.endRecord(*l, tagLine);
@@ -563,6 +568,42 @@ private:
         doc.printChoice = c;
     }
 
+    // The paper, after EXTEND: the mode read there turns it. A standard paper has
+    // its own size; a name or size this reader cannot use leaves the label on A4.
+    void paper()
+    {
+        QString name;
+        double width = 0, height = 0;
+        for (int i = 0; i < 3; ++i) {
+            QString l;
+            if (!r.text(l))
+                break;
+            if (l.startsWith(kPaperNameKey))
+                name = l.mid(kPaperNameKey.size()).trimmed();
+            else if (l.startsWith(kPaperWidthKey))
+                width = leadingNumber(QStringView(l).mid(kPaperWidthKey.size()));
+            else if (l.startsWith(kPaperHeightKey))
+                height = leadingNumber(QStringView(l).mid(kPaperHeightKey.size()));
+        }
+        const std::optional<PaperKind> kind = paperKindFromName(name);
+        if (!kind) {
+            r.remember(QStringLiteral("Zeile %1: Das Papierformat „%2“ ist unbekannt; das Label bleibt auf A4.")
+                           .arg(r.lineNo()).arg(shortened(name)));
+            return;
+        }
+        if (*kind == PaperKind::Custom || *kind == PaperKind::Roll) {
+            const auto fits = [](double v) { return v >= 1 && v <= kMaxPaperMm; };
+            if (!fits(width) || !fits(height)) {
+                r.remember(QStringLiteral("Zeile %1: Die Papiergröße %2 x %3 mm liegt nicht zwischen 1 und "
+                                          "1000 mm; das Label bleibt auf A4.")
+                               .arg(r.lineNo()).arg(width).arg(height));
+                return;
+            }
+        }
+        const SheetPaper p = standardPaper(*kind, float(width), float(height));
+        doc.modifySheet([&p](SheetFormat &s) { s.setPaper(p); });
+    }
+
     // Shapes other than 0 and 2 draw nothing but are kept, so the file is written
     // back as it came.
     bool readShape(std::int16_t &shape) { return r.int16(shape, "Shape"); }
@@ -614,7 +655,11 @@ ReadResult readLabelFile(const QString &path, LabelDocument &doc, const LabelRea
     doc.filePath = QFileInfo(path).absoluteFilePath();
     LabelFileReader reader(r, doc, prompts, ctx.picturePixels);
     reader.header();
-    doc.modifySheet([](SheetFormat &s) { s.setPaperMode(0); }); // a file without EXTEND is a portrait label
+    // A file without EXTEND is a portrait label, without lbl_Paper one on A4.
+    doc.modifySheet([](SheetFormat &s) {
+        s.Paper = SheetPaper{};
+        s.setPaperMode(0);
+    });
 
     doc.CheckDbLink();
     if (doc.LinkComplete && ctx.openLink && !r.tooLong())
@@ -835,6 +880,15 @@ bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *erro
         w.put(QStringLiteral("lbl_Print"));
         w.put(kRecordsKey + doc.printChoice.Records);
         w.put(kCopiesKey + doc.printChoice.CopiesField);
+        w.blanks(3);
+    }
+    // Only off A4, so A4 labels stay byte for byte as before; a reader that does
+    // not know the record prints on A4.
+    if (!(s.Paper == SheetPaper{})) {
+        w.put(QStringLiteral("lbl_Paper"));
+        w.put(kPaperNameKey + paperName(s.Paper.kind));
+        w.put(kPaperWidthKey + formatNumber(s.Paper.width).trimmed());
+        w.put(kPaperHeightKey + formatNumber(s.Paper.height).trimmed());
         w.blanks(3);
     }
 

@@ -190,10 +190,6 @@ SheetFormat sheetFormatFor(const SheetFields &f)
     s.LabelsY = std::int16_t(f.LabelsY);
     s.DifX = float(f.DifX);
     s.DifY = float(f.DifY);
-    // As the settings dialog derives it: single precision, the gap product first.
-    const float gapsX = float(s.LabelsX - 1) * s.DifX;
-    const float gapsY = float(s.LabelsY - 1) * s.DifY;
-    s.LabelWidth = (float(s.PaperWidth) - s.BLeft - s.BRight - gapsX) / float(s.LabelsX);
-    s.LabelHeight = (float(s.PaperHeight) - s.BTop - s.BBottom - gapsY) / float(s.LabelsY);
+    s.deriveLabelSize();
     return s;
 }

@@ -155,6 +155,11 @@ ListingResult printListing(LabelDocument &doc, DrawingSurface &surface, const QS
     p.heading(QStringLiteral("<- Labelmaße ->"));
     p.entry(QStringLiteral("Papierformat:"),
             f.PaperMode == 1 ? QStringLiteral("Querformat") : QStringLiteral("Hochformat"));
+    // A4 listings read as they always did; any other paper is named with its size.
+    if (!(f.Paper == SheetPaper{}))
+        p.entry(QStringLiteral("Papier:"), QStringLiteral("%1, %2 x %3 mm")
+                                               .arg(paperCaption(f.Paper.kind), plain(f.PaperWidth).trimmed(),
+                                                    plain(f.PaperHeight).trimmed()));
     p.entry(QStringLiteral("Rand oben:"), plain(f.BTop));
     p.entry(QStringLiteral("Rand unten:"), plain(f.BBottom));
     p.entry(QStringLiteral("Rand links:"), plain(f.BLeft));

@@ -386,12 +386,7 @@ void frmLBLSetup::UpdateLabelSize()
         m_settings.BorderLeft = v[FBorderLeft];
         s.DifY = float(v[FDifY]);
         s.DifX = float(v[FDifX]);
-
-        // Single precision throughout, the gap product formed before it is subtracted.
-        const float gapsX = float(s.LabelsX - 1) * s.DifX;
-        const float gapsY = float(s.LabelsY - 1) * s.DifY;
-        s.LabelWidth = (float(s.PaperWidth) - s.BLeft - s.BRight - gapsX) / float(s.LabelsX);
-        s.LabelHeight = (float(s.PaperHeight) - s.BTop - s.BBottom - gapsY) / float(s.LabelsY);
+        s.deriveLabelSize();
     });
 
     m_lblFormat->setText(formatLabelSize(m_doc.sheet.LabelWidth, m_doc.sheet.LabelHeight));

@@ -188,7 +188,7 @@ private slots:
     void clearLabel()
     {
         LabelDocument doc;
-        doc.sheet = SheetFormat{5, 6, 7, 8, 3, 10, 2.5f, 1.5f, 63.5f, 27.9f, 0, 210, 297};
+        doc.sheet = SheetFormat{5, 6, 7, 8, 3, 10, 2.5f, 1.5f, 63.5f, 27.9f, 0, 210, 297, SheetPaper{}};
         doc.sheet.setPaperMode(1);
         const SheetFormat sheet = doc.sheet;
         fill(doc, 2);

@@ -669,6 +669,112 @@ private slots:
         QVERIFY(r.doc.printChoice.isEmpty());
     }
 
+    // The paper goes last in keyed lines, only off A4; read back it turns with EXTEND
+    // wherever the records stand, and a reader that does not know it reads A4.
+    void paperRecord_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<float>("width");
+        QTest::addColumn<float>("height");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("Letter") << int(PaperKind::Letter) << 215.9f << 279.4f << 0
+                                << "lbl_Paper\r\nName=Letter\r\nWidth=215.9\r\nHeight=279.4\r\n\r\n\r\n\r\n";
+        QTest::newRow("A5 landscape") << int(PaperKind::A5) << 148.f << 210.f << 1
+                                      << "lbl_Paper\r\nName=A5\r\nWidth=148\r\nHeight=210\r\n\r\n\r\n\r\n";
+        QTest::newRow("custom") << int(PaperKind::Custom) << 100.5f << 1000.f << 0
+                                << "lbl_Paper\r\nName=Custom\r\nWidth=100.5\r\nHeight=1000\r\n\r\n\r\n\r\n";
+        QTest::newRow("roll") << int(PaperKind::Roll) << 102.f << 150.f << 0
+                              << "lbl_Paper\r\nName=Roll\r\nWidth=102\r\nHeight=150\r\n\r\n\r\n\r\n";
+    }
+    void paperRecord()
+    {
+        QFETCH(int, kind);
+        QFETCH(float, width);
+        QFETCH(float, height);
+        QFETCH(int, mode);
+        QFETCH(QString, lines);
+        LabelDocument doc;
+        doc.sheet.BTop = doc.sheet.BLeft = 2;
+        doc.sheet.setPaperMode(mode);
+        if (PaperKind(kind) == PaperKind::Roll)
+            doc.sheet.setRollLabel(100, 148);
+        else
+            doc.sheet.setPaper(standardPaper(PaperKind(kind), width, height));
+        doc.printChoice = {QStringLiteral("1-3"), QString()};
+        const int t = doc.NewElement(KindText);
+        doc.modifyText(t, [](TextObject &x) { x.Caption = QStringLiteral("Name=Letter"); x.Top = 3; });
+        const QString path = m_dir.filePath("papier.LBL");
+        QVERIFY(writeLabelFile(doc, path, nullptr));
+        const QString bytes = readAll(path);
+        QVERIFY2(bytes.endsWith(lines), qPrintable(bytes.right(80)));
+
+        ReadRun r;
+        r.read(path);
+        QVERIFY(r.prompts.messages.isEmpty());
+        QCOMPARE(r.doc.sheet, doc.sheet);
+        QCOMPARE(r.doc.sheet.PaperWidth, mode == 1 ? height : width);
+        QCOMPARE(r.doc.elementCount(KindText), 1);
+
+        // A reader without the record: everything else as before, on A4.
+        QString old = bytes;
+        old.replace("\r\nlbl_Paper\r\n", "\r\nlbl_Spaeter\r\n");
+        ReadRun o;
+        o.read(write(old.toLatin1()));
+        QVERIFY(o.prompts.messages.isEmpty());
+        QCOMPARE(o.doc.sheet.Paper, SheetPaper{});
+        QCOMPARE(int(o.doc.sheet.PaperMode), mode);
+        QCOMPARE(o.doc.sheet.PaperWidth, mode == 1 ? 297.f : 210.f);
+        QCOMPARE(o.doc.printChoice, doc.printChoice);
+        QCOMPARE(o.doc.elementCount(KindText), 1);
+
+        // A4 writes no record, and the next read of a file without one is on A4 again.
+        doc.sheet.setPaper(SheetPaper{});
+        QVERIFY(writeLabelFile(doc, path, nullptr));
+        QVERIFY(!readAll(path).contains("lbl_Paper"));
+        r.doc.ClearLabel();
+        r.read(path);
+        QCOMPARE(r.doc.sheet.Paper, SheetPaper{});
+    }
+
+    // A paper before EXTEND still turns; names and sizes it cannot use leave A4 and say why.
+    void paperRecordHandling_data()
+    {
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<float>("paperWidth");
+        QTest::addColumn<QStringList>("titles");
+        const QStringList extend{"EXTEND", " 1", "", "", "", "", "", "", "", "", ""};
+        const auto paper = [](const QString &name, const QString &w, const QString &h) {
+            return QStringList{"LBL_PAPER", "Name=" + name, "Width=" + w, "Height=" + h, "", "", ""};
+        };
+        QTest::newRow("before EXTEND, other case") << paper("letter", "1", "1") + extend << int(PaperKind::Letter)
+                                                   << 279.4f << QStringList{};
+        QTest::newRow("custom in keys of any order")
+            << QStringList{"lbl_Paper", "Height=50", "Name=Custom", "Width= 80.5", "", "", ""}
+            << int(PaperKind::Custom) << 80.5f << QStringList{};
+        QTest::newRow("unknown name") << paper("B5", "176", "250") << int(PaperKind::A4) << 210.f
+                                      << QStringList{"Fehler beim Laden"};
+        QTest::newRow("custom too large") << paper("Custom", "1000.5", "50") << int(PaperKind::A4) << 210.f
+                                          << QStringList{"Fehler beim Laden"};
+        QTest::newRow("roll without size") << paper("Roll", "", "") << int(PaperKind::A4) << 210.f
+                                           << QStringList{"Fehler beim Laden"};
+        QTest::newRow("cut short keeps what it got") << QStringList{"lbl_Paper", "Name=A6"} << int(PaperKind::A6)
+                                                     << 105.f << QStringList{"Fehler beim Laden"};
+    }
+    void paperRecordHandling()
+    {
+        QFETCH(QStringList, records);
+        QFETCH(int, kind);
+        QFETCH(float, paperWidth);
+        QFETCH(QStringList, titles);
+        ReadRun r;
+        r.read(write(header() + records));
+        QCOMPARE(int(r.doc.sheet.Paper.kind), kind);
+        QCOMPARE(r.doc.sheet.PaperWidth, paperWidth);
+        QCOMPARE(r.titles(), titles);
+    }
+
     // A code record: 15 lines after the frames, read back in front of them.
     void codeRecordLayout()
     {
@@ -764,7 +870,7 @@ private slots:
     void roundTrip()
     {
         LabelDocument doc;
-        doc.sheet = SheetFormat{1.5f, 2, 3, 4, 2, 7, 2.5f, 0, 70.5f, 37.125f, 0, 210, 297};
+        doc.sheet = SheetFormat{1.5f, 2, 3, 4, 2, 7, 2.5f, 0, 70.5f, 37.125f, 0, 210, 297, SheetPaper{}};
         doc.sheet.setPaperMode(1);
         doc.link = {QStringLiteral(";"), QStringLiteral("/nirgends/adr.mdb"), QStringLiteral("Adressen")};
         for (int i = 0; i < 4; ++i) {

@@ -176,8 +176,8 @@ private slots:
         QCOMPARE(herma["description"].toString(), QStringLiteral("SuperPrint weiß"));
         const QJsonObject sheet = herma["sheet"].toObject();
         QCOMPARE(sheet.keys(), QStringList({"BBottom", "BLeft", "BRight", "BTop", "DifX", "DifY", "LabelHeight",
-                                            "LabelWidth", "LabelsX", "LabelsY", "PaperHeight", "PaperMode",
-                                            "PaperWidth"}));
+                                            "LabelWidth", "LabelsX", "LabelsY", "Paper", "PaperHeight",
+                                            "PaperMode", "PaperWidth"}));
         QCOMPARE(sheet["LabelWidth"].toDouble(), 70.0);
         QCOMPARE(sheet["LabelsY"].toInt(), 8);
 
