@@ -7,6 +7,7 @@
 #include "labeldocument.h"
 #include "listing.h"
 #include "numberform.h"
+#include "placeholders.h"
 #include "userprompts.h"
 
 #include <QDate>
@@ -18,12 +19,7 @@
 QString runningNumberText(const QString &caption, qint64 k)
 {
     // Read as a number in the label file is read: leading blanks, sign, digits, point, exponent.
-    const double n = numberform::leadingNumber(caption) + double(k - 1);
-    if (n == 0)
-        return QStringLiteral("0");
-    // Plain digits as far as a double holds them exactly, an exponent beyond.
-    const char form = std::fabs(n) < 1e15 ? 'f' : 'g';
-    return QString::number(n, form, QLocale::FloatingPointShortest);
+    return placeholders::runningNumber(numberform::leadingNumber(caption) + double(k - 1), 0);
 }
 
 QString withFourDigitYear(QString format)
