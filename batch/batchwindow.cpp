@@ -601,9 +601,7 @@ void BatchWindow::printPreviewed()
         doc->setTarget(currentPrintTarget());
         doc->setPdfOffsets(txtPbLeft->value(), txtPbTop->value());
     }
-    const int wanted = m_doc.sheet.PaperMode == 1 ? 2 : 1;
-    if (m_printer.Orientation() != wanted)
-        m_printer.setOrientation(wanted);
+    setSheetPage(m_printer, m_doc.sheet);
     m_previewPages->playAll(m_printer);
     endDocument();
     m_previewPages.reset();

@@ -501,9 +501,7 @@ void frmPrint::printPreviewed()
     const PrintJobInput &in = m_previewInput;
     m_running = true;
     m_prompts.setWaitCursor(true);
-    const int wanted = m_doc.sheet.PaperMode == 1 ? 2 : 1;
-    if (m_printer.Orientation() != wanted)
-        m_printer.setOrientation(wanted); // refused while a document is open, as in the job
+    setSheetPage(m_printer, m_doc.sheet); // refused while a document is open, as in the job
     if (auto *pdf = dynamic_cast<PrinterDocument *>(&m_printer))
         pdf->setPdfOffsets(in.borderLeft, in.borderTop);
     m_previewPages->playAll(m_printer);

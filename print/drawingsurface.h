@@ -86,6 +86,8 @@ public:
     // Printer documents; other surfaces ignore these.
     virtual int Orientation() const { return 1; } // 1 portrait, 2 landscape
     virtual bool setOrientation(int orientation) { return orientation == 1; }
+    // The paper the pages are laid on, upright; refused while a document is open.
+    virtual bool setPaper(const SheetPaper &paper) { return paper == SheetPaper{}; }
     virtual QString DeviceName() const { return {}; }
     virtual bool documentOpen() const { return false; }
     virtual void NewPage() {}

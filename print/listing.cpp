@@ -147,6 +147,8 @@ QString pick(const QStringList &names, int i)
 
 ListingResult printListing(LabelDocument &doc, DrawingSurface &surface, const QString &labelFilePath)
 {
+    // On the label's sheet paper; a roll's page holds no listing, that goes on A4.
+    surface.setPaper(doc.sheet.Paper.isRoll() ? SheetPaper{} : doc.sheet.Paper);
     ListingPrinter p(surface);
     p.title(listingLabelName(labelFilePath));
 

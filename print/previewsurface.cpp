@@ -44,6 +44,14 @@ bool PreviewSurface::setOrientation(int orientation)
     return true;
 }
 
+bool PreviewSurface::setPaper(const SheetPaper &paper)
+{
+    if (m_open || !m_geometry->setPaper(paper))
+        return false;
+    syncArea();
+    return true;
+}
+
 QString PreviewSurface::DeviceName() const { return m_geometry->DeviceName(); }
 
 QSizeF PreviewSurface::paperSize() const { return m_geometry->paperSizeMm(); }

@@ -35,6 +35,7 @@ public:
 
     int Orientation() const override;
     bool setOrientation(int orientation) override; // refused once drawing has begun
+    bool setPaper(const SheetPaper &paper) override;
     QString DeviceName() const override;
     bool documentOpen() const override { return m_open; }
     void NewPage() override;

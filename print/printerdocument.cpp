@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <cmath>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -45,6 +47,20 @@ static void keepPageBuffers()
     }();
     (void)once;
 #endif
+}
+
+QPageSize pageSizeOf(const SheetPaper &paper)
+{
+    switch (paper.kind) {
+    case PaperKind::A4: return QPageSize(QPageSize::A4);
+    case PaperKind::A5: return QPageSize(QPageSize::A5);
+    case PaperKind::A6: return QPageSize(QPageSize::A6);
+    case PaperKind::Letter: return QPageSize(QPageSize::Letter);
+    case PaperKind::Legal: return QPageSize(QPageSize::Legal);
+    case PaperKind::Custom:
+    case PaperKind::Roll: break;
+    }
+    return QPageSize(QSizeF(paper.width, paper.height), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
 PrintTarget &currentPrintTarget()
@@ -137,7 +153,9 @@ QPageLayout PrinterDocument::layoutFor(const QString &printer) const
 {
     const QPageLayout::Orientation o = m_orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
     QPageLayout a4(QPageSize(QPageSize::A4), o, QMarginsF(), QPageLayout::Millimeter);
+    m_media.clear();
     if (printer.isEmpty()) {
+        a4.setPageSize(pageSizeOf(m_paper));
         // A PDF: the printable area begins at the printer offsets, so labels lie
         // on the page where they lie on the sheet. Negative offsets draw nothing extra.
         a4.setMinimumMargins(QMarginsF());
@@ -153,7 +171,15 @@ QPageLayout PrinterDocument::layoutFor(const QString &printer) const
     if (dest) {
         if (cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
             cups_size_t size;
-            if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) && size.width > 0
+            // A sheet other than A4 on the printer's media of its size, when it has one.
+            bool found = false;
+            if (!(m_paper == SheetPaper{}) && !m_paper.isRoll()) {
+                found = cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest, info, int(std::lround(m_paper.width * 100)),
+                                               int(std::lround(m_paper.height * 100)), 0, &size);
+                if (found)
+                    m_media = size.media;
+            }
+            if ((found || cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size)) && size.width > 0
                 && size.length > 0) {
                 // Hundredths of a millimetre.
                 const QPageSize ps(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter);
@@ -199,6 +225,15 @@ void PrinterDocument::updateArea()
 
 double PrinterDocument::ScaleWidth() const { return PainterSurface::ScaleWidth(); }
 double PrinterDocument::ScaleHeight() const { return PainterSurface::ScaleHeight(); }
+
+bool PrinterDocument::setPaper(const SheetPaper &paper)
+{
+    if (documentOpen())
+        return false;
+    m_paper = paper;
+    updateArea();
+    return true;
+}
 
 bool PrinterDocument::setOrientation(int orientation)
 {
@@ -400,6 +435,8 @@ bool PrinterDocument::submitToPrinter(const QString &printer)
     cups_option_t *options = nullptr;
     int n = 0;
     n = cupsAddOption("print-scaling", "none", n, &options);
+    if (!m_media.isEmpty())
+        n = cupsAddOption("media", m_media.constData(), n, &options);
     const int job = cupsPrintFile(name.constData(), file.constData(), "Label", n, options);
     cupsFreeOptions(n, options);
     if (job > 0)

@@ -16,6 +16,9 @@ class QPainter;
 class QPdfWriter;
 class UserPrompts;
 
+// The page size of a paper, upright.
+QPageSize pageSizeOf(const SheetPaper &paper);
+
 class PrinterDocument : public PainterSurface {
 public:
     // prompts: where the "printed to a file instead" notice goes; may be null.
@@ -34,6 +37,10 @@ public:
     double ScaleHeight() const override;
     int Orientation() const override { return m_orientation; }
     bool setOrientation(int orientation) override;
+    // Into a PDF the page is the paper. A printer takes its media of that size (its
+    // default media for A4 and for a roll, whose label is the printer's media).
+    bool setPaper(const SheetPaper &paper) override;
+    SheetPaper paper() const { return m_paper; }
     QString DeviceName() const override;
     bool documentOpen() const override { return m_painter != nullptr; }
     void NewPage() override;
@@ -74,6 +81,8 @@ private:
     PrintTarget m_target;
     UserPrompts *m_prompts;
     int m_orientation = 1;
+    SheetPaper m_paper;
+    mutable QByteArray m_media; // the printer's media name chosen for the paper; empty: its default
     double m_pdfLeft = 6, m_pdfTop = 6;
     QPageLayout m_layout;
 

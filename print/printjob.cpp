@@ -70,6 +70,14 @@ std::optional<RecordPlan> planLinkedPrint(const LabelDocument &doc, const Record
     return plan;
 }
 
+void setSheetPage(DrawingSurface &surface, const SheetFormat &sheet)
+{
+    surface.setPaper(sheet.Paper);
+    const int wanted = sheet.PaperMode == 1 ? 2 : 1;
+    if (surface.Orientation() != wanted)
+        surface.setOrientation(wanted);
+}
+
 PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const PrintJobInput &in,
                            UserPrompts &prompts, PrintJobObserver *observer)
 {
@@ -80,9 +88,7 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
     result.nextRow = in.startRow;
 
     const SheetFormat &sh = doc.sheet;
-    const int wanted = sh.PaperMode == 1 ? 2 : 1;
-    if (surface.Orientation() != wanted)
-        surface.setOrientation(wanted); // refused while a document is open; that is fine
+    setSheetPage(surface, sh);
 
     // Into a PDF the labels go where they lie on the sheet: its printable area
     // begins at this job's printer offsets (for a document not yet open).

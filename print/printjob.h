@@ -12,6 +12,7 @@ class LabelDocument;
 class DrawingSurface;
 class UserPrompts;
 class ProgressSink;
+struct SheetFormat;
 
 struct PrintJobInput {
     int startColumn = 1; // counted from 1 at the left
@@ -50,6 +51,10 @@ struct PrintJobResult {
     bool sourceFailed = false; // the records stopped coming mid-job: discarded (already reported)
     qint64 labelsWithoutCode = 0; // labels whose code could not show its data (told once)
 };
+
+// The page of the sheet: its paper, turned for a landscape sheet. Refused (and
+// fine) while the surface's document is open.
+void setSheetPage(DrawingSurface &surface, const SheetFormat &sheet);
 
 PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const PrintJobInput &in,
                            UserPrompts &prompts, PrintJobObserver *observer = nullptr);

@@ -84,6 +84,14 @@ bool RecordingSurface::setOrientation(int orientation)
     return true;
 }
 
+bool RecordingSurface::setPaper(const SheetPaper &p)
+{
+    if (m_open)
+        return false;
+    paper = p;
+    return true;
+}
+
 void RecordingSurface::NewPage()
 {
     record(QStringLiteral("NewPage"), {});

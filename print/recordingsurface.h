@@ -40,6 +40,8 @@ public:
 
     int Orientation() const override { return m_orientation; }
     bool setOrientation(int orientation) override;
+    bool setPaper(const SheetPaper &paper) override;
+    SheetPaper paper;
     QString DeviceName() const override { return QStringLiteral("Recorder"); }
     bool documentOpen() const override { return m_open; }
     void NewPage() override;

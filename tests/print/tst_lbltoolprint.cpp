@@ -112,6 +112,17 @@ class TestLbltoolPrint : public QObject {
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     }
 
+    // The first page's size, mm.
+    static QSizeF pageSize(const QString &pdf)
+    {
+        QProcess p;
+        p.start("pdfinfo", {pdf});
+        p.waitForFinished(30000);
+        const auto m = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")
+                           .match(QString::fromUtf8(p.readAllStandardOutput()));
+        return m.hasMatch() ? QSizeF(m.captured(1).toDouble() / PtPerMm, m.captured(2).toDouble() / PtPerMm) : QSizeF();
+    }
+
     static QList<Word> words(const QString &pdf)
     {
         QProcess p;
@@ -225,15 +236,26 @@ private slots:
         QTest::addColumn<QString>("offsets");
         QTest::addColumn<QPoint>("start");
         QTest::addColumn<int>("count");
+        QTest::addColumn<QList<double>>("paper"); // kind, upright width and height; the page as it lies
+        QTest::addColumn<QSizeF>("page");
         const QList<double> gaps{2, 7, 92.5, 36, 10, 15, 5, 3, 0};
-        QTest::newRow("2x7 with gaps and margins") << gaps << "3.5,4.5" << QPoint(2, 6) << 5;
+        const QList<double> a4{0, 210, 297};
+        QTest::newRow("2x7 with gaps and margins") << gaps << "3.5,4.5" << QPoint(2, 6) << 5 << a4 << QSizeF(210, 297);
         QTest::newRow("landscape 4x2") << QList<double>{4, 2, 70, 95, 8.5, 10, 0, 0, 1} << "6,6" << QPoint(3, 2)
-                                       << 4;
-        QTest::newRow("negative offsets") << gaps << "-2,-3" << QPoint(1, 1) << 3;
+                                       << 4 << a4 << QSizeF(297, 210);
+        QTest::newRow("negative offsets") << gaps << "-2,-3" << QPoint(1, 1) << 3 << a4 << QSizeF(210, 297);
         QTest::newRow("negative margins and gap") << QList<double>{3, 4, 71, 75, -2, -3, 0.5, -1, 0} << "4.5,6.3"
-                                                  << QPoint(3, 4) << 3;
+                                                  << QPoint(3, 4) << 3 << a4 << QSizeF(210, 297);
         QTest::newRow("one label a sheet") << QList<double>{1, 1, 190, 277, 10, 10, 0, 0, 0} << "10.3,7.7"
-                                           << QPoint(1, 1) << 2;
+                                           << QPoint(1, 1) << 2 << a4 << QSizeF(210, 297);
+        QTest::newRow("Letter 3x10") << QList<double>{3, 10, 66.675, 25.4, 4.8, 12.7, 3.2, 0, 0} << "6,6"
+                                     << QPoint(3, 9) << 5 << QList<double>{int(PaperKind::Letter), 215.9, 279.4}
+                                     << QSizeF(215.9, 279.4);
+        QTest::newRow("A5 landscape 2x4") << QList<double>{2, 4, 100, 35, 5, 5, 0, 2, 1} << "4,5" << QPoint(1, 4)
+                                          << 3 << QList<double>{int(PaperKind::A5), 148, 210} << QSizeF(210, 148);
+        QTest::newRow("roll: a page a label") << QList<double>{1, 1, 100, 150, 2, 1, 0, 0, 0} << "0,0"
+                                              << QPoint(1, 1) << 3 << QList<double>{int(PaperKind::Roll), 104, 152}
+                                              << QSizeF(104, 152);
     }
 
     void labelsLieWhereTheSheetPutsThem()
@@ -242,8 +264,11 @@ private slots:
         QFETCH(QString, offsets);
         QFETCH(QPoint, start);
         QFETCH(int, count);
+        QFETCH(QList<double>, paper);
+        QFETCH(QSizeF, page);
         LabelDocument a;
         SheetFormat &s = a.sheet;
+        s.setPaper(standardPaper(PaperKind(int(paper[0])), float(paper[1]), float(paper[2])));
         s.LabelsX = std::int16_t(geometry[0]);
         s.LabelsY = std::int16_t(geometry[1]);
         s.LabelWidth = float(geometry[2]);
@@ -263,6 +288,9 @@ private slots:
         const int perSheet = s.LabelsX * s.LabelsY;
         const int first = (start.y() - 1) * s.LabelsX + start.x() - 1;
         QCOMPARE(pages(out), (first + count - 1) / perSheet + 1);
+        const QSizeF size = pageSize(out);
+        QVERIFY2(qAbs(size.width() - page.width()) < 0.2 && qAbs(size.height() - page.height()) < 0.2,
+                 qPrintable(QStringLiteral("page %1 x %2 mm").arg(size.width()).arg(size.height())));
         const QList<Word> ws = words(out);
         QCOMPARE(ws.size(), count);
         for (const Word &w : ws) {
