@@ -35,7 +35,8 @@ enum ElementKind : int {
 // The kinds that have tables, in the order the file lists them.
 inline constexpr ElementKind kTableKinds[] = {KindText, KindPicture, KindLine, KindFrame, KindBarcode};
 
-enum TextKind : int { TextPlain = 0, TextNumber = 1, TextDate = 2, TextVariable = 3, TextDatabase = 4 };
+enum TextKind : int { TextPlain = 0, TextNumber = 1, TextDate = 2, TextVariable = 3, TextDatabase = 4,
+                      TextTemplate = 5 /* codes only: data with placeholders */ };
 
 // Colours are &H00BBGGRR, red in the lowest byte.
 using OleColor = std::int32_t;

@@ -152,6 +152,35 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
         }
     };
 
+    // Placeholders of code templates: a field that cannot be read leaves it empty and
+    // is the label's failure; each prompt is asked once a label, its last answer the preset.
+    bool unreadField = false;
+    QMap<QString, QString> ownAnswers, askedHere;
+    QMap<QString, QString> &answers = in.answers ? *in.answers : ownAnswers;
+    placeholders::Values values;
+    values.number = double(in.number);
+    values.field = [&](const QString &name) {
+        bool ok = false;
+        QVariant v;
+        if (in.record)
+            v = in.record->value(name, &ok);
+        if (!ok) {
+            unreadField = true;
+            failure = QStringLiteral("Das Datenbankfeld \"%1\" konnte nicht gelesen werden.").arg(name);
+            return QString();
+        }
+        return !v.isValid() || v.isNull() ? QString() : fieldValueText(v);
+    };
+    values.ask = [&](const QString &prompt) {
+        if (const auto it = askedHere.constFind(prompt); it != askedHere.constEnd())
+            return *it;
+        const QString answer =
+            prompts.input(prompt, QStringLiteral("Druck-Text eingeben"), answers.value(prompt)).value_or(QString());
+        askedHere.insert(prompt, answer);
+        answers.insert(prompt, answer);
+        return answer;
+    };
+
     WalkOptions o;
     o.order = WalkOptions::Order::ByKind;
     o.X = X;
@@ -173,9 +202,10 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
         }
         return resolve(t.textKind(), t.Caption, false).value_or(QStringLiteral(" "));
     };
-    bool unreadField = false;
     o.codeData = [&](int index, const BarcodeObject &c) -> QString {
         unreadField = false;
+        if (c.textKind() == TextTemplate)
+            return placeholders::fill(placeholders::parse(c.Caption), values);
         if (c.textKind() == TextVariable) {
             // Asked on every label, as a text is; the answer is the next default.
             const QString str = ask(c.Caption);

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 
@@ -20,6 +21,9 @@ struct LabelRenderInput {
     int SW = 0, SH = 0;             // printable area rounded to whole mm
     bool border = false;            // draw the label's outline
     BarcodeEncoder *encoder = nullptr; // the job's symbols, each value encoded once; null: per label
+    // The answers to placeholders asked at print time, by prompt: the default of
+    // the next label. Null: each label starts empty.
+    QMap<QString, QString> *answers = nullptr;
 };
 
 // Renders the label. Returns the description of the last step that failed,

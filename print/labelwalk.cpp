@@ -4,6 +4,7 @@
 #include "drawingsurface.h"
 #include "elementdraw.h"
 #include "labelrender.h"
+#include "placeholders.h"
 
 #include <algorithm>
 
@@ -170,6 +171,14 @@ std::optional<QString> codeDataAsShown(const BarcodeObject &code)
     case TextNumber: return runningNumberText(code.Caption, 1);
     case TextDate: return printDateText();
     case TextDatabase: return std::nullopt;
+    case TextTemplate: {
+        // Fields and answers come with a job; without them the code has no data yet.
+        const placeholders::Line line = placeholders::parse(code.Caption);
+        for (const placeholders::Piece &p : line.pieces)
+            if (p.kind == placeholders::Piece::Field || p.kind == placeholders::Piece::Ask)
+                return std::nullopt;
+        return placeholders::fill(line, {});
+    }
     default: return code.Caption;
     }
 }

@@ -66,7 +66,8 @@ struct WalkOptions {
 void drawLabelAsShown(const LabelDocument &doc, DrawingSurface &s, const WalkOptions &options = {});
 
 // What a code shows where no job fills it in: its caption, the first running
-// number, today's date. A database code has no value there: nullopt.
+// number, today's date. A database code, or a template with fields or asked
+// texts, has no value there: nullopt.
 std::optional<QString> codeDataAsShown(const BarcodeObject &code);
 // Why the code cannot be drawn as shown, in German (the view's red cross); empty
 // when it can, and for a database code.

@@ -192,7 +192,7 @@ ListingResult printListing(LabelDocument &doc, DrawingSurface &surface, const QS
                                         QStringLiteral("zentriert")};
     static const QStringList textKinds{QStringLiteral("normaler Text"), QStringLiteral("lfd. Nummer"),
                                        QStringLiteral("Druckdatum"), QStringLiteral("Variabel"),
-                                       QStringLiteral("Datenbankfeld")};
+                                       QStringLiteral("Datenbankfeld"), QStringLiteral("Vorlage")};
     p.heading(QStringLiteral("<- Text-Objekte ->"));
     for (int i : doc.indices(KindText)) {
         const TextObject &t = doc.lbl_Text[i];

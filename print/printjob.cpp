@@ -143,6 +143,7 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
     bool reported = false, codeReported = false;
     BarcodeEncoder ownEncoder; // a value shared by many labels is encoded once
     BarcodeEncoder &encoder = in.encoder ? *in.encoder : ownEncoder;
+    QMap<QString, QString> answers; // asked placeholders: each answer the next label's preset
     for (qint64 k = 1; k <= count + 1; ++k, ++c) {
         if (c > sh.LabelsX) {
             ++r;
@@ -194,6 +195,7 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
         ri.SH = SH;
         ri.border = in.border;
         ri.encoder = &encoder;
+        ri.answers = &answers;
         QString codeFailure;
         const QString failure = renderLabel(surface, doc, ri, prompts, &codeFailure);
         ++result.labelsDrawn;

@@ -179,9 +179,9 @@ BarcodePanel::BarcodePanel(EditingContext &ctx, SharedControls &shared, QWidget 
     contentLayout()->addLayout(sizes);
 
     const textkinds::KindOptions kinds = textkinds::makeKindOptions(
-        this, QStringLiteral("Daten-Art ->"), QStringLiteral("lblObjCodeArt"), QStringLiteral("optObjCodeArt"));
+        this, QStringLiteral("Daten-Art ->"), QStringLiteral("lblObjCodeArt"), QStringLiteral("optObjCodeArt"), 6);
     m_kindGroup = kinds.group;
-    std::copy(std::begin(kinds.buttons), std::end(kinds.buttons), m_kinds);
+    std::copy_n(kinds.buttons, std::size(m_kinds), m_kinds);
     connect(m_kindGroup, &QButtonGroup::idClicked, this, [this](int n) {
         if (!m_showing)
             chooseDataKind(n);
@@ -224,7 +224,7 @@ void BarcodePanel::fill()
     // As for a text: the kind's rule runs as if chosen, and a database field
     // without a complete link becomes fixed data.
     int kind = c->textKind();
-    if (kind < TextPlain || kind > TextDatabase)
+    if (kind < TextPlain || kind > TextTemplate)
         kind = TextPlain;
     chooseDataKind(kind);
     if (kind == TextDatabase && !document().LinkComplete)
@@ -252,7 +252,7 @@ void BarcodePanel::showValues()
         return;
     const QScopedValueRollback<bool> showing(m_showing, true);
     const int kind = c->textKind();
-    if (kind >= TextPlain && kind <= TextDatabase) {
+    if (kind >= TextPlain && kind <= TextTemplate) {
         const QSignalBlocker block(m_kindGroup);
         m_kinds[kind]->setChecked(true);
     }
@@ -335,7 +335,7 @@ void BarcodePanel::chooseSymbology(int symbology)
 
 void BarcodePanel::chooseDataKind(int kind)
 {
-    if (!code() || kind < TextPlain || kind > TextDatabase)
+    if (!code() || kind < TextPlain || kind > TextTemplate)
         return;
     change(QStringLiteral("Daten-Art"), [kind](BarcodeObject &c) {
         c.Kind = QStringLiteral(" %1").arg(kind);

@@ -54,7 +54,7 @@ private:
     QCheckBox *m_showText;
     QLabel *m_optionCaption;
     QComboBox *m_option;
-    QRadioButton *m_kinds[5] = {};
+    QRadioButton *m_kinds[6] = {};
     QButtonGroup *m_kindGroup;
     ValueSlider *m_width, *m_height;
     // Programmatic changes of the controls do not act.

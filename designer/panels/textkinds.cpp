@@ -21,12 +21,12 @@ const QStringList &captions()
 {
     static const QStringList list = {QStringLiteral("normaler Text"), QStringLiteral("lfd. Nummer"),
                                      QStringLiteral("Druck-Datum"), QStringLiteral("Variabel "),
-                                     QStringLiteral("aus Datenbank")};
+                                     QStringLiteral("aus Datenbank"), QStringLiteral("Vorlage")};
     return list;
 }
 
 KindOptions makeKindOptions(QWidget *parent, const QString &caption, const QString &captionName,
-                            const QString &prefix)
+                            const QString &prefix, int count)
 {
     KindOptions k;
     k.layout = new QGridLayout;
@@ -36,7 +36,7 @@ KindOptions makeKindOptions(QWidget *parent, const QString &caption, const QStri
     label->setObjectName(captionName);
     k.layout->addWidget(label, 0, 0);
     k.group = new QButtonGroup(parent);
-    for (int n = 0; n < 5; ++n) {
+    for (int n = 0; n < std::clamp(count, 1, 6); ++n) {
         auto *b = new QRadioButton(captions().at(n), parent);
         b->setObjectName(prefix + QString::number(n));
         b->setAccessibleName(captions().at(n).trimmed());

@@ -16,17 +16,18 @@ class UserPrompts;
 
 namespace textkinds {
 
-// "normaler Text", "lfd. Nummer", "Druck-Datum", "Variabel ", "aus Datenbank".
+// "normaler Text", "lfd. Nummer", "Druck-Datum", "Variabel ", "aus Datenbank",
+// and for codes "Vorlage".
 const QStringList &captions();
-// The five options, named prefix0 to prefix4, under a caption and beside it,
-// three rows high; option 0 chosen. The group's ids are the kinds.
+// The options (five; six with the template of codes), named prefix0 on, under a
+// caption and beside it, three rows high; option 0 chosen. The group's ids are the kinds.
 struct KindOptions {
     QGridLayout *layout = nullptr;
     QButtonGroup *group = nullptr;
-    QRadioButton *buttons[5] = {};
+    QRadioButton *buttons[6] = {};
 };
 KindOptions makeKindOptions(QWidget *parent, const QString &caption, const QString &captionName,
-                            const QString &prefix);
+                            const QString &prefix, int count = 5);
 // An editable box whose text is the caption as typed: nothing inserted, no completion.
 QComboBox *makeDataBox(QWidget *parent, const QString &name, const QString &accessibleName);
 // The caption after choosing a kind: a running number keeps its leading number

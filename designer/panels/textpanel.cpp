@@ -203,7 +203,7 @@ TextPanel::TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
     const textkinds::KindOptions kinds = textkinds::makeKindOptions(
         this, QStringLiteral("Text-Art ->"), QStringLiteral("lblObjTextArt"), QStringLiteral("optObjTextArt"));
     m_kindGroup = kinds.group;
-    std::copy(std::begin(kinds.buttons), std::end(kinds.buttons), m_kinds);
+    std::copy_n(kinds.buttons, std::size(m_kinds), m_kinds);
     connect(m_kindGroup, &QButtonGroup::idClicked, this, [this](int n) {
         if (!m_showing)
             chooseTextKind(n);

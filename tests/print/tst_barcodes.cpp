@@ -178,9 +178,22 @@ private slots:
         QCOMPARE(*got, expected);
     }
 
-    // Code 128 of a field of a text table: each record's own value.
+    // Code 128 of a field of a text table, or of a template joining two fields
+    // and the running number: each record's own value.
+    void code128FromDatabase_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("field") << " 4" << "Nummer" << QStringList{"A-1001", "B-2002/x", "c 3003"};
+        QTest::newRow("template")
+            << " 5" << "{Nummer}+{Name} {#00}"
+            << QStringList{"A-1001+Schraube 01", "B-2002/x+Mutter 02", "c 3003+Scheibe 03"};
+    }
     void code128FromDatabase()
     {
+        QFETCH(QString, kind);
+        QFETCH(QString, caption);
         QTemporaryDir dir;
         QFile csv(dir.filePath(QStringLiteral("artikel.csv")));
         QVERIFY(csv.open(QIODevice::WriteOnly));
@@ -191,14 +204,14 @@ private slots:
         smallSheet(doc);
         doc.modifyLink([&](DatabaseLink &l) { l = {QStringLiteral("Text;"), dir.path(), QStringLiteral("artikel")}; });
         QVERIFY(doc.LinkComplete);
-        addCode(doc, 20, QStringLiteral(" 4"), QStringLiteral("Nummer"));
+        addCode(doc, 20, kind, caption, 55, 22);
         RecordingPrompts prompts;
         const QImage img = printed(doc, 0, prompts);
         QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.value(0).text));
         const std::optional<QStringList> got = scan(img, QStringLiteral("zbarimg"), 3);
         if (!got)
             QSKIP("zbarimg is not installed");
-        QCOMPARE(*got, (QStringList{"A-1001", "B-2002/x", "c 3003"}));
+        QTEST(*got, "expected");
     }
 
     // Data a code cannot show: one message for the job naming the file and the
