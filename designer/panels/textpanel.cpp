@@ -3,6 +3,7 @@
 #include "documenthistory.h"
 #include "editingcontext.h"
 #include "editstate.h"
+#include "formaticons.h"
 #include "labelrender.h"
 #include "numberform.h"
 #include "pickers.h"
@@ -22,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
@@ -32,58 +32,8 @@
 
 #include <algorithm>
 
-namespace {
-
-const QStringList kSizes = {QStringLiteral(" 8"), QStringLiteral(" 9"), QStringLiteral("10"), QStringLiteral("12"),
-                            QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20"),
-                            QStringLiteral("24"), QStringLiteral("28"), QStringLiteral("32"), QStringLiteral("36"),
-                            QStringLiteral("72")};
-
-// Sorted as the lists show them: letters before case.
-void sortNames(QStringList &names)
-{
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
-}
-
-// Toolbar icons drawn here, so the buttons look the same on every desktop.
-QIcon letterIcon(const QString &letter, bool bold, bool italic, bool underline)
-{
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f(QStringLiteral("Serif"));
-    f.setPixelSize(15);
-    f.setBold(bold);
-    f.setItalic(italic);
-    f.setUnderline(underline);
-    p.setFont(f);
-    p.setPen(Qt::black);
-    p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, letter);
-    return QIcon(pm);
-}
-
-// Four lines of different lengths, flush left, centred or flush right.
-QIcon alignIcon(Qt::Alignment a)
-{
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(QPen(Qt::black, 2));
-    const int lengths[] = {16, 10, 14, 8};
-    for (int i = 0; i < 4; ++i) {
-        const int len = lengths[i];
-        const int x = a == Qt::AlignLeft ? 2 : a == Qt::AlignRight ? 18 - len : (20 - len) / 2;
-        const int y = 4 + i * 4;
-        p.drawLine(x, y, x + len, y);
-    }
-    return QIcon(pm);
-}
-
-} // namespace
+using formaticons::alignIcon;
+using formaticons::letterIcon;
 
 const QStringList &TextPanel::kindCaptions() { return textkinds::captions(); }
 
@@ -110,14 +60,7 @@ TextPanel::TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
 
     auto *sizeLabel = new QLabel(QStringLiteral("Größe"), this);
     sizeLabel->setObjectName(QStringLiteral("lblObjTextSize"));
-    m_size = new QComboBox(this);
-    m_size->setObjectName(QStringLiteral("cmbObjTextSize"));
-    m_size->setAccessibleName(QStringLiteral("Größe"));
-    m_size->setEditable(true);
-    m_size->setInsertPolicy(QComboBox::NoInsert);
-    m_size->setCompleter(nullptr);
-    m_size->addItems(kSizes);
-    m_size->setMinimumContentsLength(3);
+    m_size = formaticons::fontSizeBox(this, QStringLiteral("cmbObjTextSize"));
     sizeLabel->setBuddy(m_size);
     connect(m_size, &QComboBox::editTextChanged, this, [this](const QString &t) {
         if (!m_showing)
@@ -140,25 +83,10 @@ TextPanel::TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
     });
     m_fonts->installEventFilter(this);
 
-    m_toolbar = new QToolBar(QStringLiteral("Textformat"), this);
-    m_toolbar->setObjectName(QStringLiteral("ToolbarText"));
-    m_toolbar->setAccessibleName(QStringLiteral("Textformat"));
-    m_toolbar->setIconSize(QSize(18, 18));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // All six buttons stay in sight; the combo boxes give way instead.
-    m_toolbar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto addButton = [this](const char *key, const char *tip, const QIcon &icon) {
-        const QString t = QString::fromUtf8(tip);
-        QAction *a = m_toolbar->addAction(icon, t);
-        a->setObjectName(QString::fromLatin1(key));
-        a->setToolTip(t);
-        a->setCheckable(true);
-        if (QWidget *b = m_toolbar->widgetForAction(a)) {
-            b->setObjectName(QString::fromLatin1(key));
-            b->setAccessibleName(t);
-            b->setFocusPolicy(Qt::StrongFocus);
-        }
-        return a;
+    m_toolbar = formaticons::formatToolbar(this, QStringLiteral("ToolbarText"), QStringLiteral("Textformat"));
+    const auto addButton = [this](const char *key, const char *tip, const QIcon &icon) {
+        return formaticons::addFormatButton(m_toolbar, key, tip, icon);
     };
     m_bold = addButton("Bold", "fett", letterIcon(QStringLiteral("F"), true, false, false));
     m_italic = addButton("Italic", "kursiv", letterIcon(QStringLiteral("K"), false, true, false));
@@ -167,9 +95,6 @@ TextPanel::TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
     m_left = addButton("Left", "links ausgerichtet", alignIcon(Qt::AlignLeft));
     m_center = addButton("Center", "zentriert", alignIcon(Qt::AlignHCenter));
     m_right = addButton("Right", "rechts ausgerichtet", alignIcon(Qt::AlignRight));
-    // The button Qt adds when the bar is too narrow for all its buttons.
-    if (auto *more = m_toolbar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
-        more->setAccessibleName(QStringLiteral("weitere Schaltflächen"));
     auto *alignment = new QActionGroup(this);
     alignment->setExclusive(true);
     for (QAction *a : {m_left, m_center, m_right})
@@ -287,15 +212,7 @@ void TextPanel::readPanelFont()
     m_font.color = t->ForeColor;
 }
 
-QStringList TextPanel::labelFonts() const
-{
-    QStringList names;
-    for (const TextObject &t : document().lbl_Text)
-        if (!t.FontName.isEmpty() && !names.contains(t.FontName))
-            names.append(t.FontName);
-    sortNames(names);
-    return names;
-}
+QStringList TextPanel::labelFonts() const { return formaticons::labelFonts(document()); }
 
 void TextPanel::showFont()
 {
@@ -304,7 +221,7 @@ void TextPanel::showFont()
     // A font just taken from the font dialog is offered too.
     if (!m_font.name.isEmpty() && !names.contains(m_font.name)) {
         names.append(m_font.name);
-        sortNames(names);
+        formaticons::sortNames(names);
     }
     {
         const QSignalBlocker block(m_fonts);
