@@ -13,8 +13,12 @@
 #include "recordselection.h"
 #include "settings.h"
 #include "userprompts.h"
+#include "units.h"
+#include "zpldocument.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -26,7 +30,8 @@ void say(const QString &text) { std::fprintf(stderr, "lbltool print: %s\n", qUtf
 int bad(const QString &text)
 {
     say(text);
-    std::fputs("Aufruf: lbltool print [--pdf AUS.pdf | --printer NAME | --png ORDNER] [--start SPALTE,REIHE] [--border]\n"
+    std::fputs("Aufruf: lbltool print [--pdf AUS.pdf | --printer NAME | --png ORDNER | --zpl AUS [--dpi 203|300|600]]\n"
+               "                      [--copies N] [--start SPALTE,REIHE] [--border]\n"
                "                      [--offsets LINKS,OBEN] [--answer TEXT] [--records BEREICHE]\n"
                "                      [--copies-field FELD] DATEI.LBL[:LABEL[:DRUCKE]]...\n",
                stderr);
@@ -74,6 +79,76 @@ bool withinLimits(const BatchEntry &run)
     return run.labels >= 1 && run.labels <= kMaxLabels && run.prints >= 1 && run.prints <= kMaxPrints;
 }
 
+// Where a ZPL program goes: standard output, a device or pipe written into as
+// it is (a printer's port), or a file swapped in only when complete.
+class ZplTarget {
+public:
+    bool open(const QString &name, QString *why)
+    {
+        const QFileInfo fi(name);
+        if (name == QLatin1String("-")) {
+            m_plain = std::make_unique<QFile>();
+            if (m_plain->open(stdout, QIODevice::WriteOnly))
+                return true;
+        } else if (fi.exists() && !fi.isFile()) {
+            if (fi.isDir()) {
+                *why = QStringLiteral("%1 ist ein Ordner.").arg(name);
+                return false;
+            }
+            m_plain = std::make_unique<QFile>(name);
+            if (m_plain->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                return true;
+        } else {
+            m_file = std::make_unique<QSaveFile>(name);
+            if (m_file->open(QIODevice::WriteOnly))
+                return true;
+        }
+        *why = QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(name, device().errorString());
+        return false;
+    }
+    QIODevice &device() { return m_file ? static_cast<QIODevice &>(*m_file) : *m_plain; }
+    bool finish(bool keep)
+    {
+        if (m_file) {
+            if (keep)
+                return m_file->commit();
+            m_file->cancelWriting();
+            return true;
+        }
+        return m_plain->flush();
+    }
+
+private:
+    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<QFile> m_plain;
+};
+
+// The end of a ZPL run: a file is kept only when the run printed.
+int finishZpl(ZplDocument &zpl, ZplTarget &target, const BatchRunResult &result, bool stopped, bool failed,
+              qint64 withoutCode)
+{
+    if (stopped) {
+        zpl.KillDoc();
+        target.finish(false);
+        say(QStringLiteral("nichts gedruckt"));
+        return 2;
+    }
+    if (withoutCode > 0)
+        say(QStringLiteral("%1 Label ohne ihren Code").arg(withoutCode));
+    const bool ended = zpl.EndDoc();
+    if (!ended || !target.finish(true)) {
+        target.finish(false);
+        say(ended ? QStringLiteral("Das ZPL-Programm konnte nicht gespeichert werden.") : zpl.lastError());
+        return 2;
+    }
+    if (result.labelsDrawn == 0)
+        say(QStringLiteral("keine Label gedruckt"));
+    else
+        say(QStringLiteral("%1 Label als ZPL geschrieben (%2 x %3 Punkte)")
+                .arg(result.labelsDrawn).arg(zpl.dots().width()).arg(zpl.dots().height()));
+    return failed ? 2 : 0;
+}
+
 } // namespace
 
 int cmdPrint(const QStringList &args)
@@ -89,6 +164,8 @@ int cmdPrint(const QStringList &args)
     // Linked labels: these replace the choice a file keeps.
     std::optional<QString> records, copiesField;
     QString pngDir; // the preview's pages as pictures instead of printing
+    QString zplOut; // a ZPL program instead of a printer document
+    int dpi = 0, copies = 0;
     QList<BatchEntry> runs;
 
     for (int i = 0; i < args.size(); ++i) {
@@ -112,6 +189,18 @@ int cmdPrint(const QStringList &args)
             if (!next(&v) || v.isEmpty())
                 return bad(QStringLiteral("--png braucht einen Ordner"));
             pngDir = v;
+        } else if (a == QLatin1String("--zpl")) {
+            if (!next(&v) || v.isEmpty())
+                return bad(QStringLiteral("--zpl braucht einen Dateinamen oder - für die Standardausgabe"));
+            zplOut = v;
+        } else if (a == QLatin1String("--dpi")) {
+            bool ok = false;
+            if (!next(&v) || !ZplDocument::isSupportedDpi(dpi = v.toInt(&ok)) || !ok)
+                return bad(QStringLiteral("--dpi erwartet 203, 300 oder 600"));
+        } else if (a == QLatin1String("--copies")) {
+            bool ok = false;
+            if (!next(&v) || (copies = v.toInt(&ok), !ok) || copies < 1 || copies > kMaxPrints)
+                return bad(QStringLiteral("--copies erwartet eine Anzahl von 1 bis %1").arg(kMaxPrints));
         } else if (a == QLatin1String("--start")) {
             if (!next(&v) || !parsePair(v, &startCol, &startRow))
                 return bad(QStringLiteral("--start erwartet SPALTE,REIHE"));
@@ -153,6 +242,13 @@ int cmdPrint(const QStringList &args)
         return bad(QStringLiteral("--pdf und --printer schließen sich aus"));
     if (!pngDir.isEmpty() && !target.pdfPath.isEmpty())
         return bad(QStringLiteral("--pdf und --png schließen sich aus"));
+    if (!zplOut.isEmpty() && (!pngDir.isEmpty() || !target.pdfPath.isEmpty() || !target.printerName.isEmpty()))
+        return bad(QStringLiteral("--zpl schließt --pdf, --printer und --png aus"));
+    if (dpi && zplOut.isEmpty())
+        return bad(QStringLiteral("--dpi gilt nur mit --zpl"));
+    if (copies && zplOut.isEmpty() && target.printerName.isEmpty())
+        return bad(QStringLiteral("--copies gilt nur mit --printer oder --zpl"));
+    const bool offsetsGiven = args.contains(QStringLiteral("--offsets"));
     for (const BatchEntry &r : runs)
         if (!QFileInfo(r.path).isFile()) {
             say(QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(r.path));
@@ -180,12 +276,28 @@ int cmdPrint(const QStringList &args)
 
     PrinterDocument printer(target, &prompts);
     printer.setPdfOffsets(borderLeft, borderTop);
+    printer.setCopies(std::max(1, copies));
     const std::unique_ptr<PreviewSurface> preview = pngDir.isEmpty() ? nullptr : pngPreview(target, borderLeft, borderTop);
+
+    // A label printer's origin is the label's corner: no offsets unless asked for.
+    ZplTarget zplTarget;
+    std::unique_ptr<ZplDocument> zpl;
+    if (!zplOut.isEmpty()) {
+        QString why;
+        if (!zplTarget.open(zplOut, &why)) {
+            say(why);
+            return 2;
+        }
+        zpl = std::make_unique<ZplDocument>(zplTarget.device(), dpi ? dpi : 203, QSizeF(10, 10), std::max(1, copies));
+        if (!offsetsGiven)
+            borderLeft = borderTop = 0;
+    }
 
     // Each print goes straight to the job; a print error message fails the run.
     struct Steps : BatchSteps {
         LabelDocument doc;
         PrinterDocument &printer;
+        ZplDocument *zpl = nullptr;
         PreviewSurface *preview = nullptr;
         RecordingPrompts &prompts;
         PrintJobInput in;
@@ -220,7 +332,10 @@ int cmdPrint(const QStringList &args)
                 in.copiesField = copiesField.value_or(doc.printChoice.CopiesField);
             }
             const qsizetype msgs = prompts.messages.size();
+            if (zpl)
+                zpl->setLabelSize(QSizeF(doc.sheet.LabelWidth, doc.sheet.LabelHeight));
             const PrintJobResult r = preview ? runPreviewJob(doc, *preview, in, prompts)
+                : zpl                        ? runPrintJob(doc, *zpl, in, prompts)
                                              : runPrintJob(doc, printer, in, prompts);
             for (qsizetype m = msgs; m < prompts.messages.size(); ++m)
                 if (prompts.messages[m].title == QLatin1String("Fehler beim Druck"))
@@ -233,6 +348,14 @@ int cmdPrint(const QStringList &args)
         }
     } steps(printer, prompts);
     steps.preview = preview.get();
+    steps.zpl = zpl.get();
+    if (zpl) {
+        steps.in.labelPerPage = true;
+        steps.in.codeDotMm = kMmPerInch / (dpi ? dpi : 203);
+    } else if (!target.printerName.isEmpty() || target.pdfPath.isEmpty()) {
+        // A label printer's queue: every bar a whole number of its dots.
+        steps.in.codeDotMm = printer.codeDotMm();
+    }
     steps.in.startColumn = int(startCol);
     steps.in.startRow = int(startRow);
     steps.in.border = border;
@@ -243,6 +366,9 @@ int cmdPrint(const QStringList &args)
     steps.copiesField = copiesField;
 
     const BatchRunResult result = runBatch(runs, steps.doc, steps, true);
+    if (zpl)
+        return finishZpl(*zpl, zplTarget, result, steps.refused || result.stopped,
+                         result.linkLost || result.notPrinted || steps.printError, steps.withoutCode);
     if (result.stopped || steps.refused) {
         // Nothing of a half run reaches the printer.
         printer.KillDoc();

@@ -89,9 +89,9 @@ struct Axis {
 } // namespace
 
 void drawBarcodeElement(DrawingSurface &s, const BarcodeObject &c, const BarcodeSymbol &sym, double X, double Y,
-                        const QString &fontName, bool snap)
+                        const QString &fontName, bool snap, double gridMm)
 {
-    const double px = pixelMm(s);
+    const double px = snap && gridMm > 0 ? gridMm : pixelMm(s);
     Axis ax{X + c.Left, sym.xScale, 0}, ay{Y + c.Top, sym.yScale, 0};
     if (snap && px > 0) {
         // Whole pixels per module: the symbol may come out a little smaller than its box.

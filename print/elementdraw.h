@@ -27,9 +27,10 @@ void applyTextFont(DrawingSurface &s, const TextObject &t);
 // A code's symbol with its top-left at the code's Left, Top: bars as filled
 // rectangles, text in fontName. snap: modules and edges fall on whole device
 // pixels, so every bar of a width is as wide as the others (bitmaps, the view);
-// otherwise exact millimetres (PDF, printer). Leaves DrawWidth 1, FillStyle 1.
+// otherwise exact millimetres (PDF, printer). gridMm > 0 snaps to that grid
+// instead (a printer's dots). Leaves DrawWidth 1, FillStyle 1.
 void drawBarcodeElement(DrawingSurface &s, const BarcodeObject &c, const BarcodeSymbol &sym, double X, double Y,
-                        const QString &fontName, bool snap);
+                        const QString &fontName, bool snap, double gridMm = 0);
 
 // A red cross over the code's box: data it cannot show.
 void drawBarcodeCross(DrawingSurface &s, const BarcodeObject &c, double X, double Y);

@@ -187,7 +187,8 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
     o.Y = Y;
     o.area = QSizeF(in.SW, in.SH);
     o.placeTextsAtAnchor = true;
-    o.snapCodesToPixels = false;
+    o.snapCodesToPixels = in.codeDotMm > 0;
+    o.codeGridMm = in.codeDotMm;
     o.crossInvalidCodes = false;
     o.encoder = in.encoder;
     o.pictureFailed = [&failure](ElementRef, const PictureObject &p) {

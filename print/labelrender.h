@@ -24,6 +24,7 @@ struct LabelRenderInput {
     // The answers to placeholders asked at print time, by prompt: the default of
     // the next label. Null: each label starts empty.
     QMap<QString, QString> *answers = nullptr;
+    double codeDotMm = 0;           // > 0: code bars on whole printer dots of this size
 };
 
 // Renders the label. Returns the description of the last step that failed,

@@ -135,7 +135,7 @@ private:
             drawBarcodeCross(s, c, o.X, o.Y);
             return true;
         }
-        drawBarcodeElement(s, c, sym, o.X, o.Y, font, o.snapCodesToPixels);
+        drawBarcodeElement(s, c, sym, o.X, o.Y, font, o.snapCodesToPixels, o.codeGridMm);
         return true;
     }
 

@@ -46,6 +46,8 @@ struct WalkOptions {
     BarcodeEncoder *encoder = nullptr;
     // Bars on whole device pixels (the view, bitmaps), or exact vectors (PDF, printer).
     bool snapCodesToPixels = true;
+    // With snapping: the grid in mm (a printer's dots); 0: the surface's pixels.
+    double codeGridMm = 0;
     // A code whose data it cannot show gets a red cross (the view), or is left out.
     bool crossInvalidCodes = true;
     // Told of every code left out or crossed: its data and the German reason.

@@ -1,5 +1,6 @@
 #include "printerdocument.h"
 
+#include "labelprinter.h"
 #include "settings.h"
 #include "spoolfolder.h"
 #include "userprompts.h"
@@ -226,6 +227,11 @@ void PrinterDocument::updateArea()
 double PrinterDocument::ScaleWidth() const { return PainterSurface::ScaleWidth(); }
 double PrinterDocument::ScaleHeight() const { return PainterSurface::ScaleHeight(); }
 
+double PrinterDocument::codeDotMm() const
+{
+    return route() == Route::Printer ? queueMedia(printerName()).dotMm() : 0;
+}
+
 bool PrinterDocument::setPaper(const SheetPaper &paper)
 {
     if (documentOpen())
@@ -437,6 +443,12 @@ bool PrinterDocument::submitToPrinter(const QString &printer)
     n = cupsAddOption("print-scaling", "none", n, &options);
     if (!m_media.isEmpty())
         n = cupsAddOption("media", m_media.constData(), n, &options);
+    const QByteArray copies = QByteArray::number(m_copies);
+    if (m_copies > 1) {
+        // Each label (page) its number of times in a row, as a label printer counts.
+        n = cupsAddOption("copies", copies.constData(), n, &options);
+        n = cupsAddOption("collate", "false", n, &options);
+    }
     const int job = cupsPrintFile(name.constData(), file.constData(), "Label", n, options);
     cupsFreeOptions(n, options);
     if (job > 0)
@@ -446,7 +458,8 @@ bool PrinterDocument::submitToPrinter(const QString &printer)
     return false;
 #else
     QProcess lp;
-    lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), printer, QStringLiteral("-o"),
+    lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), printer, QStringLiteral("-n"), QString::number(m_copies),
+                                    QStringLiteral("-o"), QStringLiteral("collate=false"), QStringLiteral("-o"),
                                     QStringLiteral("print-scaling=none"), QStringLiteral("--"), m_spoolPath});
     if (lp.waitForFinished(60000) && lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0)
         return true;

@@ -41,6 +41,10 @@ public:
     // default media for A4 and for a roll, whose label is the printer's media).
     bool setPaper(const SheetPaper &paper) override;
     SheetPaper paper() const { return m_paper; }
+    // Copies of every page the printer makes itself (CUPS "copies", uncollated).
+    void setCopies(int copies) { m_copies = std::max(1, copies); }
+    // The printer's dot when its media is a label, mm; 0 for sheets and PDF.
+    double codeDotMm() const;
     QString DeviceName() const override;
     bool documentOpen() const override { return m_painter != nullptr; }
     void NewPage() override;
@@ -82,6 +86,7 @@ private:
     UserPrompts *m_prompts;
     int m_orientation = 1;
     SheetPaper m_paper;
+    int m_copies = 1;
     mutable QByteArray m_media; // the printer's media name chosen for the paper; empty: its default
     double m_pdfLeft = 6, m_pdfTop = 6;
     QPageLayout m_layout;

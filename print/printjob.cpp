@@ -145,6 +145,8 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
     BarcodeEncoder &encoder = in.encoder ? *in.encoder : ownEncoder;
     QMap<QString, QString> answers; // asked placeholders: each answer the next label's preset
     for (qint64 k = 1; k <= count + 1; ++k, ++c) {
+        if (in.labelPerPage)
+            c = r = 1;
         if (c > sh.LabelsX) {
             ++r;
             c = 1;
@@ -153,8 +155,12 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
             c = 1;
             r = 1;
         }
-        const double X = (c - 1) * double(sh.LabelWidth) + (c - 1) * double(sh.DifX) + sh.BLeft - in.borderLeft;
-        const double Y = (r - 1) * double(sh.LabelHeight) + (r - 1) * double(sh.DifY) + sh.BTop - in.borderTop;
+        double X = (c - 1) * double(sh.LabelWidth) + (c - 1) * double(sh.DifX) + sh.BLeft - in.borderLeft;
+        double Y = (r - 1) * double(sh.LabelHeight) + (r - 1) * double(sh.DifY) + sh.BTop - in.borderTop;
+        if (in.labelPerPage) {
+            X = -in.borderLeft;
+            Y = -in.borderTop;
+        }
 
         if (observer) // no one reads it otherwise: spare the formatting per label
             obs.statusText(statusLine(k, count));
@@ -196,6 +202,7 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
         ri.border = in.border;
         ri.encoder = &encoder;
         ri.answers = &answers;
+        ri.codeDotMm = in.codeDotMm;
         QString codeFailure;
         const QString failure = renderLabel(surface, doc, ri, prompts, &codeFailure);
         ++result.labelsDrawn;
@@ -211,7 +218,7 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
             }
         }
 
-        if (c == sh.LabelsX && r == sh.LabelsY)
+        if ((c == sh.LabelsX && r == sh.LabelsY) || in.labelPerPage)
             surface.NewPage();
         if (rs && ++copy == plan.entries[entry].copies) {
             copy = 0;

@@ -28,6 +28,11 @@ struct PrintJobInput {
     // The codes' encodings, when the caller keeps them beyond the job (null:
     // the job keeps its own).
     BarcodeEncoder *encoder = nullptr;
+    // Every label on a page of its own at the page's corner (less the offsets),
+    // whatever the sheet's grid: label printers fed one label at a time.
+    bool labelPerPage = false;
+    // > 0: codes snapped to whole printer dots of this size, mm.
+    double codeDotMm = 0;
 };
 
 // What the job reports while it runs and leaves behind.
