@@ -31,7 +31,8 @@ int cmdCalibrate(const QStringList &args)
         if (a == QLatin1String("--pdf")) {
             if (!hasValue)
                 return bad(QStringLiteral("--pdf braucht einen Dateinamen"));
-            target.pdfPath = QFileInfo(args[++i]).absoluteFilePath();
+            const QString v = args[++i];
+            target.pdfPath = v == QLatin1String("-") ? v : QFileInfo(v).absoluteFilePath();
         } else if (a == QLatin1String("--printer")) {
             if (!hasValue)
                 return bad(QStringLiteral("--printer braucht einen Druckernamen"));
@@ -46,12 +47,18 @@ int cmdCalibrate(const QStringList &args)
     RecordingPrompts prompts;
     prompts.echoToStderr = true;
     PrinterDocument printer(target, &prompts);
+    if (const QString why = printer.checkPdfTarget(); !why.isEmpty()) {
+        say(QStringLiteral("Die PDF-Datei \"%1\" wird nicht geschrieben: %2").arg(target.pdfPath, why));
+        return 2;
+    }
     QString error;
     if (!printCalibrationSheet(printer, &error)) {
         say(error.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         return 2;
     }
-    const QString where = printer.lastOutputPath().isEmpty() ? printer.printerName() : printer.lastOutputPath();
+    QString where = printer.lastOutputPath().isEmpty() ? printer.printerName() : printer.lastOutputPath();
+    if (where == QLatin1String("-"))
+        where = QStringLiteral("Standardausgabe");
     say(QStringLiteral("Testblatt gedruckt: %1").arg(where));
     return 0;
 }

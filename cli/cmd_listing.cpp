@@ -2,6 +2,7 @@
 #include "commands.h"
 
 #include "databaselink.h"
+#include "jobinputs.h"
 #include "labeldocument.h"
 #include "labelfile.h"
 #include "listing.h"
@@ -31,8 +32,19 @@ int cmdListing(const QStringList &args)
         std::fputs("Aufruf: lbltool listing DATEI.LBL [--pdf AUS.pdf | --printer DRUCKER]\n", stderr);
         return 1;
     }
-    if (!target.pdfPath.isEmpty())
+    if (!target.pdfPath.isEmpty() && target.pdfPath != QLatin1String("-"))
         target.pdfPath = QFileInfo(target.pdfPath).absoluteFilePath();
+    PrinterDocument printer(target);
+    printer.addInputs({QFileInfo(file).absoluteFilePath()});
+    const auto refused = [&] {
+        const QString why = printer.checkPdfTarget();
+        if (!why.isEmpty())
+            std::fprintf(stderr, "Die PDF-Datei \"%s\" wird nicht geschrieben: %s\n", qUtf8Printable(target.pdfPath),
+                         qUtf8Printable(why));
+        return !why.isEmpty();
+    };
+    if (refused())
+        return 2;
 
     LabelDocument doc;
     RecordingPrompts prompts;
@@ -45,7 +57,10 @@ int cmdListing(const QStringList &args)
         return 2;
     }
 
-    PrinterDocument printer(target, &prompts);
+    printer.setPrompts(&prompts);
+    printer.addInputs(labelInputFiles(doc));
+    if (refused())
+        return 2;
     const ListingResult r = printListing(doc, printer, QFileInfo(file).absoluteFilePath());
     if (!r.ended) {
         std::fprintf(stderr, "Fehler beim Druck: %s\n", qUtf8Printable(r.error));

@@ -4,6 +4,7 @@
 #include "commands.h"
 
 #include "batchrun.h"
+#include "jobinputs.h"
 #include "labeldocument.h"
 #include "labelfile.h"
 #include "printerdocument.h"
@@ -180,7 +181,7 @@ int cmdPrint(const QStringList &args)
         if (a == QLatin1String("--pdf")) {
             if (!next(&v) || v.isEmpty())
                 return bad(QStringLiteral("--pdf braucht einen Dateinamen"));
-            target.pdfPath = QFileInfo(v).absoluteFilePath();
+            target.pdfPath = v == QLatin1String("-") ? v : QFileInfo(v).absoluteFilePath();
         } else if (a == QLatin1String("--printer")) {
             if (!next(&v) || v.isEmpty())
                 return bad(QStringLiteral("--printer braucht einen Druckernamen"));
@@ -277,6 +278,14 @@ int cmdPrint(const QStringList &args)
     PrinterDocument printer(target, &prompts);
     printer.setPdfOffsets(borderLeft, borderTop);
     printer.setCopies(std::max(1, copies));
+    // The PDF may replace none of the label files; their pictures and tables are
+    // checked as each file is read, all before anything is written.
+    for (const BatchEntry &r : runs)
+        printer.addInputs({QFileInfo(r.path).absoluteFilePath()});
+    if (const QString why = printer.checkPdfTarget(); !why.isEmpty()) {
+        say(QStringLiteral("Die PDF-Datei \"%1\" wird nicht geschrieben: %2").arg(target.pdfPath, why));
+        return 2;
+    }
     const std::unique_ptr<PreviewSurface> preview = pngDir.isEmpty() ? nullptr : pngPreview(target, borderLeft, borderTop);
 
     // A label printer's origin is the label's corner: no offsets unless asked for.
@@ -305,6 +314,7 @@ int cmdPrint(const QStringList &args)
         bool printError = false;
         bool refused = false; // the run stops: nothing of it is printed
         qint64 withoutCode = 0; // labels whose code could not show its data
+        QStringList inputs;     // every file the run read: no page picture replaces one
         Steps(PrinterDocument &p, RecordingPrompts &r) : printer(p), prompts(r) {}
 
         BatchLoad load(int, const BatchEntry &entry) override
@@ -313,6 +323,15 @@ int cmdPrint(const QStringList &args)
             const BatchLoad loaded = loadLabelForPrint(entry.path, doc, prompts);
             if (loaded == BatchLoad::Unreadable && prompts.messages.size() == before)
                 say(QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(entry.path));
+            if (loaded == BatchLoad::Unreadable)
+                return loaded;
+            const QStringList files = labelInputFiles(doc);
+            inputs += files;
+            printer.addInputs(files);
+            if (const QString why = printer.checkPdfTarget(); !why.isEmpty()) {
+                say(QStringLiteral("Die PDF-Datei \"%1\" wird nicht geschrieben: %2").arg(printer.target().pdfPath, why));
+                return BatchLoad::Unreadable;
+            }
             return loaded;
         }
         PrintJobResult printOnce(qint64 labels) override
@@ -382,7 +401,7 @@ int cmdPrint(const QStringList &args)
     if (steps.withoutCode > 0)
         say(QStringLiteral("%1 Label ohne ihren Code").arg(steps.withoutCode));
     if (preview)
-        return writePngPages(*preview, pngDir, labels) && !failed ? 0 : 2;
+        return writePngPages(*preview, pngDir, labels, steps.inputs) && !failed ? 0 : 2;
 
     const int pages = printer.documentOpen() ? printer.pageCount() : 0;
     if (!printer.EndDoc()) {
@@ -391,8 +410,10 @@ int cmdPrint(const QStringList &args)
         say(why);
         return 2;
     }
-    const QString where = printer.lastOutputPath().isEmpty() ? printer.printerName() : printer.lastOutputPath();
-    if (labels == 0)
+    QString where = printer.lastOutputPath().isEmpty() ? printer.printerName() : printer.lastOutputPath();
+    if (where == QLatin1String("-"))
+        where = QStringLiteral("Standardausgabe");
+    if (labels == 0 || pages == 0)
         say(QStringLiteral("keine Label gedruckt"));
     else
         say(QStringLiteral("%1 Label auf %2 Seite(n) gedruckt: %3").arg(labels).arg(pages).arg(where));

@@ -1,5 +1,6 @@
 #include "previewpng.h"
 
+#include "outputfile.h"
 #include "previewsurface.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ std::unique_ptr<PreviewSurface> pngPreview(const PrintTarget &target, double bor
     return std::make_unique<PreviewSurface>(t, borderLeft, borderTop);
 }
 
-bool writePngPages(const PreviewSurface &preview, const QString &dir, qint64 labels)
+bool writePngPages(const PreviewSurface &preview, const QString &dir, qint64 labels, const QStringList &inputs)
 {
     QDir out(dir);
     if (!QDir().mkpath(dir) || !out.exists()) {
@@ -30,17 +31,29 @@ bool writePngPages(const PreviewSurface &preview, const QString &dir, qint64 lab
         return false;
     }
     const int pages = preview.pageCount();
+    const auto pagePath = [&](int i) {
+        return out.filePath(QStringLiteral("page-%1.png").arg(i + 1, 3, 10, QLatin1Char('0')));
+    };
+    const auto refuse = [](const QString &path, const QString &why) {
+        say(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, why));
+        return false;
+    };
+    // Every page's name is checked before the first is drawn. The names are
+    // ours: they follow no link.
     for (int i = 0; i < pages; ++i) {
-        const QString path = out.filePath(QStringLiteral("page-%1.png").arg(i + 1, 3, 10, QLatin1Char('0')));
+        OutputFile file(pagePath(i), OutputName::Made);
+        file.setInputs(inputs);
+        if (const QString why = file.check(); !why.isEmpty())
+            return refuse(pagePath(i), why);
+    }
+    for (int i = 0; i < pages; ++i) {
         const QImage img = preview.renderPage(i, kPngDpi);
-        // Beside the target first, so a failed write leaves no half picture.
-        const QString part = path + QStringLiteral(".part");
-        if (img.isNull() || !img.save(part, "PNG") || (QFileInfo::exists(path) && !QFile::remove(path))
-            || !QFile::rename(part, path)) {
-            QFile::remove(part);
-            say(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(path));
-            return false;
-        }
+        OutputFile file(pagePath(i), OutputName::Made);
+        file.setInputs(inputs);
+        if (img.isNull())
+            return refuse(pagePath(i), QStringLiteral("Die Seite konnte nicht gezeichnet werden."));
+        if (!file.writeImage(img, "PNG"))
+            return refuse(pagePath(i), file.errorString());
     }
     // Pages of an earlier, longer run would look like part of this one.
     static const QRegularExpression pageName(QStringLiteral("^page-(\\d{3,})\\.png$"));
@@ -49,7 +62,7 @@ bool writePngPages(const PreviewSurface &preview, const QString &dir, qint64 lab
         if (m.hasMatch() && m.captured(1).toInt() > pages)
             out.remove(name);
     }
-    if (labels == 0)
+    if (labels == 0 || pages == 0)
         say(QStringLiteral("keine Label gedruckt"));
     else
         say(QStringLiteral("%1 Label auf %2 Seite(n) als Bilder in %3").arg(labels).arg(pages).arg(QDir(dir).absolutePath()));

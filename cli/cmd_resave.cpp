@@ -4,6 +4,7 @@
 #include "databaselink.h"
 #include "labeldocument.h"
 #include "labelfile.h"
+#include "outputfile.h"
 #include "userprompts.h"
 
 #include <cstdio>
@@ -12,6 +13,13 @@ int cmdResave(const QStringList &args)
 {
     if (args.size() != 2)
         return usage();
+    // Another name for the file read is refused too: the copy would replace its original.
+    OutputFile target(args.at(1));
+    target.setInputs({args.at(0)});
+    if (const QString why = target.check(); !why.isEmpty()) {
+        std::fprintf(stderr, "Die Datei %s wird nicht geschrieben: %s\n", qUtf8Printable(args.at(1)), qUtf8Printable(why));
+        return 2;
+    }
     LabelDocument doc;
     RecordingPrompts prompts;
     prompts.echoToStderr = true; // what the reader would have shown

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "outputfile.h"
 #include "velloraversion.h"
 
 #include <QGuiApplication>
@@ -44,7 +45,7 @@ int usage()
     return 1;
 }
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
         printUsage(stdout);
@@ -69,4 +70,11 @@ int main(int argc, char **argv)
             return c.run(args);
     std::fprintf(stderr, "Unbekannter Befehl: %s\n", qUtf8Printable(name));
     return usage();
+}
+
+int main(int argc, char **argv)
+{
+    ignoreBrokenPipe(); // a closed pipe is a failure with a reason, not a silent end
+    const int status = run(argc, argv);
+    return finishStandardOutput("lbltool", status);
 }

@@ -4,6 +4,7 @@
 #include "printertarget.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -14,5 +15,6 @@ class PreviewSurface;
 std::unique_ptr<PreviewSurface> pngPreview(const PrintTarget &target, double borderLeft, double borderTop);
 
 // Writes DIR/page-001.png ... at 150 dpi, each the whole paper, creating DIR.
-// False after saying why on stderr.
-bool writePngPages(const PreviewSurface &preview, const QString &dir, qint64 labels);
+// A page whose name is taken by anything but a regular file, or by one of the
+// run's inputs, is refused. False after saying why on stderr.
+bool writePngPages(const PreviewSurface &preview, const QString &dir, qint64 labels, const QStringList &inputs);

@@ -3,6 +3,7 @@
 #include "barcodeencoder.h"
 #include "codepage1252.h"
 #include "fileproblem.h"
+#include "jobinputs.h"
 #include "labeldocument.h"
 #include "numberform.h"
 #include "userprompts.h"
@@ -11,7 +12,6 @@
 #include <QHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <climits>
 #include <optional>
@@ -760,32 +760,23 @@ private:
     QByteArray m_out;
 };
 
-// Why a save failed, in German; the system's own text is English.
-QString saveFailure(const QFileDevice &file, const QString &path)
-{
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    if (!folder.exists())
-        return QStringLiteral("Der Ordner %1 ist nicht vorhanden.").arg(folder.filePath());
-    if (!folder.isDir())
-        return QStringLiteral("%1 ist kein Ordner.").arg(folder.filePath());
-    if (!folder.isWritable() || (QFileInfo::exists(path) && !QFileInfo(path).isWritable()))
-        return QStringLiteral("Es fehlt die Berechtigung zum Schreiben.");
-    switch (file.error()) {
-    case QFileDevice::WriteError:
-    case QFileDevice::ResourceError:
-        return QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten (ist der Datenträger voll?).");
-    case QFileDevice::RenameError:
-        return QStringLiteral("Die bisherige Datei konnte nicht ersetzt werden.");
-    default:
-        break;
-    }
-    return QStringLiteral("Die Datei lässt sich nicht anlegen.");
-}
-
 } // namespace
 
-bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *error)
+bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *error, OutputName name)
 {
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("Die Datei %1 konnte nicht gespeichert werden: %2").arg(path, why);
+        return false;
+    };
+    // Saving over the label itself is what saving is; over its pictures or its
+    // database it is not.
+    OutputFile out(path, name);
+    QStringList inputs = labelInputFiles(doc);
+    inputs.removeAll(doc.filePath);
+    out.setInputs(inputs);
+    if (const QString why = out.check(); !why.isEmpty())
+        return fail(why);
     Writer w(doc, path);
     const SheetFormat &s = doc.sheet;
     w.put(kFileTag);
@@ -892,30 +883,8 @@ bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *erro
         w.blanks(3);
     }
 
-    const auto fail = [&](const QString &why) {
-        if (error)
-            *error = QStringLiteral("Die Datei %1 konnte nicht gespeichert werden: %2").arg(path, why);
-        return false;
-    };
-    // The save below renames a new file over the old name, which would replace a
-    // device, pipe or folder standing there instead of writing into it.
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile())
-        return fail(target.isDir() ? QStringLiteral("Unter diesem Namen steht ein Ordner.")
-                                   : QStringLiteral("Das ist keine gewöhnliche Datei."));
-
-    // Written beside the old file and swapped in only when complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(saveFailure(file, path));
-    // Flushed here: an error in the final flush inside commit() may go unreported.
-    if (file.write(w.bytes()) != w.bytes().size() || !file.flush()) {
-        const QString why = saveFailure(file, path);
-        file.cancelWriting();
-        return fail(why);
-    }
-    if (!file.commit())
-        return fail(saveFailure(file, path));
+    if (!out.open() || !out.write(w.bytes()) || !out.commit())
+        return fail(out.errorString());
     if (error)
         error->clear();
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 // The .LBL label file: reader and writer.
 
+#include "outputfile.h"
+
 #include <QString>
 
 #include <functional>
@@ -31,4 +33,6 @@ ReadResult readLabelFile(const QString &path, LabelDocument &doc, const LabelRea
 
 // Writes the whole document, replacing the file only when everything was written.
 // False with a German description in *error on failure; the old file is then untouched.
-bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *error);
+// name: Made for a name the program chose itself (the autosave), which follows no link.
+bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *error,
+                    OutputName name = OutputName::Chosen);

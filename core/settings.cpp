@@ -1,13 +1,13 @@
 #include "settings.h"
 
 #include "codepage1252.h"
+#include "outputfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -221,9 +221,6 @@ public:
     bool save() const
     {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
-        QSaveFile f(m_path);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
         QString text;
         if (!marked() && looksOld())
             text = kOwnFileMark + u'\n';
@@ -235,8 +232,8 @@ public:
             for (const QString &line : s.lines)
                 text += line + u'\n';
         }
-        f.write(text.toUtf8());
-        return f.commit();
+        // A settings file kept as a link elsewhere (a dotfiles folder) stays one.
+        return writeOutputFile(m_path, text.toUtf8(), nullptr, OutputName::Chosen);
     }
 
     bool migrated() const { return m_migrated; }

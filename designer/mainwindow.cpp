@@ -650,7 +650,7 @@ void MainWindow::autosaveTick()
     QDir().mkpath(QFileInfo(path).absolutePath());
     QString error;
     blockAutosave(true);
-    const bool ok = writeLabelFile(m_doc, path, &error);
+    const bool ok = writeLabelFile(m_doc, path, &error, OutputName::Made);
     blockAutosave(false);
     m_prompts->setWaitCursor(false);
     if (ok) {

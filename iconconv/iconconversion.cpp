@@ -1,17 +1,35 @@
 #include "iconconversion.h"
 
+#include "outputfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTextStream>
 
-#include <filesystem>
-#include <system_error>
 
 namespace IconConversion {
+
+QString shownName(const QString &path)
+{
+    // A name with line breaks or terminal controls must not rewrite the lines around it.
+    QString out;
+    out.reserve(path.size());
+    for (const QChar c : QDir::toNativeSeparators(path)) {
+        const char16_t u = c.unicode();
+        if (u == '\n')
+            out += QStringLiteral("\\n");
+        else if (u == '\t')
+            out += QStringLiteral("\\t");
+        else if (u < 0x20 || (u >= 0x7f && u < 0xa0))
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
 
 QString bitmapPathFor(const QString &iconPath)
 {
@@ -31,7 +49,7 @@ QImage loadIcon(const QString &path, QString *error)
     const auto fail = [&](const QString &why) {
         if (error)
             *error = QStringLiteral("Die Datei %1 konnte nicht als Bild geladen werden: %2")
-                         .arg(QDir::toNativeSeparators(path), why);
+                         .arg(shownName(path), why);
         return QImage();
     };
     const QFileInfo fi(path);
@@ -64,41 +82,22 @@ QImage bitmapOf(const QImage &icon)
     return out;
 }
 
-static bool sameFile(const QString &a, const QString &b)
-{
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
-                                                  std::filesystem::path(QFile::encodeName(b).toStdString()), ec);
-    return !ec && same;
-}
-
 bool writeBitmap(const QImage &image, const QString &path, const QString &sourcePath,
                  QString *error)
 {
     const auto fail = [&](const QString &why) {
         if (error)
-            *error = QStringLiteral("Die Bitmap %1 konnte nicht gespeichert werden: %2")
-                         .arg(QDir::toNativeSeparators(path), why);
+            *error = QStringLiteral("Die Bitmap %1 konnte nicht gespeichert werden: %2").arg(shownName(path), why);
         return false;
     };
     if (image.isNull())
         return fail(QStringLiteral("Es ist kein Bild vorhanden."));
-    const QFileInfo fi(path);
-    if (fi.isDir())
-        return fail(QStringLiteral("Unter diesem Namen steht ein Ordner."));
-    if (!fi.absoluteDir().exists())
-        return fail(QStringLiteral("Der Ordner ist nicht vorhanden."));
-    if (fi.exists() && !fi.isFile())
-        return fail(QStringLiteral("Das ist keine gewöhnliche Datei."));
-    if (!sourcePath.isEmpty() && fi.exists() && sameFile(path, sourcePath))
-        return fail(QStringLiteral("Sie würde die gewählte Datei selbst ersetzen."));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Es fehlt die Berechtigung zum Schreiben."));
-    if (!image.save(&file, "BMP") || !file.flush())
-        return fail(QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten (ist der Datenträger voll?)."));
-    if (!file.commit())
-        return fail(QStringLiteral("Die bisherige Datei konnte nicht ersetzt werden."));
+    // The name is made from the icon's: it follows no link and never replaces the icon.
+    OutputFile file(path, OutputName::Made);
+    if (!sourcePath.isEmpty())
+        file.setInputs({sourcePath});
+    if (!file.writeImage(image, "BMP"))
+        return fail(file.errorString());
     return true;
 }
 
@@ -114,7 +113,7 @@ int convertFiles(const QStringList &iconPaths, QTextStream &out, QTextStream &er
             status = 2;
             continue;
         }
-        out << QStringLiteral("Bild wurde umgewandelt: ") << QDir::toNativeSeparators(target) << Qt::endl;
+        out << QStringLiteral("Bild wurde umgewandelt: ") << shownName(target) << Qt::endl;
     }
     return status;
 }

@@ -10,6 +10,9 @@ class QTextStream;
 
 namespace IconConversion {
 
+// The path for messages, control characters escaped (\n, \t, \xNN).
+QString shownName(const QString &path);
+
 // The chosen path with its last three characters replaced by "BMP"
 // (x.ico -> x.BMP), whatever the extension's length.
 QString bitmapPathFor(const QString &iconPath);

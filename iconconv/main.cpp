@@ -3,6 +3,7 @@
 #include "form1.h"
 #include "velloraversion.h"
 #include "iconconversion.h"
+#include "outputfile.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -24,19 +25,30 @@ static const char kHelp[] =
 
 int main(int argc, char **argv)
 {
+    ignoreBrokenPipe(); // a closed pipe is a failure with a reason, not a silent end
     if (const int status = answerInfoOption(argc, argv, "pelmor", kHelp); status >= 0)
-        return status;
+        return finishStandardOutput("pelmor", status);
     if (argc > 1) {
         // No display needed: images load and draw without a windowing system.
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("pelmor"));
-        QTextStream out(stdout), err(stderr);
+        // Straight to the descriptor, so a lost line is noticed with its reason.
+        OutputFile stdOut(QStringLiteral("-"));
+        stdOut.open();
+        QTextStream out(stdOut.device()), err(stderr);
         const QStringList args = QCoreApplication::arguments().mid(1);
-        if (args == QStringList{QStringLiteral("-h")}) {
+        int status = 0;
+        if (args == QStringList{QStringLiteral("-h")})
             out << kHelp;
-            return 0;
+        else
+            status = IconConversion::convertFiles(args, out, err);
+        out.flush();
+        if (!stdOut.commit()) {
+            err << QStringLiteral("pelmor: Die Ausgabe konnte nicht geschrieben werden: ") << stdOut.errorString()
+                << Qt::endl;
+            return 2;
         }
-        return IconConversion::convertFiles(args, out, err);
+        return status;
     }
 
     QApplication app(argc, argv);

@@ -1,13 +1,14 @@
 #include "bitmapexport.h"
 
+#include "jobinputs.h"
 #include "labeldocument.h"
 #include "labelwalk.h"
+#include "outputfile.h"
 #include "paintersurface.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -45,23 +46,15 @@ bool exportLabelBitmap(const LabelDocument &doc, const QString &path, QString *e
 {
     const auto fail = [&](const QString &why) {
         if (error)
-            *error = QStringLiteral("Die Grafikdatei %1 konnte nicht gespeichert werden: %2").arg(path, why);
+            *error = QStringLiteral("Die Grafikdatei %1 konnte nicht gespeichert werden: %2")
+                         .arg(path == QLatin1String("-") ? QStringLiteral("(Standardausgabe)") : path, why);
         return false;
     };
-    const QFileInfo fi(path);
-    if (fi.isDir())
-        return fail(QStringLiteral("Unter diesem Namen steht ein Ordner."));
-    if (!fi.absoluteDir().exists())
-        return fail(QStringLiteral("Der Ordner ist nicht vorhanden."));
-    if (fi.exists() && !fi.isFile())
-        return fail(QStringLiteral("Das ist keine gewöhnliche Datei."));
-    const QImage img = labelBitmap(doc);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Es fehlt die Berechtigung zum Schreiben."));
-    if (!img.save(&file, "BMP") || !file.flush())
-        return fail(QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten (ist der Datenträger voll?)."));
-    if (!file.commit())
-        return fail(QStringLiteral("Die bisherige Datei konnte nicht ersetzt werden."));
+    OutputFile out(path);
+    out.setInputs(labelInputFiles(doc));
+    if (const QString why = out.check(); !why.isEmpty())
+        return fail(why);
+    if (!out.writeImage(labelBitmap(doc), "BMP"))
+        return fail(out.errorString());
     return true;
 }

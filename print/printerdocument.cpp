@@ -1,6 +1,7 @@
 #include "printerdocument.h"
 
 #include "labelprinter.h"
+#include "outputfile.h"
 #include "settings.h"
 #include "spoolfolder.h"
 #include "userprompts.h"
@@ -365,43 +366,40 @@ static QString freshPdfName(const QString &folder)
     return path;
 }
 
-// A plain copy, so the new file gets the user's usual permissions (the spool is private).
-static bool copyFile(const QString &from, const QString &to)
+QString PrinterDocument::checkPdfTarget(const QStringList &inputs) const
 {
-    QFile in(from), out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty())
-        if (out.write(chunk) != chunk.size())
-            return false;
-    return in.error() == QFileDevice::NoError && out.flush();
+    if (m_target.pdfPath.isEmpty())
+        return QString();
+    OutputFile out(m_target.pdfPath);
+    out.setInputs(m_inputs + inputs);
+    return out.check();
 }
 
-bool PrinterDocument::moveSpoolTo(const QString &dest)
+bool PrinterDocument::moveSpoolTo(const QString &dest, OutputName name)
 {
-    const QFileInfo fi(dest);
-    if (!fi.absoluteDir().exists()) {
-        m_error = QStringLiteral("Der Ordner der PDF-Datei \"%1\" existiert nicht.").arg(dest);
+    const QString shown = dest == QLatin1String("-") ? QStringLiteral("(Standardausgabe)") : dest;
+    // Written beside the destination and put in place whole: a failure leaves the old file.
+    OutputFile out(dest, name);
+    out.setInputs(m_inputs);
+    QFile in(m_spoolPath);
+    bool ok = out.open();
+    if (ok && !in.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("Die Druckdatei konnte nicht gelesen werden.");
         return false;
     }
-    // Copy beside the destination first, so a failed copy leaves no half-written file.
-    const QString part = partFileFor(dest);
-    QFile::remove(part);
-    if (!copyFile(m_spoolPath, part)) {
-        QFile::remove(part);
-        m_error = QStringLiteral("Die PDF-Datei \"%1\" konnte nicht geschrieben werden.").arg(dest);
+    for (QByteArray chunk; ok && !(chunk = in.read(1 << 20)).isEmpty();)
+        ok = out.write(chunk);
+    if (ok && in.error() != QFileDevice::NoError) {
+        m_error = QStringLiteral("Die Druckdatei konnte nicht gelesen werden.");
         return false;
     }
-    // One step: a job killed here leaves the old file or the new one.
-    QString why;
-    if (!replaceFile(part, dest, &why)) {
-        QFile::remove(part);
-        m_error = QStringLiteral("Die PDF-Datei \"%1\" konnte nicht ersetzt werden: %2").arg(dest, why);
+    if (!ok || !out.commit()) {
+        m_error = QStringLiteral("Die PDF-Datei \"%1\" konnte nicht geschrieben werden: %2").arg(shown, out.errorString());
         return false;
     }
+    in.close();
     QFile::remove(m_spoolPath);
-    m_lastOutput = fi.absoluteFilePath();
+    m_lastOutput = out.isStdout() ? dest : QFileInfo(dest).absoluteFilePath();
     return true;
 }
 
@@ -423,7 +421,8 @@ QString PrinterDocument::unusedPdfName(const QString &path)
 
 bool PrinterDocument::writeChosenPdf()
 {
-    if (!moveSpoolTo(unusedPdfName(m_target.pdfPath)))
+    const QString dest = unusedPdfName(m_target.pdfPath);
+    if (!moveSpoolTo(dest, dest == m_target.pdfPath ? OutputName::Chosen : OutputName::Made))
         return false;
     if (m_prompts)
         m_prompts->message(QStringLiteral("Label drucken"),
@@ -494,11 +493,11 @@ bool PrinterDocument::EndDoc()
     bool ok = false;
     switch (route()) {
     case Route::PdfFile:
-        ok = m_target.pdfChosenByUser ? writeChosenPdf() : moveSpoolTo(m_target.pdfPath);
+        ok = m_target.pdfChosenByUser ? writeChosenPdf() : moveSpoolTo(m_target.pdfPath, OutputName::Chosen);
         break;
     case Route::NoPrinter: {
         const QString dest = freshPdfName(documentsFolder());
-        ok = moveSpoolTo(dest);
+        ok = moveSpoolTo(dest, OutputName::Made);
         if (ok && m_prompts)
             m_prompts->message(QStringLiteral("Label drucken"),
                                QStringLiteral("Es ist kein Drucker eingerichtet. Die Label wurden in die Datei\r\n")
@@ -513,12 +512,7 @@ bool PrinterDocument::EndDoc()
             QFile::remove(m_spoolPath);
         } else {
             // Keep the labels: put them where the user finds them.
-            const QString dest = freshPdfName(documentsFolder());
-            const QString why = m_error;
-            if (moveSpoolTo(dest))
-                m_error = why + QStringLiteral("\r\nDie Label liegen in der Datei ") + dest + QStringLiteral(".");
-            else
-                m_error = why;
+            keepSpoolInDocuments();
         }
         break;
     }
@@ -528,8 +522,21 @@ bool PrinterDocument::EndDoc()
         m_error = QStringLiteral("Eine neue Seite konnte nicht begonnen werden; es fehlen Label.");
     }
     if (!ok && QFileInfo::exists(m_spoolPath) && m_lastOutput.isEmpty())
-        m_error += QStringLiteral("\r\nDie Druckdatei bleibt erhalten: ") + m_spoolPath;
-    else
-        m_spoolPath.clear();
+        keepSpoolInDocuments();
+    m_spoolPath.clear();
+    if (!ok && m_error.isEmpty())
+        m_error = QStringLiteral("Der Druck konnte nicht abgeschlossen werden.");
     return ok;
+}
+
+void PrinterDocument::keepSpoolInDocuments()
+{
+    // The spool folder is cleared by later jobs: the labels go where the user finds them.
+    const QString why = m_error;
+    const QString dest = freshPdfName(documentsFolder());
+    if (moveSpoolTo(dest, OutputName::Made)) {
+        m_error = why + QStringLiteral("\r\nDie Label liegen in der Datei ") + m_lastOutput + QStringLiteral(".");
+    } else {
+        m_error = why + QStringLiteral("\r\nDie Druckdatei bleibt erhalten: ") + m_spoolPath;
+    }
 }

@@ -4,11 +4,13 @@
 // system (CUPS) or moves it to the chosen PDF file, KillDoc deletes it. Qt
 // cannot take back painted pages, so nothing reaches the printer before EndDoc.
 
+#include "outputfile.h"
 #include "paintersurface.h"
 #include "printertarget.h"
 
 #include <QPageLayout>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -32,6 +34,11 @@ public:
     // Defaults to the stored BorderLeft / BorderTop.
     void setPdfOffsets(double left, double top);
     void setPrompts(UserPrompts *prompts) { m_prompts = prompts; }
+    // Files the job reads: a PDF target that is one of them is refused.
+    void addInputs(const QStringList &paths) { m_inputs += paths; }
+    // Why the PDF target cannot be written (with these inputs besides the
+    // added ones), empty when it can or there is none. Touches nothing.
+    QString checkPdfTarget(const QStringList &inputs = {}) const;
 
     double ScaleWidth() const override;
     double ScaleHeight() const override;
@@ -79,7 +86,8 @@ private:
     void updateArea();
     void closeSpool();
     bool submitToPrinter(const QString &printer);
-    bool moveSpoolTo(const QString &dest);
+    bool moveSpoolTo(const QString &dest, OutputName name);
+    void keepSpoolInDocuments();
     bool writeChosenPdf();
 
     PrintTarget m_target;
@@ -101,4 +109,5 @@ private:
     bool m_pageFailed = false;
     int m_pages = 0;
     QString m_error, m_lastOutput;
+    QStringList m_inputs;
 };

@@ -80,20 +80,6 @@ void removeStaleSpools()
     }
 }
 
-QString partFileFor(const QString &dest)
-{
-    const QFileInfo fi(dest);
-    QDir dir = fi.absoluteDir();
-    const QString prefix = QLatin1Char('.') + fi.fileName() + QLatin1Char('.');
-    static const QRegularExpression pidOf(QStringLiteral("\\.(\\d+)\\.part$"));
-    for (const QString &f : dir.entryList({prefix + QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)) {
-        const QRegularExpressionMatch m = pidOf.match(f);
-        if (m.hasMatch() && processGone(m.captured(1).toLongLong()))
-            dir.remove(f);
-    }
-    return dir.filePath(prefix + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".part"));
-}
-
 qint64 spoolRoom(const QString &spoolPath)
 {
     // Asked once a page: statvfs, not QStorageInfo, which reads the mount table each time.
@@ -101,13 +87,4 @@ qint64 spoolRoom(const QString &spoolPath)
     if (::statvfs(QFile::encodeName(QFileInfo(spoolPath).absolutePath()).constData(), &v) != 0)
         return -1;
     return qint64(v.f_bavail) * qint64(v.f_frsize);
-}
-
-bool replaceFile(const QString &from, const QString &to, QString *error)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    if (error)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
 }

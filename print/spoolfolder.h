@@ -17,11 +17,3 @@ void removeStaleSpools();
 
 // Free bytes where the spool grows; -1 when unknown.
 qint64 spoolRoom(const QString &spoolPath);
-
-// The file a copy onto dest is first written to, beside it and named after
-// this process; such files of processes that are gone are removed here.
-QString partFileFor(const QString &dest);
-
-// Moves from onto to in one step: to is either the old file or the new one,
-// never missing. False with a German description when that is not possible.
-bool replaceFile(const QString &from, const QString &to, QString *error);

@@ -309,7 +309,7 @@ void TestPelmor::failuresKeepTheFolder_data()
                                                   << "Ordner";
     // A good icon under a name that maps onto itself must not be overwritten.
     QTest::newRow("bitmap name is the icon") << "disk.BMP" << true << QByteArray() << false
-                                             << "gewählte Datei selbst";
+                                             << "aus denen gelesen wird";
 }
 
 void TestPelmor::failuresKeepTheFolder()

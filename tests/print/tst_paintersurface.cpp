@@ -415,15 +415,18 @@ private slots:
     void unwritableTargetFailsAndKeepsTheLabels()
     {
         const QString out = m_out.filePath("fehlt/ordner/x.pdf");
+        // The labels go to the documents folder, where later jobs leave them.
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_out.filePath("home")));
+        const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
         PrinterDocument d(PrintTarget{QString(), out});
         d.Line(1, 1, 5, 5, ColorBlack);
         QVERIFY(!d.EndDoc());
-        QVERIFY(!d.lastError().isEmpty());
         QVERIFY(!QFile::exists(out));
-        // The spool stays and its path is named.
-        const QString spool = d.lastError().section(QStringLiteral(": "), -1).trimmed();
-        QVERIFY2(QFile::exists(spool), qPrintable(d.lastError()));
-        QFile::remove(spool);
+        QVERIFY2(d.lastError().contains(QStringLiteral("Ordner")), qPrintable(d.lastError()));
+        const QString kept = d.lastError().section(QStringLiteral("Die Label liegen in der Datei "), -1).chopped(1);
+        QVERIFY2(kept.startsWith(m_out.filePath("home/")) && QFile::exists(kept), qPrintable(d.lastError()));
+        QFile::remove(kept);
     }
 
     void spoolThatCannotBeCreatedIsNoSuccess()
