@@ -226,9 +226,10 @@ private slots:
         const bool ran = dao::detail::runIsolated([&kind]() -> QByteArray {
             const QByteArray line = QByteArray(1023, 'x') + '\n';
             for (int i = 0; i < (64 << 10); ++i) {
-                if (i == 0)
-                    ::write(STDERR_FILENO, "Warnung 0\n", 10);
-                ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+                if (i == 0 && ::write(STDERR_FILENO, "Warnung 0\n", 10) < 0)
+                    break;
+                if (::write(STDERR_FILENO, line.constData(), size_t(line.size())) < 0)
+                    break;
             }
             if (kind == u"crashes")
                 ::abort();
