@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it on this machine (as root, through apt), runs the
-# installed programs, validates the desktop integration, removes the package and checks that
-# nothing of it is left. Meant for CI machines: it installs and purges the package `vellora`.
+# Builds the Debian package, checks it with lintian, installs it on this machine (as root,
+# through apt), runs the installed programs, validates the desktop integration, removes the
+# package and checks that nothing of it is left. Meant for CI machines: it installs and
+# purges the package `vellora`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -10,15 +11,22 @@ fail() { echo "package check: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "must run as root (it installs and removes the package)"
 
 deb=$(realpath "$(bash scripts/package.sh "$@")")
-version=$(dpkg-deb -f "$deb" Version)
-echo "package: $deb ($version)"
+debversion=$(dpkg-deb -f "$deb" Version)
+# The programs and the AppStream data know the version without the Debian revision.
+version=${debversion%-*}
+echo "package: $deb ($debversion)"
+
+# --- Debian's policy: no error and no warning (the package's overrides give their reasons)
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup.sh installs it)"
+lintian --fail-on error,warning --display-info "$deb" || fail "lintian found errors or warnings"
 
 # --- the package itself
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's#^\./#/#')
 for path in /usr/bin/vellora /usr/bin/tamrit /usr/bin/pelmor /usr/bin/lbltool \
             /usr/share/vellora/help/index.html /usr/share/vellora/sheets/labelsheets.tsv \
             /usr/share/mime/packages/vellora-label.xml \
-            /usr/share/metainfo/io.github.vellora.Vellora.metainfo.xml; do
+            /usr/share/metainfo/io.github.vellora.Vellora.metainfo.xml \
+            /usr/share/doc/vellora/copyright /usr/share/doc/vellora/changelog.Debian.gz; do
   grep -qx "$path" <<<"$contents" || fail "$path missing from the package"
 done
 for program in vellora tamrit pelmor; do
@@ -32,10 +40,16 @@ done
 if grep -v '^/usr/' <<<"$contents" | grep -vqx '/'; then
   fail "files outside /usr: $(grep -v '^/usr/' <<<"$contents" | grep -vx '/' | head -3 | tr '\n' ' ')"
 fi
+for program in vellora tamrit pelmor lbltool; do
+  for man in /usr/share/man/man1 /usr/share/man/en/man1; do
+    grep -qx "$man/$program.1.gz" <<<"$contents" || fail "no manual page $man/$program.1.gz"
+  done
+done
 depends=$(dpkg-deb -f "$deb" Depends)
 for dep in libqt6core6 libqt6widgets6 fonts-liberation2 qt6-translations-l10n; do
   grep -q "$dep" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
+if grep -q libshp <<<"$depends"; then fail "Depends names libshp, which nothing links: $depends"; fi
 grep -q "<release version=\"$version\"" data/io.github.vellora.Vellora.metainfo.xml \
   || fail "the metainfo has no release entry for $version"
 

@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
-  mdbtools-dev libshp-dev pxlib-dev libwmf-dev libpq-dev libzint-dev
+  mdbtools-dev pxlib-dev libwmf-dev libpq-dev libzint-dev
   zbar-tools dmtx-utils
   libcups2-dev cups-client cups-daemon
   libxcb1-dev
@@ -14,6 +14,7 @@ PACKAGES=(
   python3
   xvfb xauth clang libclang-rt-14-dev
   file desktop-file-utils appstream xdg-utils hicolor-icon-theme
+  scdoc lintian
 )
 
 missing=()
