@@ -26,7 +26,8 @@ for path in /usr/bin/vellora /usr/bin/tamrit /usr/bin/pelmor /usr/bin/lbltool \
             /usr/share/vellora/help/index.html /usr/share/vellora/sheets/labelsheets.tsv \
             /usr/share/mime/packages/vellora-label.xml \
             /usr/share/metainfo/io.github.vellora.Vellora.metainfo.xml \
-            /usr/share/doc/vellora/copyright /usr/share/doc/vellora/changelog.Debian.gz; do
+            /usr/share/doc/vellora/copyright /usr/share/doc/vellora/changelog.Debian.gz \
+            /usr/share/icons/hicolor/scalable/mimetypes/text-x-vellora-label.svg; do
   grep -qx "$path" <<<"$contents" || fail "$path missing from the package"
 done
 for program in vellora tamrit pelmor; do
@@ -50,6 +51,8 @@ for dep in libqt6core6 libqt6widgets6 fonts-liberation2 qt6-translations-l10n; d
   grep -q "$dep" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 if grep -q libshp <<<"$depends"; then fail "Depends names libshp, which nothing links: $depends"; fi
+[ -s "${BUILD_DIR:-build}/share/vellora/screenshots/vellora.png" ] \
+  || fail "the build made no AppStream screenshot (${BUILD_DIR:-build}/share/vellora/screenshots/vellora.png)"
 grep -q "<release version=\"$version\"" data/io.github.vellora.Vellora.metainfo.xml \
   || fail "the metainfo has no release entry for $version"
 
