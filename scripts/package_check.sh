@@ -107,6 +107,15 @@ for program in vellora tamrit pelmor lbltool; do
   out=$(run "/usr/bin/$program" --help) || fail "$program --help failed"
   grep -q "^Aufruf: $program" <<<"$out" || fail "$program --help said '$out'"
 done
+# `man lbltool` answers, in English where the language asks for it.
+if command -v man >/dev/null; then
+  page=$(run man -w lbltool) || fail "man lbltool found no page"
+  [ "$page" = /usr/share/man/man1/lbltool.1.gz ] || fail "man lbltool found $page"
+  page=$(run man -L en -w lbltool) || fail "man lbltool found no English page"
+  [ "$page" = /usr/share/man/en/man1/lbltool.1.gz ] || fail "man lbltool in English found $page"
+  shown=$(run man -P cat lbltool 2>/dev/null) || fail "man lbltool failed"
+  grep -q "BEZEICHNUNG" <<<"$shown" || fail "man lbltool showed no page"
+fi
 sheets=$(run /usr/bin/lbltool sheets 4453) || fail "lbltool sheets found no catalogue"
 grep -q "^Herma	4453	" <<<"$sheets" || fail "lbltool sheets 4453 said '$sheets'"
 dump=$(run /usr/bin/lbltool dump /usr/share/vellora/examples/regal.LBL) || fail "lbltool dump regal.LBL"
