@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package from ${BUILD_DIR:-build} (configured and built first when
-# needed; extra arguments go to cmake) and prints the path of the .deb.
+# Builds the Debian package from ${BUILD_DIR:-build} (the packages of scripts/setup.sh
+# installed and the programs configured and built first when needed; extra arguments
+# go to cmake) and prints the path of the .deb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
+# The build's packages, scdoc for the manual pages and lintian among them.
+bash scripts/setup.sh >&2
 bash scripts/build.sh "$@" >&2
 out="$BUILD_DIR/package"
 rm -f "$out"/*.deb
