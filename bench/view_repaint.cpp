@@ -54,7 +54,7 @@ void fill(LabelDocument &d, int count)
         switch (n % 4) {
         case 0: {
             const int i = d.NewElement(KindText);
-            d.modifyText(i, [&](TextObject &t) {
+            d.modify<TextObject>(i, [&](TextObject &t) {
                 t.Caption = QStringLiteral("Text %1 Müller").arg(n);
                 t.Left = float(p.x());
                 t.Top = float(p.y());
@@ -64,7 +64,7 @@ void fill(LabelDocument &d, int count)
         }
         case 1: {
             const int i = d.NewElement(KindPicture);
-            d.modifyPicture(i, [&](PictureObject &b) {
+            d.modify<PictureObject>(i, [&](PictureObject &b) {
                 b.FileName = QStringLiteral("bild.bmp");
                 b.picture = pic;
                 b.Stretch = n % 3 == 0;
@@ -77,7 +77,7 @@ void fill(LabelDocument &d, int count)
         }
         case 2: {
             const int i = d.NewElement(KindLine);
-            d.modifyLine(i, [&](LineObject &l) {
+            d.modify<LineObject>(i, [&](LineObject &l) {
                 l.X1 = float(p.x());
                 l.Y1 = float(p.y());
                 l.X2 = l.X1 + 20;
@@ -88,7 +88,7 @@ void fill(LabelDocument &d, int count)
         }
         default: {
             const int i = d.NewElement(KindFrame);
-            d.modifyFrame(i, [&](FrameObject &f) {
+            d.modify<FrameObject>(i, [&](FrameObject &f) {
                 f.Left = float(p.x());
                 f.Top = float(p.y());
                 f.Width = 20;
@@ -134,7 +134,7 @@ int main(int argc, char **argv)
     fill(d, count);
     // A text to drag, on top, where the drag starts.
     const int dragged = d.NewElement(KindText);
-    d.modifyText(dragged, [](TextObject &t) {
+    d.modify<TextObject>(dragged, [](TextObject &t) {
         t.Caption = QStringLiteral("gezogen");
         t.Left = 10;
         t.Top = 10;

@@ -25,10 +25,26 @@ QJsonObject overlay(const HitOverlay &o)
     return {{"Left", num(o.Left)}, {"Top", num(o.Top)}, {"Width", num(o.Width)}, {"Height", num(o.Height)}};
 }
 
-QJsonObject picture(const PictureObject &p)
+// An element's fields under their names in the file, in the JSON types of their values.
+template <class T> QJsonObject fields(const T &e)
 {
-    return {{"FileName", p.FileName}, {"Left", num(p.Left)}, {"Top", num(p.Top)},
-            {"Stretch", p.Stretch},   {"Width", num(p.Width)}, {"Height", num(p.Height)}};
+    QJsonObject o;
+    for (const Field<T> &f : ElementDescriptor<T>::fields)
+        std::visit(
+            [&](auto member) {
+                const auto &v = e.*member;
+                using V = std::remove_cvref_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, QStringList>)
+                    o.insert(QLatin1String(f.name), QJsonArray::fromStringList(v));
+                else if constexpr (std::is_same_v<V, float>)
+                    o.insert(QLatin1String(f.name), num(v));
+                else if constexpr (std::is_same_v<V, std::int16_t> || std::is_same_v<V, OleColor>)
+                    o.insert(QLatin1String(f.name), int(v));
+                else
+                    o.insert(QLatin1String(f.name), v);
+            },
+            f.member);
+    return o;
 }
 
 QJsonObject toJson(const LabelDocument &doc, const RecordingPrompts &prompts)
@@ -42,80 +58,31 @@ QJsonObject toJson(const LabelDocument &doc, const RecordingPrompts &prompts)
                      {"TableNames", QJsonArray::fromStringList(doc.TableNames)},
                      {"FieldNames", QJsonArray::fromStringList(doc.FieldNames)}};
 
-    QJsonArray texts, pictures, lines, frames;
-    for (int i : doc.indices(KindText)) {
-        const TextObject &t = doc.lbl_Text[i];
-        const QSizeF ext = doc.textExtent(i);
-        texts.append(QJsonObject{{"index", i},
-                                 {"Kind", t.Kind},
-                                 {"Left", num(t.Left)},
-                                 {"Top", num(t.Top)},
-                                 {"Caption", t.Caption},
-                                 {"FontBold", t.FontBold},
-                                 {"FontItalic", t.FontItalic},
-                                 {"FontName", t.FontName},
-                                 {"FontSize", num(t.FontSize)},
-                                 {"FontStrikethru", t.FontStrikethru},
-                                 {"FontUnderline", t.FontUnderline},
-                                 {"ForeColor", t.ForeColor},
-                                 {"Alignment", t.Alignment},
-                                 {"AnchorX", num(t.AnchorX)},
-                                 {"Width", num(float(ext.width()))},
-                                 {"Height", num(float(ext.height()))}});
-    }
-    for (int i : doc.indices(KindPicture)) {
-        QJsonObject o = picture(doc.lbl_Bild[i]);
-        o.insert("index", i);
-        pictures.append(o);
-    }
-    for (int i : doc.indices(KindLine)) {
-        const LineObject &l = doc.lbl_Line[i];
-        lines.append(QJsonObject{{"index", i},
-                                 {"Vertical", l.Vertical},
-                                 {"X1", num(l.X1)},
-                                 {"X2", num(l.X2)},
-                                 {"Y1", num(l.Y1)},
-                                 {"Y2", num(l.Y2)},
-                                 {"BorderStyle", l.BorderStyle},
-                                 {"BorderColor", l.BorderColor},
-                                 {"Overlay", overlay(doc.lbl_Invis.value(i))}});
-    }
-    for (int i : doc.indices(KindFrame)) {
-        const FrameObject &f = doc.lbl_Rahm[i];
-        frames.append(QJsonObject{{"index", i},
-                                  {"Left", num(f.Left)},
-                                  {"Top", num(f.Top)},
-                                  {"Width", num(f.Width)},
-                                  {"Height", num(f.Height)},
-                                  {"BorderWidth", f.BorderWidth},
-                                  {"Shape", f.Shape},
-                                  {"BorderColor", f.BorderColor},
-                                  {"FillColor", f.FillColor},
-                                  {"Overlay", overlay(doc.lbl_InvisR.value(i))}});
-    }
-    QJsonArray codes;
-    for (int i : doc.indices(KindBarcode)) {
-        const BarcodeObject &c = doc.lbl_Code[i];
-        codes.append(QJsonObject{{"index", i},
-                                 {"Kind", c.Kind},
-                                 {"Left", num(c.Left)},
-                                 {"Top", num(c.Top)},
-                                 {"Width", num(c.Width)},
-                                 {"Height", num(c.Height)},
-                                 {"Caption", c.Caption},
-                                 {"Symbology", c.Symbology},
-                                 {"ShowText", c.ShowText},
-                                 {"ForeColor", c.ForeColor},
-                                 {"Option", c.Option}});
-    }
+    QJsonObject out{{"sheet", sheet}, {"link", link}, {"background", fields(doc.img_BPic)},
+                    {"ObjectCount", doc.ObjectCount}};
+    forEachElementType([&]<class T>(std::type_identity<T>) {
+        using D = ElementDescriptor<T>;
+        QJsonArray list;
+        for (int i : doc.indices(D::kind)) {
+            QJsonObject o = fields(doc.table<T>()[i]);
+            o.insert("index", i);
+            if constexpr (D::hasOverlay)
+                o.insert("Overlay", overlay(doc.overlays<T>().value(i)));
+            if constexpr (D::dumpsExtent) {
+                const QSizeF ext = doc.bounds({D::kind, i}).size();
+                o.insert("Width", num(float(ext.width())));
+                o.insert("Height", num(float(ext.height())));
+            }
+            list.append(o);
+        }
+        out.insert(QLatin1String(D::dumpName), list);
+    });
     QJsonArray messages;
     for (const auto &m : prompts.messages)
         messages.append(QJsonObject{
             {"title", m.title}, {"text", m.text}, {"icon", RecordingPrompts::iconName(m.icon)}});
 
-    QJsonObject out{{"sheet", sheet},       {"link", link},   {"background", picture(doc.img_BPic)},
-                    {"texts", texts},       {"pictures", pictures}, {"lines", lines},
-                    {"frames", frames},     {"codes", codes},       {"ObjectCount", doc.ObjectCount}, {"messages", messages}};
+    out.insert("messages", messages);
     if (!doc.printChoice.isEmpty())
         out.insert("print", QJsonObject{{"Records", doc.printChoice.Records},
                                         {"CopiesField", doc.printChoice.CopiesField}});

@@ -1,4 +1,5 @@
 #include "labeldocument.h"
+#include "barcodeencoder.h"
 #include "numberform.h"
 #include "textmetrics.h"
 
@@ -58,6 +59,7 @@ static int textKindOf(const QString &kind)
     return numberform::toInt16(numberform::leadingNumber(kind)).value_or(-1);
 }
 int TextObject::textKind() const { return textKindOf(Kind); }
+
 int BarcodeObject::textKind() const { return textKindOf(Kind); }
 // Any value other than 0 is vertical, fractions too (" .5").
 bool LineObject::isVertical() const { return numberform::leadingNumber(Vertical) != 0; }
@@ -74,11 +76,7 @@ HitOverlay HitOverlay::forFrame(const FrameObject &f)
 
 LabelDocument::LabelDocument(QObject *parent) : QObject(parent)
 {
-    lbl_Text.insert(0, TextObject{});
-    lbl_Bild.insert(0, PictureObject{});
-    lbl_Line.insert(0, LineObject{});
-    lbl_Rahm.insert(0, FrameObject{});
-    lbl_Code.insert(0, BarcodeObject{});
+    forEachElementType([this]<class T>(std::type_identity<T>) { std::get<KindTable<T>>(m_tables).elements.insert(0, T{}); });
     img_BPic.Left = 1;
     img_BPic.Top = 1;
 }
@@ -149,8 +147,7 @@ void LabelDocument::ClearLabel()
     for (ElementKind kind : kTableKinds)
         for (int idx : indices(kind))
             erase({kind, idx});
-    lbl_Invis.clear();
-    lbl_InvisR.clear();
+    forEachElementType([this]<class T>(std::type_identity<T>) { std::get<KindTable<T>>(m_tables).overlays.clear(); });
     m_stacking.clear();
     emit backgroundChanged();
     emit cleared();
@@ -169,32 +166,15 @@ template <typename Map> static int nextIndex(const Map &m)
 int LabelDocument::NewElement(ElementKind kind)
 {
     int idx = 0;
-    switch (kind) {
-    case KindText:
-        idx = nextIndex(lbl_Text);
-        lbl_Text.insert(idx, lbl_Text.value(0));
-        break;
-    case KindPicture:
-        idx = nextIndex(lbl_Bild);
-        lbl_Bild.insert(idx, lbl_Bild.value(0));
-        break;
-    case KindLine:
-        idx = nextIndex(lbl_Line);
-        lbl_Line.insert(idx, lbl_Line.value(0));
-        lbl_Invis.insert(idx, HitOverlay::forLine(lbl_Line.value(idx)));
-        break;
-    case KindFrame:
-        idx = nextIndex(lbl_Rahm);
-        lbl_Rahm.insert(idx, lbl_Rahm.value(0));
-        lbl_InvisR.insert(idx, HitOverlay::forFrame(lbl_Rahm.value(idx)));
-        break;
-    case KindBarcode:
-        idx = nextIndex(lbl_Code);
-        lbl_Code.insert(idx, lbl_Code.value(0));
-        break;
-    default:
+    visitKind(kind, [&]<class T>(std::type_identity<T>) {
+        auto &t = std::get<KindTable<T>>(m_tables);
+        idx = nextIndex(t.elements);
+        t.elements.insert(idx, t.elements.value(0));
+        if constexpr (ElementDescriptor<T>::hasOverlay)
+            t.overlays.insert(idx, ElementDescriptor<T>::overlay(t.elements.value(idx)));
+    });
+    if (idx == 0)
         return 0;
-    }
     m_stacking.append({kind, idx});
     emit elementAdded(kind, idx);
     return idx;
@@ -202,38 +182,27 @@ int LabelDocument::NewElement(ElementKind kind)
 
 void LabelDocument::erase(ElementRef ref)
 {
-    const int index = ref.index;
-    switch (ref.kind) {
-    case KindText: lbl_Text.remove(index); break;
-    case KindPicture: lbl_Bild.remove(index); break;
-    case KindLine: lbl_Line.remove(index); lbl_Invis.remove(index); break;
-    case KindFrame: lbl_Rahm.remove(index); lbl_InvisR.remove(index); break;
-    case KindBarcode: lbl_Code.remove(index); break;
-    default: return;
-    }
+    const bool known = visitKind(ref.kind, [&]<class T>(std::type_identity<T>) {
+        auto &t = std::get<KindTable<T>>(m_tables);
+        t.elements.remove(ref.index);
+        t.overlays.remove(ref.index);
+    });
+    if (!known)
+        return;
     m_stacking.removeAll(ref);
-    emit elementRemoved(ref.kind, index);
-}
-
-template <typename Map> static QList<int> keysAboveZero(const Map &m)
-{
-    QList<int> out;
-    for (auto it = m.keyBegin(); it != m.keyEnd(); ++it)
-        if (*it > 0)
-            out.append(*it);
-    return out;
+    emit elementRemoved(ref.kind, ref.index);
 }
 
 QList<int> LabelDocument::indices(ElementKind kind) const
 {
-    switch (kind) {
-    case KindText: return keysAboveZero(lbl_Text);
-    case KindPicture: return keysAboveZero(lbl_Bild);
-    case KindLine: return keysAboveZero(lbl_Line);
-    case KindFrame: return keysAboveZero(lbl_Rahm);
-    case KindBarcode: return keysAboveZero(lbl_Code);
-    default: return {};
-    }
+    QList<int> out;
+    visitKind(kind, [&]<class T>(std::type_identity<T>) {
+        const QMap<int, T> &m = table<T>();
+        for (auto it = m.keyBegin(); it != m.keyEnd(); ++it)
+            if (*it > 0)
+                out.append(*it);
+    });
+    return out;
 }
 
 bool LabelDocument::contains(ElementRef ref) const
@@ -242,98 +211,44 @@ bool LabelDocument::contains(ElementRef ref) const
         return !img_BPic.FileName.isEmpty();
     if (ref.index <= 0)
         return false;
-    switch (ref.kind) {
-    case KindText: return lbl_Text.contains(ref.index);
-    case KindPicture: return lbl_Bild.contains(ref.index);
-    case KindLine: return lbl_Line.contains(ref.index);
-    case KindFrame: return lbl_Rahm.contains(ref.index);
-    case KindBarcode: return lbl_Code.contains(ref.index);
-    default: return false;
-    }
+    bool in = false;
+    visitKind(ref.kind, [&]<class T>(std::type_identity<T>) { in = table<T>().contains(ref.index); });
+    return in;
 }
 
 QRectF LabelDocument::bounds(ElementRef ref) const
 {
     if (!contains(ref))
         return {};
-    const int i = ref.index;
-    switch (ref.kind) {
-    case KindText: {
-        const TextObject &t = lbl_Text[i];
-        return QRectF(QPointF(t.Left, t.Top), measureTextMm(t));
-    }
-    case KindPicture: {
-        const PictureObject &p = lbl_Bild[i];
-        return QRectF(p.Left, p.Top, p.Width, p.Height);
-    }
-    case KindLine: {
-        const LineObject &l = lbl_Line[i];
-        return QRectF(QPointF(l.X1, l.Y1), QPointF(l.X2, l.Y2));
-    }
-    case KindFrame: {
-        const FrameObject &f = lbl_Rahm[i];
-        return QRectF(f.Left, f.Top, f.Width, f.Height);
-    }
-    case KindBarcode: {
-        const BarcodeObject &c = lbl_Code[i];
-        return QRectF(c.Left, c.Top, c.Width, c.Height);
-    }
-    case KindBackground:
-        return QRectF(img_BPic.Left, img_BPic.Top, img_BPic.Width, img_BPic.Height);
-    default:
-        return {};
-    }
+    if (ref.kind == KindBackground)
+        return ElementDescriptor<PictureObject>::bounds(img_BPic);
+    QRectF r;
+    visitKind(ref.kind, [&]<class T>(std::type_identity<T>) { r = ElementDescriptor<T>::bounds(table<T>()[ref.index]); });
+    return r;
+}
+
+std::optional<HitOverlay> LabelDocument::overlay(ElementRef ref) const
+{
+    std::optional<HitOverlay> out;
+    visitKind(ref.kind, [&]<class T>(std::type_identity<T>) {
+        const QMap<int, HitOverlay> &m = overlays<T>();
+        if (const auto it = m.constFind(ref.index); ref.index > 0 && it != m.constEnd())
+            out = *it;
+    });
+    return out;
 }
 
 void LabelDocument::moveTo(ElementRef ref, QPointF topLeft)
 {
     if (!contains(ref))
         return;
-    const float x = float(topLeft.x()), y = float(topLeft.y());
-    switch (ref.kind) {
-    case KindText:
-        modifyText(ref.index, [&](TextObject &t) {
-            t.Left = x;
-            t.Top = y;
-            t.AnchorX = t.anchorAtLeft();
-        });
-        break;
-    case KindPicture:
-        modifyPicture(ref.index, [&](PictureObject &p) {
-            p.Left = x;
-            p.Top = y;
-        });
-        break;
-    case KindLine:
-        modifyLine(ref.index, [&](LineObject &l) {
-            const float w = l.X2 - l.X1, h = l.Y2 - l.Y1;
-            l.X1 = x;
-            l.Y1 = y;
-            l.X2 = x + w;
-            l.Y2 = y + h;
-        });
-        break;
-    case KindFrame:
-        modifyFrame(ref.index, [&](FrameObject &f) {
-            f.Left = x;
-            f.Top = y;
-        });
-        break;
-    case KindBarcode:
-        modifyBarcode(ref.index, [&](BarcodeObject &c) {
-            c.Left = x;
-            c.Top = y;
-        });
-        break;
-    case KindBackground:
-        modifyBackground([&](BackgroundPicture &b) {
-            b.Left = x;
-            b.Top = y;
-        });
-        break;
-    default:
-        break;
+    if (ref.kind == KindBackground) {
+        modifyBackground([&](BackgroundPicture &b) { ElementDescriptor<PictureObject>::move(b, topLeft); });
+        return;
     }
+    visitKind(ref.kind, [&]<class T>(std::type_identity<T>) {
+        modify<T>(ref.index, [&](T &e) { ElementDescriptor<T>::move(e, topLeft); });
+    });
 }
 
 static void countDown(std::int16_t &count)
@@ -365,38 +280,17 @@ ElementRef LabelDocument::copy(ElementRef ref)
 {
     if (!contains(ref))
         return {};
+    int idx = 0;
     const ElementKind kind = ref.kind == KindBackground ? KindPicture : ref.kind;
-    const int idx = NewElement(kind);
-    switch (ref.kind) {
-    case KindText: {
-        const TextObject t = lbl_Text[ref.index];
-        modifyText(idx, [&](TextObject &n) { n = t; });
-        break;
-    }
-    case KindPicture:
-    case KindBackground: {
-        const PictureObject p = ref.kind == KindBackground ? img_BPic : lbl_Bild[ref.index];
-        modifyPicture(idx, [&](PictureObject &n) { n = p; });
-        break;
-    }
-    case KindLine: {
-        const LineObject l = lbl_Line[ref.index];
-        modifyLine(idx, [&](LineObject &n) { n = l; });
-        break;
-    }
-    case KindFrame: {
-        const FrameObject f = lbl_Rahm[ref.index];
-        modifyFrame(idx, [&](FrameObject &n) { n = f; });
-        break;
-    }
-    case KindBarcode: {
-        const BarcodeObject c = lbl_Code[ref.index];
-        modifyBarcode(idx, [&](BarcodeObject &n) { n = c; });
-        break;
-    }
-    default:
-        break;
-    }
+    visitKind(kind, [&]<class T>(std::type_identity<T>) {
+        T original;
+        if constexpr (std::is_same_v<T, PictureObject>)
+            original = ref.kind == KindBackground ? img_BPic : table<T>()[ref.index];
+        else
+            original = table<T>()[ref.index];
+        idx = NewElement(kind);
+        modify<T>(idx, [&](T &n) { n = original; });
+    });
     if (ObjectCount < INT16_MAX)
         ++ObjectCount;
     return {kind, idx};
@@ -410,49 +304,6 @@ void LabelDocument::forEachInStackingOrder(const std::function<void(ElementRef)>
     const QList<ElementRef> order = m_stacking;
     for (const ElementRef &ref : order)
         fn(ref);
-}
-
-template <typename Map, typename Fn>
-static bool modifyIn(Map &m, int index, const Fn &change)
-{
-    const auto it = m.find(index);
-    if (it == m.end())
-        return false;
-    // Change a copy: the change may read the tables, which the write would detach.
-    auto value = *it;
-    change(value);
-    m[index] = value;
-    return true;
-}
-
-void LabelDocument::modifyText(int index, const std::function<void(TextObject &)> &change)
-{
-    if (modifyIn(lbl_Text, index, change))
-        emit elementChanged(KindText, index);
-}
-
-void LabelDocument::modifyPicture(int index, const std::function<void(PictureObject &)> &change)
-{
-    if (modifyIn(lbl_Bild, index, change))
-        emit elementChanged(KindPicture, index);
-}
-
-void LabelDocument::modifyLine(int index, const std::function<void(LineObject &)> &change)
-{
-    if (modifyIn(lbl_Line, index, change))
-        layOverlay(KindLine, index);
-}
-
-void LabelDocument::modifyFrame(int index, const std::function<void(FrameObject &)> &change)
-{
-    if (modifyIn(lbl_Rahm, index, change))
-        layOverlay(KindFrame, index);
-}
-
-void LabelDocument::modifyBarcode(int index, const std::function<void(BarcodeObject &)> &change)
-{
-    if (modifyIn(lbl_Code, index, change))
-        emit elementChanged(KindBarcode, index);
 }
 
 void LabelDocument::modifyBackground(const std::function<void(BackgroundPicture &)> &change)
@@ -493,25 +344,18 @@ void LabelDocument::setFieldNames(const QStringList &names)
 
 void LabelDocument::setProvisionalOverlay(ElementRef ref, const HitOverlay &overlay)
 {
-    if (ref.kind == KindLine && lbl_Invis.contains(ref.index) && ref.index > 0)
-        lbl_Invis[ref.index] = overlay;
-    else if (ref.kind == KindFrame && lbl_InvisR.contains(ref.index) && ref.index > 0)
-        lbl_InvisR[ref.index] = overlay;
-    else
+    if (ref.index <= 0)
         return;
-    emit elementChanged(ref.kind, ref.index);
-}
-
-void LabelDocument::layOverlay(ElementKind kind, int index)
-{
-    // The prototypes have no overlay.
-    if (index > 0) {
-        if (kind == KindLine)
-            lbl_Invis[index] = HitOverlay::forLine(lbl_Line[index]);
-        else if (kind == KindFrame)
-            lbl_InvisR[index] = HitOverlay::forFrame(lbl_Rahm[index]);
-    }
-    emit elementChanged(kind, index);
+    bool laid = false;
+    visitKind(ref.kind, [&]<class T>(std::type_identity<T>) {
+        auto &overlays = std::get<KindTable<T>>(m_tables).overlays;
+        if (ElementDescriptor<T>::hasOverlay && overlays.contains(ref.index)) {
+            overlays[ref.index] = overlay;
+            laid = true;
+        }
+    });
+    if (laid)
+        emit elementChanged(ref.kind, ref.index);
 }
 
 void LabelDocument::bringToFront(ElementRef ref)
@@ -532,28 +376,24 @@ void LabelDocument::sendToBack(ElementRef ref)
 
 DocumentState LabelDocument::state() const
 {
-    return DocumentState{sheet,     lbl_Text,   lbl_Bild, lbl_Line, lbl_Rahm,     lbl_Code,   lbl_Invis,
-                         lbl_InvisR, img_BPic,  link,     LinkComplete, TableNames, FieldNames,
-                         ObjectCount, m_stacking};
+    return DocumentState{sheet,        m_tables,   img_BPic,   link,        printChoice,
+                         LinkComplete, TableNames, FieldNames, ObjectCount, m_stacking};
 }
 
 // Emits removed, added and changed for the elements of one table that differ.
-template <typename Map>
-static void diffTable(const Map &before, const Map &after, ElementKind kind, const QMap<int, HitOverlay> *ovBefore,
-                      const QMap<int, HitOverlay> *ovAfter, LabelDocument &doc,
-                      void (LabelDocument::*added)(ElementKind, int), void (LabelDocument::*changed)(ElementKind, int),
-                      void (LabelDocument::*removed)(ElementKind, int))
+template <class T> static void diffTable(const KindTable<T> &before, const KindTable<T> &after, LabelDocument &doc)
 {
-    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
-        if (it.key() > 0 && !after.contains(it.key()))
-            (doc.*removed)(kind, it.key());
-    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
-        const auto old = before.constFind(it.key());
-        if (old == before.constEnd()) {
+    const ElementKind kind = ElementDescriptor<T>::kind;
+    for (auto it = before.elements.constBegin(); it != before.elements.constEnd(); ++it)
+        if (it.key() > 0 && !after.elements.contains(it.key()))
+            emit doc.elementRemoved(kind, it.key());
+    for (auto it = after.elements.constBegin(); it != after.elements.constEnd(); ++it) {
+        const auto old = before.elements.constFind(it.key());
+        if (old == before.elements.constEnd()) {
             if (it.key() > 0)
-                (doc.*added)(kind, it.key());
-        } else if (!(*old == *it) || (ovBefore && ovBefore->value(it.key()) != ovAfter->value(it.key()))) {
-            (doc.*changed)(kind, it.key());
+                emit doc.elementAdded(kind, it.key());
+        } else if (!(*old == *it) || before.overlays.value(it.key()) != after.overlays.value(it.key())) {
+            emit doc.elementChanged(kind, it.key());
         }
     }
 }
@@ -562,29 +402,19 @@ void LabelDocument::setState(const DocumentState &s)
 {
     const DocumentState old = state();
     sheet = s.sheet;
-    lbl_Text = s.texts;
-    lbl_Bild = s.pictures;
-    lbl_Line = s.lines;
-    lbl_Rahm = s.frames;
-    lbl_Code = s.codes;
-    lbl_Invis = s.lineOverlays;
-    lbl_InvisR = s.frameOverlays;
+    m_tables = s.tables;
     img_BPic = s.background;
     link = s.link;
+    printChoice = s.printChoice;
     LinkComplete = s.linkComplete;
     TableNames = s.tableNames;
     FieldNames = s.fieldNames;
     ObjectCount = s.objectCount;
     m_stacking = s.stacking;
 
-    const auto add = &LabelDocument::elementAdded;
-    const auto chg = &LabelDocument::elementChanged;
-    const auto rem = &LabelDocument::elementRemoved;
-    diffTable(old.texts, s.texts, KindText, nullptr, nullptr, *this, add, chg, rem);
-    diffTable(old.pictures, s.pictures, KindPicture, nullptr, nullptr, *this, add, chg, rem);
-    diffTable(old.lines, s.lines, KindLine, &old.lineOverlays, &s.lineOverlays, *this, add, chg, rem);
-    diffTable(old.frames, s.frames, KindFrame, &old.frameOverlays, &s.frameOverlays, *this, add, chg, rem);
-    diffTable(old.codes, s.codes, KindBarcode, nullptr, nullptr, *this, add, chg, rem);
+    forEachElementType([&]<class T>(std::type_identity<T>) {
+        diffTable(std::get<KindTable<T>>(old.tables), std::get<KindTable<T>>(s.tables), *this);
+    });
     if (old.stacking != s.stacking)
         emit stackingChanged();
     if (!(old.background == s.background) || old.background.picture.isNull() != s.background.picture.isNull())
@@ -592,7 +422,7 @@ void LabelDocument::setState(const DocumentState &s)
     if (old.sheet != s.sheet)
         emit sheetChanged();
     if (old.link != s.link || old.linkComplete != s.linkComplete || old.tableNames != s.tableNames
-        || old.fieldNames != s.fieldNames)
+        || old.fieldNames != s.fieldNames || old.printChoice != s.printChoice)
         emit linkChanged();
 }
 
@@ -618,7 +448,7 @@ float TextObject::anchorAtLeft() const
 
 void LabelDocument::ApplyAnchor(int textIndex)
 {
-    modifyText(textIndex, [](TextObject &t) { t.placeAtAnchor(); });
+    modify<TextObject>(textIndex, [](TextObject &t) { t.placeAtAnchor(); });
 }
 
 void LabelDocument::CheckDbLink()
@@ -629,4 +459,51 @@ void LabelDocument::CheckDbLink()
         FieldNames = QStringList{QString()};
     }
     emit linkChanged();
+}
+
+QRectF ElementDescriptor<TextObject>::bounds(const TextObject &t)
+{
+    return QRectF(QPointF(t.Left, t.Top), measureTextMm(t));
+}
+
+void ElementDescriptor<TextObject>::move(TextObject &t, QPointF topLeft)
+{
+    t.Left = float(topLeft.x());
+    t.Top = float(topLeft.y());
+    t.AnchorX = t.anchorAtLeft();
+}
+
+bool ElementDescriptor<TextObject>::settle(TextObject &t)
+{
+    if (t.Alignment == 0)
+        t.AnchorX = t.Left;
+    if (t.Caption.isEmpty())
+        return false;
+    t.placeAtAnchor();
+    return true;
+}
+
+template <class T> static void moveBox(T &e, QPointF topLeft)
+{
+    e.Left = float(topLeft.x());
+    e.Top = float(topLeft.y());
+}
+
+void ElementDescriptor<PictureObject>::move(PictureObject &p, QPointF topLeft) { moveBox(p, topLeft); }
+void ElementDescriptor<FrameObject>::move(FrameObject &f, QPointF topLeft) { moveBox(f, topLeft); }
+void ElementDescriptor<BarcodeObject>::move(BarcodeObject &c, QPointF topLeft) { moveBox(c, topLeft); }
+
+void ElementDescriptor<LineObject>::move(LineObject &l, QPointF topLeft)
+{
+    const float x = float(topLeft.x()), y = float(topLeft.y());
+    const float w = l.X2 - l.X1, h = l.Y2 - l.Y1;
+    l.X1 = x;
+    l.Y1 = y;
+    l.X2 = x + w;
+    l.Y2 = y + h;
+}
+
+bool isKnownBarcodeSymbology(double symbology)
+{
+    return BarcodeEncoder::isKnownSymbology(int(symbology));
 }

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <tuple>
 
 // Element kinds as passed around the program; -1 where a current element means none.
 // The background picture is no element of the tables: it only ever appears as the
@@ -31,9 +33,6 @@ enum ElementKind : int {
     KindBackground = 4,
     KindBarcode = 5,
 };
-
-// The kinds that have tables, in the order the file lists them.
-inline constexpr ElementKind kTableKinds[] = {KindText, KindPicture, KindLine, KindFrame, KindBarcode};
 
 enum TextKind : int { TextPlain = 0, TextNumber = 1, TextDate = 2, TextVariable = 3, TextDatabase = 4,
                       TextTemplate = 5 /* codes only: data with placeholders */ };
@@ -142,6 +141,24 @@ struct HitOverlay {
     static HitOverlay forFrame(const FrameObject &f);
 };
 
+// The kinds that have tables, in the order the file lists them; each has its
+// ElementDescriptor (elementkinds.h).
+using ElementTypes = std::tuple<TextObject, PictureObject, LineObject, FrameObject, BarcodeObject>;
+
+// One kind's elements by index (0 the prototype) and, for kinds that have them,
+// the overlays by the same index.
+template <class T> struct KindTable {
+    QMap<int, T> elements;
+    QMap<int, HitOverlay> overlays;
+    bool operator==(const KindTable &) const = default;
+};
+
+template <class Tuple> struct TablesOf;
+template <class... T> struct TablesOf<std::tuple<T...>> {
+    using type = std::tuple<KindTable<T>...>;
+};
+using ElementTables = TablesOf<ElementTypes>::type;
+
 struct DatabaseLink {
     QString DbType, DbName, DbTable;
     bool operator==(const DatabaseLink &) const = default;
@@ -168,38 +185,41 @@ struct ElementRef {
 size_t qHash(const ElementRef &ref, size_t seed = 0) noexcept;
 
 // Everything a user edit can change: tables with their prototypes, overlays,
-// background, link with its lists, the count and the stacking order.
+// background, link with its lists, the print choice, the count and the stacking order.
 struct DocumentState {
     SheetFormat sheet;
-    QMap<int, TextObject> texts;
-    QMap<int, PictureObject> pictures;
-    QMap<int, LineObject> lines;
-    QMap<int, FrameObject> frames;
-    QMap<int, BarcodeObject> codes;
-    QMap<int, HitOverlay> lineOverlays, frameOverlays;
+    ElementTables tables;
     BackgroundPicture background;
     DatabaseLink link;
+    PrintChoice printChoice;
     bool linkComplete = false;
     QStringList tableNames, fieldNames;
     std::int16_t objectCount = 0;
     QList<ElementRef> stacking;
+    template <class T> const QMap<int, T> &table() const { return std::get<KindTable<T>>(tables).elements; }
     bool operator==(const DocumentState &) const = default;
 };
 
 class LabelDocument : public QObject {
     Q_OBJECT
+    ElementTables m_tables;
+
 public:
     explicit LabelDocument(QObject *parent = nullptr);
 
     SheetFormat sheet;
-    // Element tables; index 0 of each is the prototype.
-    QMap<int, TextObject> lbl_Text;
-    QMap<int, PictureObject> lbl_Bild;
-    QMap<int, LineObject> lbl_Line;
-    QMap<int, FrameObject> lbl_Rahm;
-    QMap<int, BarcodeObject> lbl_Code;
-    QMap<int, HitOverlay> lbl_Invis;  // over lines
-    QMap<int, HitOverlay> lbl_InvisR; // over frames
+    // A kind's elements; index 0 of each is the prototype.
+    template <class T> const QMap<int, T> &table() const { return std::get<KindTable<T>>(m_tables).elements; }
+    // The hit overlays of a kind that has them, by the elements' indices.
+    template <class T> const QMap<int, HitOverlay> &overlays() const { return std::get<KindTable<T>>(m_tables).overlays; }
+    // The element tables under their old names.
+    QMap<int, TextObject> &lbl_Text = std::get<KindTable<TextObject>>(m_tables).elements;
+    QMap<int, PictureObject> &lbl_Bild = std::get<KindTable<PictureObject>>(m_tables).elements;
+    QMap<int, LineObject> &lbl_Line = std::get<KindTable<LineObject>>(m_tables).elements;
+    QMap<int, FrameObject> &lbl_Rahm = std::get<KindTable<FrameObject>>(m_tables).elements;
+    QMap<int, BarcodeObject> &lbl_Code = std::get<KindTable<BarcodeObject>>(m_tables).elements;
+    QMap<int, HitOverlay> &lbl_Invis = std::get<KindTable<LineObject>>(m_tables).overlays;  // over lines
+    QMap<int, HitOverlay> &lbl_InvisR = std::get<KindTable<FrameObject>>(m_tables).overlays; // over frames
     BackgroundPicture img_BPic;
     DatabaseLink link;
     PrintChoice printChoice;
@@ -235,6 +255,8 @@ public:
     // Text: Left, Top and its extent; picture, frame, barcode, background: Left, Top,
     // Width, Height; line: from (X1, Y1) to (X2, Y2). Empty for what is not there.
     QRectF bounds(ElementRef ref) const;
+    // The hit overlay of an element whose kind has them, if it has one.
+    std::optional<HitOverlay> overlay(ElementRef ref) const;
     // Puts the top-left of bounds() at topLeft, keeping the size. A text takes its
     // anchor from its new Left by its alignment; a line or frame gets its overlay laid.
     void moveTo(ElementRef ref, QPointF topLeft);
@@ -250,11 +272,7 @@ public:
 
     // --- Mutators: change fields, lay overlays, tell the views ---
     // Index 0 changes the kind's prototype. Unknown indices are ignored.
-    void modifyText(int index, const std::function<void(TextObject &)> &change);
-    void modifyPicture(int index, const std::function<void(PictureObject &)> &change);
-    void modifyLine(int index, const std::function<void(LineObject &)> &change);
-    void modifyFrame(int index, const std::function<void(FrameObject &)> &change);
-    void modifyBarcode(int index, const std::function<void(BarcodeObject &)> &change);
+    template <class T> void modify(int index, const std::function<void(T &)> &change);
     void modifyBackground(const std::function<void(BackgroundPicture &)> &change);
     void modifySheet(const std::function<void(SheetFormat &)> &change);
     // Changes the link's three fields, then CheckDbLink (which tells the views).
@@ -291,7 +309,9 @@ signals:
 
 private:
     void erase(ElementRef ref); // element and overlay, no count
-    void layOverlay(ElementKind kind, int index);
 
     QList<ElementRef> m_stacking;
 };
+
+// The kinds' descriptors and the templates over them.
+#include "elementkinds.h"

@@ -180,25 +180,39 @@ public:
             field = *v;
         return true;
     }
-    bool colour(OleColor &field, const char *name)
+    // One field of a kind's record from its own line; false at the end of the file.
+    template <class T> bool field(const Field<T> &f, T &e)
     {
         const auto l = line();
         if (!l)
             return cut();
-        const auto v = toInt32(leadingNumber(*l));
-        if (!v)
-            refuse(*l, name);
-        else
-            field = *v;
+        take(f, e, *l);
         return true;
     }
-    bool flag(bool &field)
+
+    // A record in the form of its kind's descriptor; stops at the first field the end of the file cuts.
+    template <class T> void fields(T &e)
     {
-        const auto l = line();
-        if (!l)
-            return cut();
-        field = readFlag(*l);
-        return true;
+        using D = ElementDescriptor<T>;
+        if constexpr (D::form == RecordForm::Keyed) {
+            // Up to the first blank line; keys this build does not know are skipped.
+            while (const auto l = line()) {
+                if (l->isEmpty())
+                    return;
+                for (const Field<T> &f : D::fields) {
+                    const QString key = QLatin1String(f.name) + u'=';
+                    if (l->startsWith(key)) {
+                        take(f, e, l->mid(key.size()));
+                        break;
+                    }
+                }
+            }
+            cut();
+        } else {
+            for (const Field<T> &f : D::fields)
+                if (!field(f, e))
+                    return;
+        }
     }
 
     bool isCut() const { return m_cut; }
@@ -220,6 +234,44 @@ private:
     {
         m_cut = true;
         return false;
+    }
+
+    template <class T> void take(const Field<T> &f, T &e, const QString &value)
+    {
+        std::visit(
+            [&](auto member) {
+                using V = std::remove_reference_t<decltype(e.*member)>;
+                V &target = e.*member;
+                if constexpr (std::is_same_v<V, QString>) {
+                    target = value;
+                } else if constexpr (std::is_same_v<V, bool>) {
+                    target = readFlag(value);
+                } else if constexpr (std::is_same_v<V, QStringList>) {
+                    if (target.size() < f.hi)
+                        target.append(value);
+                    else
+                        refuse(value, f.name);
+                } else {
+                    std::optional<V> v;
+                    if constexpr (std::is_same_v<V, float>)
+                        v = toFloat(leadingNumber(value));
+                    else if constexpr (std::is_same_v<V, std::int16_t>)
+                        v = toInt16(leadingNumber(value));
+                    else
+                        v = toInt32(leadingNumber(value));
+                    if (!v || *v < f.lo || *v > f.hi) {
+                        refuse(value, f.name);
+                    } else if (f.accepts && !f.accepts(double(*v))) {
+                        if constexpr (std::is_same_v<V, float>)
+                            remember(QString::fromUtf8(f.refusal).arg(m_lineNo).arg(double(*v)));
+                        else
+                            remember(QString::fromUtf8(f.refusal).arg(m_lineNo).arg(*v));
+                    } else {
+                        target = *v;
+                    }
+                }
+            },
+            f.member);
     }
     void refuse(const QString &value, const char *name)
     {
@@ -290,21 +342,11 @@ public:
                 extend();
             else if (tag == u"IMG_BPIC")
                 background();
-            else if (tag == u"LBL_TEXT")
-                text();
-            else if (tag == u"LBL_BILD")
-                picture();
-            else if (tag == u"LBL_LINE")
-                line();
-            else if (tag == u"LBL_RAHM")
-                frame();
-            else if (tag == u"LBL_CODE")
-                code();
             else if (tag == u"LBL_PRINT")
                 printChoice();
             else if (tag == u"LBL_PAPER")
                 paper();
-            else
+            else if (!element(tag))
                 continue;
             r.endRecord(*l, tagLine);
             if (r.isCut() || !m_overBudget.isEmpty())
@@ -333,18 +375,6 @@ private:
         std::int16_t mode = doc.sheet.PaperMode;
         if (r.int16(mode, "PaperMode"))
             doc.modifySheet([mode](SheetFormat &s) { s.setPaperMode(mode); });
-    }
-
-    void pictureFields(PictureObject &p)
-    {
-        do {
-            FIELD(r.text(p.FileName));
-            FIELD(r.real(p.Left, "Left"));
-            FIELD(r.real(p.Top, "Top"));
-            FIELD(r.flag(p.Stretch));
-            FIELD(r.real(p.Width, "Width", true));
-            FIELD(r.real(p.Height, "Height", true));
-        } while (false);
     }
 
     void notFound(const QString &path)
@@ -388,7 +418,7 @@ private:
     void background()
     {
         BackgroundPicture b = doc.img_BPic;
-        pictureFields(b);
+        r.fields(b);
         if (b.FileName.isEmpty()) {
             b.picture = LabelPicture{};
         } else {
@@ -404,152 +434,50 @@ private:
         doc.modifyBackground([&b](BackgroundPicture &bg) { bg = b; }); // always behind everything
     }
 
+    // The record of the kind tagged so (upper case); false for no kind's tag.
+    bool element(const QString &tag)
+    {
+        bool known = false;
+        forEachElementType([&]<class T>(std::type_identity<T>) {
+            if (!known && tag.compare(QLatin1String(ElementDescriptor<T>::tag), Qt::CaseInsensitive) == 0) {
+                known = true;
+                element<T>();
+            }
+        });
+        return known;
+    }
+
     // A record becomes an element only once it is known to stay: it takes the next
     // free index and comes to the front (frames: the back) just as if it had been
     // created first and removed again.
-    void text()
+    template <class T> void element()
     {
-        TextObject t = doc.lbl_Text.value(0);
-        do {
-            FIELD(r.text(t.Kind));
-            FIELD(r.real(t.Left, "Left"));
-            FIELD(r.real(t.Top, "Top"));
-            FIELD(r.text(t.Caption));
-            FIELD(r.flag(t.FontBold));
-            FIELD(r.flag(t.FontItalic));
-            FIELD(r.text(t.FontName));
-            FIELD(readFontSize(t.FontSize));
-            FIELD(r.flag(t.FontStrikethru));
-            FIELD(r.flag(t.FontUnderline));
-            FIELD(r.colour(t.ForeColor, "ForeColor"));
-            FIELD(r.int16(t.Alignment, "Alignment", 0, 2));
-            FIELD(r.real(t.AnchorX, "AnchorX"));
-        } while (false);
-        if (t.Alignment == 0)
-            t.AnchorX = t.Left;
-        if (t.Caption.isEmpty())
-            return;
-        t.placeAtAnchor();
-        if (outside(t.Left, t.Top))
-            return;
-        const int idx = doc.NewElement(KindText);
-        doc.modifyText(idx, [&t](TextObject &n) { n = t; });
-        count();
-    }
-
-    bool readFontSize(float &size)
-    {
-        float v = size;
-        if (!r.real(v, "FontSize"))
-            return false;
-        // The font system takes sizes up to 2000 points.
-        if (v > 0 && v < 2000)
-            size = v;
-        else
-            r.remember(QStringLiteral("Zeile %1: Die Schriftgröße %2 ist nicht zulässig.")
-                           .arg(r.lineNo())
-                           .arg(double(v)));
-        return true;
-    }
-
-    void picture()
-    {
-        PictureObject p = doc.lbl_Bild.value(0);
+        using D = ElementDescriptor<T>;
+        T e = doc.table<T>().value(0);
         const int failuresBefore = r.failures();
-        pictureFields(p);
-        const bool ownFailure = r.failures() != failuresBefore;
-        if (outside(p.Left, p.Top))
+        r.fields(e);
+        if (!D::settle(e))
             return;
-        // Earlier failures are forgotten; one in this record's own fields is kept.
-        if (!ownFailure)
-            r.forget();
-        const QString path = doc.resolvePath(p.FileName);
-        if (!QFileInfo::exists(path)) {
-            notFound(p.FileName);
+        const QPointF at = D::origin(e);
+        if (outside(float(at.x()), float(at.y())))
             return;
+        if constexpr (D::loadsPicture) {
+            // Earlier failures are forgotten; one in this record's own fields is kept.
+            if (r.failures() == failuresBefore)
+                r.forget();
+            const QString path = doc.resolvePath(e.FileName);
+            if (!QFileInfo::exists(path)) {
+                notFound(e.FileName);
+                return;
+            }
+            if (!load(e, path))
+                return;
         }
-        if (!load(p, path))
-            return;
-        const int idx = doc.NewElement(KindPicture);
-        doc.modifyPicture(idx, [&p](PictureObject &n) { n = p; });
+        const int idx = doc.NewElement(D::kind);
+        doc.modify<T>(idx, [&e](T &n) { n = e; });
+        if (D::behind)
+            doc.sendToBack({D::kind, idx});
         count();
-    }
-
-    void line()
-    {
-        LineObject l = doc.lbl_Line.value(0);
-        do {
-            FIELD(r.text(l.Vertical));
-            FIELD(r.real(l.X1, "X1"));
-            FIELD(r.real(l.X2, "X2"));
-            FIELD(r.real(l.Y1, "Y1"));
-            FIELD(r.real(l.Y2, "Y2"));
-            FIELD(r.int16(l.BorderStyle, "BorderStyle", 1, 5));
-            FIELD(r.colour(l.BorderColor, "BorderColor"));
-        } while (false);
-        if (outside(l.X1, l.Y1))
-            return;
-        const int idx = doc.NewElement(KindLine);
-        doc.modifyLine(idx, [&l](LineObject &n) { n = l; });
-        count();
-    }
-
-    void frame()
-    {
-        FrameObject f = doc.lbl_Rahm.value(0);
-        do {
-            FIELD(r.real(f.Left, "Left"));
-            FIELD(r.real(f.Top, "Top"));
-            FIELD(r.real(f.Width, "Width", true));
-            FIELD(r.real(f.Height, "Height", true));
-            FIELD(r.int16(f.BorderWidth, "BorderWidth", 1, 30));
-            FIELD(readShape(f.Shape));
-            FIELD(r.colour(f.BorderColor, "BorderColor"));
-            FIELD(r.colour(f.FillColor, "FillColor"));
-        } while (false);
-        // The fill rule (white = transparent) is FrameObject::isFilled().
-        if (outside(f.Left, f.Top))
-            return;
-        const int idx = doc.NewElement(KindFrame);
-        doc.modifyFrame(idx, [&f](FrameObject &n) { n = f; });
-        doc.sendToBack({KindFrame, idx});
-        count();
-    }
-
-    void code()
-    {
-        BarcodeObject c = doc.lbl_Code.value(0);
-        do {
-            FIELD(r.text(c.Kind));
-            FIELD(r.real(c.Left, "Left"));
-            FIELD(r.real(c.Top, "Top"));
-            FIELD(r.real(c.Width, "Width", true));
-            FIELD(r.real(c.Height, "Height", true));
-            FIELD(r.text(c.Caption));
-            FIELD(readSymbology(c.Symbology));
-            FIELD(r.flag(c.ShowText));
-            FIELD(r.colour(c.ForeColor, "ForeColor"));
-            FIELD(r.int16(c.Option, "Option", 0));
-        } while (false);
-        // An empty code stays: it has a size of its own and shows what is missing.
-        if (outside(c.Left, c.Top))
-            return;
-        const int idx = doc.NewElement(KindBarcode);
-        doc.modifyBarcode(idx, [&c](BarcodeObject &n) { n = c; });
-        count();
-    }
-
-    // A number this build's zint does not know keeps the prototype's symbology.
-    bool readSymbology(std::int16_t &symbology)
-    {
-        std::int16_t v = symbology;
-        if (!r.int16(v, "Symbology"))
-            return false;
-        if (BarcodeEncoder::isKnownSymbology(v))
-            symbology = v;
-        else
-            r.remember(QStringLiteral("Zeile %1: Die Symbologie %2 ist unbekannt.").arg(r.lineNo()).arg(v));
-        return true;
     }
 
     // Keyed lines: no value can look like a tag to a reader that skips this record.
@@ -603,10 +531,6 @@ private:
         const SheetPaper p = standardPaper(*kind, float(width), float(height));
         doc.modifySheet([&p](SheetFormat &s) { s.setPaper(p); });
     }
-
-    // Shapes other than 0 and 2 draw nothing but are kept, so the file is written
-    // back as it came.
-    bool readShape(std::int16_t &shape) { return r.int16(shape, "Shape"); }
 
     Reader &r;
     LabelDocument &doc;
@@ -735,22 +659,39 @@ public:
     }
     void num(float v) { put(formatNumber(v)); }
     void num(int v) { put(formatNumber(v)); }
-    void flag(bool b) { put(formatFlag(b)); }
-    void colour(OleColor c) { put(formatColor(c)); }
     void blanks(int n)
     {
         for (int i = 0; i < n; ++i)
             m_out += "\r\n";
     }
-    void picture(const PictureObject &p)
+    // A record in the form of its kind's descriptor, with its blank lines.
+    template <class T> void record(const QString &tag, const T &e)
     {
-        put(relocated(p.FileName));
-        num(p.Left);
-        num(p.Top);
-        flag(p.Stretch);
-        num(p.Width);
-        num(p.Height);
-        blanks(5);
+        using D = ElementDescriptor<T>;
+        put(tag);
+        for (const Field<T> &f : D::fields) {
+            const QString key = D::form == RecordForm::Keyed ? QLatin1String(f.name) + u'=' : QString();
+            std::visit(
+                [&](auto member) {
+                    const auto &v = e.*member;
+                    using V = std::remove_cvref_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, QString>)
+                        put(key + (f.path ? relocated(v) : v));
+                    else if constexpr (std::is_same_v<V, QStringList>)
+                        for (const QString &one : v)
+                            put(key + one);
+                    else if constexpr (std::is_same_v<V, bool>)
+                        put(key + formatFlag(v));
+                    else if constexpr (std::is_same_v<V, float>)
+                        put(key + formatNumber(v));
+                    else if constexpr (std::is_same_v<V, std::int16_t>)
+                        put(key + formatNumber(int(v)));
+                    else
+                        put(key + formatColor(v));
+                },
+                f.member);
+        }
+        blanks(D::blankLines);
     }
     const QByteArray &bytes() const { return m_out; }
 
@@ -799,73 +740,14 @@ bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *erro
     w.num(int(s.PaperMode));
     w.blanks(9);
 
-    w.put(QStringLiteral("img_BPic"));
-    w.picture(doc.img_BPic);
+    w.record(QStringLiteral("img_BPic"), doc.img_BPic);
 
-    for (int i : doc.indices(KindText)) {
-        const TextObject &t = doc.lbl_Text[i];
-        w.put(QStringLiteral("lbl_Text"));
-        w.put(t.Kind);
-        w.num(t.Left);
-        w.num(t.Top);
-        w.put(t.Caption);
-        w.flag(t.FontBold);
-        w.flag(t.FontItalic);
-        w.put(t.FontName);
-        w.num(t.FontSize);
-        w.flag(t.FontStrikethru);
-        w.flag(t.FontUnderline);
-        w.colour(t.ForeColor);
-        w.num(int(t.Alignment));
-        w.num(t.AnchorX);
-        w.blanks(3);
-    }
-    for (int i : doc.indices(KindPicture)) {
-        w.put(QStringLiteral("lbl_Bild"));
-        w.picture(doc.lbl_Bild[i]);
-    }
-    for (int i : doc.indices(KindLine)) {
-        const LineObject &l = doc.lbl_Line[i];
-        w.put(QStringLiteral("lbl_Line"));
-        w.put(l.Vertical);
-        w.num(l.X1);
-        w.num(l.X2);
-        w.num(l.Y1);
-        w.num(l.Y2);
-        w.num(int(l.BorderStyle));
-        w.colour(l.BorderColor);
-        w.blanks(5);
-    }
-    for (int i : doc.indices(KindFrame)) {
-        const FrameObject &f = doc.lbl_Rahm[i];
-        w.put(QStringLiteral("lbl_Rahm"));
-        w.num(f.Left);
-        w.num(f.Top);
-        w.num(f.Width);
-        w.num(f.Height);
-        w.num(int(f.BorderWidth));
-        w.num(int(f.Shape));
-        w.colour(f.BorderColor);
-        w.colour(f.FillColor);
-        w.blanks(4);
-    }
-    // After the frames, so readers that know no codes meet them last; they skip
-    // the lines as lines that are no tag.
-    for (int i : doc.indices(KindBarcode)) {
-        const BarcodeObject &c = doc.lbl_Code[i];
-        w.put(QStringLiteral("lbl_Code"));
-        w.put(c.Kind);
-        w.num(c.Left);
-        w.num(c.Top);
-        w.num(c.Width);
-        w.num(c.Height);
-        w.put(c.Caption);
-        w.num(int(c.Symbology));
-        w.flag(c.ShowText);
-        w.colour(c.ForeColor);
-        w.num(int(c.Option));
-        w.blanks(4);
-    }
+    // Codes came after the frames, so readers that know no codes meet them last;
+    // they skip their lines as lines that are no tag. Later kinds follow them.
+    forEachElementType([&]<class T>(std::type_identity<T>) {
+        for (int i : doc.indices(ElementDescriptor<T>::kind))
+            w.record(QLatin1String(ElementDescriptor<T>::tag), doc.table<T>()[i]);
+    });
     // Last, and only when chosen: files without a choice stay as they were.
     if (!doc.printChoice.isEmpty()) {
         w.put(QStringLiteral("lbl_Print"));

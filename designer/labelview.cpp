@@ -372,17 +372,14 @@ ElementRef LabelView::hitTest(QPointF mm, ElementRef ignore) const
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         if (isElementHidden(*it) || *it == ignore)
             continue;
-        if (it->kind == KindLine && m_doc.lbl_Invis.contains(it->index) && inside(m_doc.lbl_Invis[it->index]))
-            return *it;
-        if (it->kind == KindFrame && m_doc.lbl_InvisR.contains(it->index) && inside(m_doc.lbl_InvisR[it->index]))
+        if (const std::optional<HitOverlay> o = m_doc.overlay(*it); o && inside(*o))
             return *it;
     }
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         if (isElementHidden(*it) || *it == ignore)
             continue;
-        // Texts, pictures and codes are their own targets; lines and frames only their overlays.
-        if ((it->kind == KindText || it->kind == KindPicture || it->kind == KindBarcode)
-            && m_doc.bounds(*it).contains(mm))
+        // Elements without an overlay are their own targets; the others only their overlays.
+        if (!hasOverlay(it->kind) && m_doc.bounds(*it).contains(mm))
             return *it;
     }
     return {};

@@ -198,7 +198,7 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
         if (t.textKind() == TextVariable) {
             const QString str = ask(t.Caption);
             // The answer is the default at the next label and stays in the document.
-            doc.modifyText(index, [&str](TextObject &x) { x.Caption = str; });
+            doc.modify<TextObject>(index, [&str](TextObject &x) { x.Caption = str; });
             return str;
         }
         return resolve(t.textKind(), t.Caption, false).value_or(QStringLiteral(" "));
@@ -210,7 +210,7 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
         if (c.textKind() == TextVariable) {
             // Asked on every label, as a text is; the answer is the next default.
             const QString str = ask(c.Caption);
-            doc.modifyBarcode(index, [&str](BarcodeObject &x) { x.Caption = str; });
+            doc.modify<BarcodeObject>(index, [&str](BarcodeObject &x) { x.Caption = str; });
             return str;
         }
         const std::optional<QString> data = resolve(c.textKind(), c.Caption, true);

@@ -22,32 +22,16 @@ public:
         if (o.skip && o.skip(ref))
             return;
         bool drawn = false;
-        switch (ref.kind) {
-        case KindBackground: drawn = picture(ref, doc.img_BPic); break;
-        case KindPicture:
-            if (const auto it = doc.lbl_Bild.constFind(ref.index); it != doc.lbl_Bild.constEnd())
-                drawn = picture(ref, *it);
-            break;
-        case KindFrame:
-            if (const auto it = doc.lbl_Rahm.constFind(ref.index); it != doc.lbl_Rahm.constEnd())
-                drawn = frame(*it);
-            break;
-        case KindText:
-            // A copy: the caption may change the document (an asked text keeps its answer).
-            if (doc.lbl_Text.contains(ref.index))
-                drawn = text(ref.index, doc.lbl_Text.value(ref.index));
-            break;
-        case KindLine:
-            if (const auto it = doc.lbl_Line.constFind(ref.index); it != doc.lbl_Line.constEnd())
-                drawn = line(*it);
-            break;
-        case KindBarcode:
-            // A copy, as for texts: the data may change the document.
-            if (doc.lbl_Code.contains(ref.index))
-                drawn = code(ref, doc.lbl_Code.value(ref.index));
-            break;
-        default:
-            break;
+        if (ref.kind == KindBackground) {
+            drawn = draw(ref, doc.img_BPic);
+        } else {
+            visitKind(ref.kind, [&]<class T>(std::type_identity<T>) {
+                // A copy: a text's caption or a code's data may change the document
+                // (an asked text keeps its answer).
+                const QMap<int, T> &table = doc.table<T>();
+                if (table.contains(ref.index))
+                    drawn = draw(ref, table.value(ref.index));
+            });
         }
         if (drawn)
             this->drawn.append(ref);
@@ -61,7 +45,8 @@ private:
         return o.area && (x >= o.area->width() || y >= o.area->height());
     }
 
-    bool picture(ElementRef ref, const PictureObject &p)
+    // The draw call of each kind.
+    bool draw(ElementRef ref, const PictureObject &p)
     {
         if (outside(o.X + p.Left, o.Y + p.Top))
             return false;
@@ -73,7 +58,7 @@ private:
         return true;
     }
 
-    bool frame(const FrameObject &f)
+    bool draw(ElementRef, const FrameObject &f)
     {
         if (outside(o.X + f.Left, o.Y + f.Top))
             return false;
@@ -82,8 +67,9 @@ private:
         return true;
     }
 
-    bool text(int index, const TextObject &t)
+    bool draw(ElementRef ref, const TextObject &t)
     {
+        const int index = ref.index;
         applyTextFont(s, t);
         const QString str = o.caption ? o.caption(index, t) : t.Caption;
         const double top = o.Y + t.Top;
@@ -103,7 +89,7 @@ private:
         return true;
     }
 
-    bool line(const LineObject &l)
+    bool draw(ElementRef, const LineObject &l)
     {
         if (outside(o.X + l.X1, o.Y + l.Y1))
             return false;
@@ -111,7 +97,7 @@ private:
         return true;
     }
 
-    bool code(ElementRef ref, const BarcodeObject &c)
+    bool draw(ElementRef ref, const BarcodeObject &c)
     {
         if (outside(o.X + c.Left, o.Y + c.Top))
             return false;
@@ -156,9 +142,13 @@ void drawLabelAsShown(const LabelDocument &doc, DrawingSurface &s, const WalkOpt
     } else {
         if (!doc.img_BPic.FileName.isEmpty())
             walk.element(ElementRef::background());
-        for (ElementKind kind : {KindFrame, KindText, KindPicture, KindLine, KindBarcode})
-            for (int i : doc.indices(kind))
-                walk.element({kind, i});
+        // The kinds that go to the back first, then the others in file order.
+        for (const bool behind : {true, false})
+            forEachElementType([&]<class T>(std::type_identity<T>) {
+                if (ElementDescriptor<T>::behind == behind)
+                    for (int i : doc.indices(ElementDescriptor<T>::kind))
+                        walk.element({ElementDescriptor<T>::kind, i});
+            });
     }
     if (options.markElement)
         for (const ElementRef &ref : walk.drawn)

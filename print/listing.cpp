@@ -143,6 +143,81 @@ QString pick(const QStringList &names, int i)
     return i >= 0 && i < names.size() ? names.at(i) : QString();
 }
 
+// Each kind's section in the listing's own wording.
+
+const QStringList &textKindNames()
+{
+    static const QStringList names{QStringLiteral("normaler Text"), QStringLiteral("lfd. Nummer"),
+                                   QStringLiteral("Druckdatum"), QStringLiteral("Variabel"),
+                                   QStringLiteral("Datenbankfeld"), QStringLiteral("Vorlage")};
+    return names;
+}
+
+QString listingHeading(std::type_identity<TextObject>) { return QStringLiteral("<- Text-Objekte ->"); }
+void listElement(ListingPrinter &p, const TextObject &t)
+{
+    using listingform::plain;
+    static const QStringList alignments{QStringLiteral("links"), QStringLiteral("rechts"),
+                                        QStringLiteral("zentriert")};
+    p.position(t.AnchorX, t.Top);
+    p.entry(QStringLiteral("Ausrichtung:"), pick(alignments, t.Alignment));
+    p.entry(QStringLiteral("Schriftart:"), t.FontName);
+    p.entry(QStringLiteral("Größe:"), plain(t.FontSize));
+    p.flag(QStringLiteral("Fett:"), t.FontBold);
+    p.flag(QStringLiteral("Kursiv:"), t.FontItalic);
+    p.flag(QStringLiteral("Unterstrichen:"), t.FontUnderline);
+    p.flag(QStringLiteral("Durchgestr.:"), t.FontStrikethru);
+    p.entry(QStringLiteral("Textart:"), pick(textKindNames(), t.textKind()));
+    p.entry(QStringLiteral("Text:"), t.Caption);
+}
+
+QString listingHeading(std::type_identity<PictureObject>) { return QStringLiteral("<- Bild-Objekte ->"); }
+void listElement(ListingPrinter &p, const PictureObject &pic) { p.picture(pic); }
+
+QString listingHeading(std::type_identity<LineObject>) { return QStringLiteral("<- Linien-Objekte ->"); }
+void listElement(ListingPrinter &p, const LineObject &l)
+{
+    // "durchgegend" is the listing's own spelling.
+    static const QStringList lineStyles{QStringLiteral("durchgegend"), QStringLiteral("gestrichelt"),
+                                        QStringLiteral("gepunktet"), QStringLiteral("Strich-Punkt"),
+                                        QStringLiteral("Strich-Punkt-Punkt")};
+    p.position(l.X1, l.Y1);
+    p.entry(QStringLiteral("Linienart:"), pick(lineStyles, l.BorderStyle - 1));
+    p.entry(QStringLiteral("Ausrichtung:"),
+            l.Vertical.trimmed().toDouble() == 1 ? QStringLiteral("vertikal") : QStringLiteral("horizontal"));
+    p.entry(QStringLiteral("Länge:"), listingform::whole(double(l.X2 - l.X1) + double(l.Y2 - l.Y1)));
+}
+
+QString listingHeading(std::type_identity<FrameObject>) { return QStringLiteral("<- Rahmen-Objekte ->"); }
+void listElement(ListingPrinter &p, const FrameObject &r)
+{
+    p.position(r.Left, r.Top);
+    p.entry(QStringLiteral("Rahmenart"), r.Shape == 0   ? QStringLiteral("Rechteck")
+                                         : r.Shape == 2 ? QStringLiteral("Kreis")
+                                                        : QString());
+    p.entry(QStringLiteral("Breite"), listingform::whole(r.Width));
+    p.entry(QStringLiteral("Höhe"), listingform::whole(r.Height));
+    p.entry(QStringLiteral("Linienstärke"), listingform::whole(r.BorderWidth));
+}
+
+QString listingHeading(std::type_identity<BarcodeObject>) { return QStringLiteral("<- Code-Objekte ->"); }
+void listElement(ListingPrinter &p, const BarcodeObject &c)
+{
+    using listingform::plain;
+    p.position(c.Left, c.Top);
+    const QString name = BarcodeEncoder::symbologyName(c.Symbology);
+    p.entry(QStringLiteral("Symbologie:"), name.isEmpty() ? plain(c.Symbology, false) : name);
+    p.entry(QStringLiteral("Breite:"), listingform::whole(c.Width));
+    p.entry(QStringLiteral("Höhe:"), listingform::whole(c.Height));
+    p.flag(QStringLiteral("Klartext:"), c.ShowText);
+    if (c.Option != 0) {
+        const QString meaning = BarcodeEncoder::optionMeaning(c.Symbology);
+        p.entry(meaning.isEmpty() ? QStringLiteral("Option:") : meaning + u':', plain(c.Option, false));
+    }
+    p.entry(QStringLiteral("Textart:"), pick(textKindNames(), c.textKind()));
+    p.entry(QStringLiteral("Text:"), c.Caption);
+}
+
 } // namespace
 
 ListingResult printListing(LabelDocument &doc, DrawingSurface &surface, const QString &labelFilePath)
@@ -188,82 +263,16 @@ ListingResult printListing(LabelDocument &doc, DrawingSurface &surface, const QS
         p.blank();
     }
 
-    static const QStringList alignments{QStringLiteral("links"), QStringLiteral("rechts"),
-                                        QStringLiteral("zentriert")};
-    static const QStringList textKinds{QStringLiteral("normaler Text"), QStringLiteral("lfd. Nummer"),
-                                       QStringLiteral("Druckdatum"), QStringLiteral("Variabel"),
-                                       QStringLiteral("Datenbankfeld"), QStringLiteral("Vorlage")};
-    p.heading(QStringLiteral("<- Text-Objekte ->"));
-    for (int i : doc.indices(KindText)) {
-        const TextObject &t = doc.lbl_Text[i];
-        p.position(t.AnchorX, t.Top);
-        p.entry(QStringLiteral("Ausrichtung:"), pick(alignments, t.Alignment));
-        p.entry(QStringLiteral("Schriftart:"), t.FontName);
-        p.entry(QStringLiteral("Größe:"), plain(t.FontSize));
-        p.flag(QStringLiteral("Fett:"), t.FontBold);
-        p.flag(QStringLiteral("Kursiv:"), t.FontItalic);
-        p.flag(QStringLiteral("Unterstrichen:"), t.FontUnderline);
-        p.flag(QStringLiteral("Durchgestr.:"), t.FontStrikethru);
-        p.entry(QStringLiteral("Textart:"), pick(textKinds, t.textKind()));
-        p.entry(QStringLiteral("Text:"), t.Caption);
-        p.blank();
-    }
-
-    p.heading(QStringLiteral("<- Bild-Objekte ->"));
-    for (int i : doc.indices(KindPicture)) {
-        p.picture(doc.lbl_Bild[i]);
-        p.blank();
-    }
-
-    // "durchgegend" is the listing's own spelling.
-    static const QStringList lineStyles{QStringLiteral("durchgegend"), QStringLiteral("gestrichelt"),
-                                        QStringLiteral("gepunktet"), QStringLiteral("Strich-Punkt"),
-                                        QStringLiteral("Strich-Punkt-Punkt")};
-    p.heading(QStringLiteral("<- Linien-Objekte ->"));
-    for (int i : doc.indices(KindLine)) {
-        const LineObject &l = doc.lbl_Line[i];
-        p.position(l.X1, l.Y1);
-        p.entry(QStringLiteral("Linienart:"), pick(lineStyles, l.BorderStyle - 1));
-        p.entry(QStringLiteral("Ausrichtung:"),
-                l.Vertical.trimmed().toDouble() == 1 ? QStringLiteral("vertikal")
-                                                                              : QStringLiteral("horizontal"));
-        p.entry(QStringLiteral("Länge:"), listingform::whole(double(l.X2 - l.X1) + double(l.Y2 - l.Y1)));
-        p.blank();
-    }
-
-    p.heading(QStringLiteral("<- Rahmen-Objekte ->"));
-    for (int i : doc.indices(KindFrame)) {
-        const FrameObject &r = doc.lbl_Rahm[i];
-        p.position(r.Left, r.Top);
-        p.entry(QStringLiteral("Rahmenart"), r.Shape == 0   ? QStringLiteral("Rechteck")
-                                             : r.Shape == 2 ? QStringLiteral("Kreis")
-                                                            : QString());
-        p.entry(QStringLiteral("Breite"), listingform::whole(r.Width));
-        p.entry(QStringLiteral("Höhe"), listingform::whole(r.Height));
-        p.entry(QStringLiteral("Linienstärke"), listingform::whole(r.BorderWidth));
-        p.blank();
-    }
-
-    // Only labels with codes have the section: older labels list as they always did.
-    if (doc.elementCount(KindBarcode) > 0) {
-        p.heading(QStringLiteral("<- Code-Objekte ->"));
-        for (int i : doc.indices(KindBarcode)) {
-            const BarcodeObject &c = doc.lbl_Code[i];
-            p.position(c.Left, c.Top);
-            const QString name = BarcodeEncoder::symbologyName(c.Symbology);
-            p.entry(QStringLiteral("Symbologie:"), name.isEmpty() ? plain(c.Symbology, false) : name);
-            p.entry(QStringLiteral("Breite:"), listingform::whole(c.Width));
-            p.entry(QStringLiteral("Höhe:"), listingform::whole(c.Height));
-            p.flag(QStringLiteral("Klartext:"), c.ShowText);
-            if (c.Option != 0) {
-                const QString meaning = BarcodeEncoder::optionMeaning(c.Symbology);
-                p.entry(meaning.isEmpty() ? QStringLiteral("Option:") : meaning + u':', plain(c.Option, false));
-            }
-            p.entry(QStringLiteral("Textart:"), pick(textKinds, c.textKind()));
-            p.entry(QStringLiteral("Text:"), c.Caption);
+    forEachElementType([&]<class T>(std::type_identity<T> kind) {
+        using D = ElementDescriptor<T>;
+        if (!D::listedWhenNone && doc.elementCount(D::kind) == 0)
+            return;
+        p.heading(listingHeading(kind));
+        for (int i : doc.indices(D::kind)) {
+            listElement(p, doc.table<T>()[i]);
             p.blank();
         }
-    }
+    });
 
     ListingResult result;
     result.ended = surface.EndDoc();

@@ -535,7 +535,7 @@ void frmLBLSetup::chooseDefaultFont()
     m_txtFont->setText(m_settings.Font);
 
     // New texts start with this font; existing ones keep theirs.
-    m_doc.modifyText(0, [this](TextObject &proto) {
+    m_doc.modify<TextObject>(0, [this](TextObject &proto) {
         proto.FontName = m_settings.Font;
         proto.FontSize = float(m_settings.FontSize);
         proto.FontBold = m_settings.FontBold;

@@ -9,6 +9,14 @@
 #include "units.h"
 #include "userprompts.h"
 
+// What the copy is held by: its overlay where it has one, else its bounds.
+static QSizeF grabSize(const LabelDocument &doc, ElementRef ref)
+{
+    if (const std::optional<HitOverlay> o = doc.overlay(ref))
+        return QSizeF(o->Width, o->Height);
+    return doc.bounds(ref).size();
+}
+
 void DuplicateObject(EditingContext &ctx)
 {
     EditState &state = ctx.editState();
@@ -26,7 +34,7 @@ void DuplicateObject(EditingContext &ctx)
         switch (copy.kind) {
         case KindText:
             // The anchor goes with the copy, also when its placing is given up.
-            doc.modifyText(copy.index, [&](TextObject &t) {
+            doc.modify<TextObject>(copy.index, [&](TextObject &t) {
                 t.Left = x;
                 t.Top = y;
                 t.AnchorX = t.anchorAtLeft();
@@ -35,7 +43,7 @@ void DuplicateObject(EditingContext &ctx)
         case KindPicture:
             // Unseen until it is dropped.
             ctx.view().setElementHidden(copy, true);
-            doc.modifyPicture(copy.index, [&](PictureObject &b) {
+            doc.modify<PictureObject>(copy.index, [&](PictureObject &b) {
                 b.Left = x;
                 b.Top = y;
             });
@@ -45,7 +53,7 @@ void DuplicateObject(EditingContext &ctx)
             MoveLineTo(doc, state, copy.index, corner);
             break;
         case KindFrame:
-            doc.modifyFrame(copy.index, [&](FrameObject &f) {
+            doc.modify<FrameObject>(copy.index, [&](FrameObject &f) {
                 f.Left = x;
                 f.Top = y;
             });
@@ -61,26 +69,7 @@ void DuplicateObject(EditingContext &ctx)
         return;
     ctx.prompts().processEvents();
     // Held near its middle: half its size in whole millimetres, remainder dropped.
-    QSizeF size;
-    switch (copy.kind) {
-    case KindText:
-        size = doc.textExtent(copy.index);
-        break;
-    case KindPicture:
-        size = QSizeF(doc.lbl_Bild[copy.index].Width, doc.lbl_Bild[copy.index].Height);
-        break;
-    case KindLine:
-        size = QSizeF(doc.lbl_Invis[copy.index].Width, doc.lbl_Invis[copy.index].Height);
-        break;
-    case KindFrame:
-        size = QSizeF(doc.lbl_InvisR[copy.index].Width, doc.lbl_InvisR[copy.index].Height);
-        break;
-    case KindBarcode:
-        size = doc.bounds(copy).size();
-        break;
-    default:
-        break;
-    }
+    const QSizeF size = grabSize(doc, copy);
     state.setGrabOffset(QPointF(roundHalfEvenInt(size.width()) / 2, roundHalfEvenInt(size.height()) / 2));
     drag.startPlacing(copy, key);
 }

@@ -25,7 +25,7 @@ void MoveTextTo(LabelDocument &doc, const EditState &state, int text, QPointF at
     const QPointF g = state.GrabOffset();
     const float oldLeft = whole(it->Left), oldTop = whole(it->Top);
     const float left = whole(at.x() - g.x()), top = whole(at.y() - g.y());
-    doc.modifyText(text, [&](TextObject &t) {
+    doc.modify<TextObject>(text, [&](TextObject &t) {
         t.Left = left;
         t.Top = top;
         t.AnchorX = t.anchorAtLeft();
@@ -37,7 +37,7 @@ void MoveTextTo(LabelDocument &doc, const EditState &state, int text, QPointF at
     for (int other : state.markedTexts()) {
         if (other == text || !doc.lbl_Text.contains(other))
             continue;
-        doc.modifyText(other, [&](TextObject &t) {
+        doc.modify<TextObject>(other, [&](TextObject &t) {
             t.Left = whole(t.Left + dx);
             t.Top = whole(t.Top + dy);
             t.AnchorX = t.anchorAtLeft();
@@ -50,7 +50,7 @@ void MovePictureTo(LabelDocument &doc, const EditState &state, int picture, QPoi
     if (!doc.lbl_Bild.contains(picture))
         return;
     const QPointF g = state.GrabOffset();
-    doc.modifyPicture(picture, [&](PictureObject &b) {
+    doc.modify<PictureObject>(picture, [&](PictureObject &b) {
         b.Left = whole(at.x() - g.x());
         b.Top = whole(at.y() - g.y());
     });
@@ -63,7 +63,7 @@ void MoveLineTo(LabelDocument &doc, const EditState &state, int line, QPointF at
     const QPointF g = state.GrabOffset();
     // The overlay goes to the point; the line keeps its extent from the overlay's corner.
     const float left = whole(at.x() - g.x()), top = whole(at.y() - g.y());
-    doc.modifyLine(line, [&](LineObject &l) {
+    doc.modify<LineObject>(line, [&](LineObject &l) {
         const float w = l.X2 - l.X1, h = l.Y2 - l.Y1;
         l.X1 = left;
         l.X2 = left + w;
@@ -77,7 +77,7 @@ void MoveFrameTo(LabelDocument &doc, const EditState &state, int frame, QPointF 
     if (!doc.lbl_Rahm.contains(frame))
         return;
     const QPointF g = state.GrabOffset();
-    doc.modifyFrame(frame, [&](FrameObject &f) {
+    doc.modify<FrameObject>(frame, [&](FrameObject &f) {
         f.Left = whole(at.x() - g.x());
         f.Top = whole(at.y() - g.y());
     });

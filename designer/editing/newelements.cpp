@@ -28,7 +28,7 @@ bool NewElements::text()
     int idx = 0;
     m_ctx.history().edit(QStringLiteral("Neuer Text"), [&] {
         idx = doc.NewElement(KindText);
-        doc.modifyText(idx, [&](TextObject &t) {
+        doc.modify<TextObject>(idx, [&](TextObject &t) {
             t.Kind = QStringLiteral("0");
             t.Caption = *answer;
             t.Left = float(at.x());
@@ -59,7 +59,7 @@ bool NewElements::picture()
         idx = doc.NewElement(KindPicture);
         // Unseen until it is dropped.
         m_ctx.view().setElementHidden({KindPicture, idx}, true);
-        doc.modifyPicture(idx, [&](PictureObject &b) {
+        doc.modify<PictureObject>(idx, [&](PictureObject &b) {
             b.FileName = path;
             b.picture = pic;
             b.Stretch = false;
@@ -83,7 +83,7 @@ bool NewElements::line()
     int idx = 0;
     m_ctx.history().edit(QStringLiteral("Neue Linie"), [&] {
         idx = doc.NewElement(KindLine);
-        doc.modifyLine(idx, [&](LineObject &l) {
+        doc.modify<LineObject>(idx, [&](LineObject &l) {
             l.Vertical = QStringLiteral("0");
             l.X1 = x;
             l.Y1 = y;
@@ -108,7 +108,7 @@ bool NewElements::frame()
     int idx = 0;
     m_ctx.history().edit(QStringLiteral("Neuer Rahmen"), [&] {
         idx = doc.NewElement(KindFrame);
-        doc.modifyFrame(idx, [&](FrameObject &f) {
+        doc.modify<FrameObject>(idx, [&](FrameObject &f) {
             f.Left = x;
             f.Top = y;
             f.Width = 20;
@@ -132,7 +132,7 @@ bool NewElements::barcode()
     m_ctx.history().edit(QStringLiteral("Neuer Barcode"), [&] {
         idx = doc.NewElement(KindBarcode);
         // Code 128 takes digits and letters alike; at this size any scanner reads it.
-        doc.modifyBarcode(idx, [&](BarcodeObject &c) {
+        doc.modify<BarcodeObject>(idx, [&](BarcodeObject &c) {
             c.Kind = QStringLiteral("0");
             c.Caption = QStringLiteral("12345678");
             c.Symbology = 20;

@@ -53,17 +53,19 @@ QList<ElementRef> RubberBand::collect(const LabelDocument &doc, const Band &band
         if (px >= band.x1 && px <= band.x2 && py >= band.y1 && py <= band.y2)
             out.append({kind, index});
     };
-    for (int i : doc.indices(KindFrame))
-        take(KindFrame, i, doc.lbl_Rahm[i].Left, doc.lbl_Rahm[i].Top);
-    for (int i : doc.indices(KindText))
-        take(KindText, i, doc.lbl_Text[i].Left, doc.lbl_Text[i].Top);
-    // The background picture is no element and is never collected.
-    for (int i : doc.indices(KindPicture))
-        take(KindPicture, i, doc.lbl_Bild[i].Left, doc.lbl_Bild[i].Top);
-    for (int i : doc.indices(KindLine))
-        take(KindLine, i, doc.lbl_Line[i].X1, doc.lbl_Line[i].Y1);
-    for (int i : doc.indices(KindBarcode))
-        take(KindBarcode, i, doc.lbl_Code[i].Left, doc.lbl_Code[i].Top);
+    // The kinds that go to the back first, then the others in file order; each by
+    // the point its record is placed by. The background picture is no element and
+    // is never collected.
+    for (const bool behind : {true, false})
+        forEachElementType([&]<class T>(std::type_identity<T>) {
+            using D = ElementDescriptor<T>;
+            if (D::behind != behind)
+                return;
+            for (int i : doc.indices(D::kind)) {
+                const QPointF at = D::origin(doc.table<T>()[i]);
+                take(D::kind, i, float(at.x()), float(at.y()));
+            }
+        });
     return out;
 }
 

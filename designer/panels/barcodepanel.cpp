@@ -201,7 +201,7 @@ void BarcodePanel::change(const QString &what, const std::function<void(BarcodeO
 {
     if (!code())
         return;
-    edit(what, [&] { document().modifyBarcode(current().index, f); }, control);
+    edit(what, [&] { document().modify<BarcodeObject>(current().index, f); }, control);
     updateMark();
     reportProblem();
 }

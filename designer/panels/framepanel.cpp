@@ -82,7 +82,7 @@ void FramePanel::change(const QString &what, const std::function<void(FrameObjec
 {
     if (!frame())
         return;
-    edit(what, [&] { document().modifyFrame(current().index, f); }, control);
+    edit(what, [&] { document().modify<FrameObject>(current().index, f); }, control);
     updateMark();
 }
 

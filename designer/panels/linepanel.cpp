@@ -102,7 +102,7 @@ void LinePanel::PlaceLine()
     if (!line())
         return;
     const float length = context().editState().PanelLineLength();
-    document().modifyLine(ref.index, [&](LineObject &l) {
+    document().modify<LineObject>(ref.index, [&](LineObject &l) {
         if (l.isVertical()) {
             l.Y2 = l.Y1 + length;
             l.X2 = l.X1;
@@ -119,7 +119,7 @@ void LinePanel::positionXChanged(int value)
     if (!line())
         return;
     edit(QStringLiteral("Position"), [&] {
-        document().modifyLine(current().index, [&](LineObject &l) { l.X1 = float(value); });
+        document().modify<LineObject>(current().index, [&](LineObject &l) { l.X1 = float(value); });
         PlaceLine();
     }, QStringLiteral("sliObjX"));
 }
@@ -129,7 +129,7 @@ void LinePanel::positionYChanged(int value)
     if (!line())
         return;
     edit(QStringLiteral("Position"), [&] {
-        document().modifyLine(current().index, [&](LineObject &l) { l.Y1 = float(value); });
+        document().modify<LineObject>(current().index, [&](LineObject &l) { l.Y1 = float(value); });
         PlaceLine();
     }, QStringLiteral("sliObjY"));
 }
@@ -147,7 +147,7 @@ void LinePanel::verticalClicked(bool on)
     if (!line())
         return;
     edit(QStringLiteral("Richtung"), [&] {
-        document().modifyLine(current().index, [&](LineObject &l) {
+        document().modify<LineObject>(current().index, [&](LineObject &l) {
             l.Vertical = on ? QStringLiteral(" 1") : QStringLiteral(" 0");
         });
         PlaceLine();
@@ -159,7 +159,7 @@ void LinePanel::styleChosen(int position)
     if (!line() || position < 0)
         return;
     edit(QStringLiteral("Linien-Stil"), [&] {
-        document().modifyLine(current().index, [&](LineObject &l) { l.BorderStyle = std::int16_t(position + 1); });
+        document().modify<LineObject>(current().index, [&](LineObject &l) { l.BorderStyle = std::int16_t(position + 1); });
         PlaceLine();
     });
 }
@@ -171,7 +171,7 @@ void LinePanel::colorButtonClicked()
         return;
     const OleColor c = pickColor(l->BorderColor);
     edit(QStringLiteral("Farbe"), [&] {
-        document().modifyLine(current().index, [&](LineObject &x) { x.BorderColor = c; });
+        document().modify<LineObject>(current().index, [&](LineObject &x) { x.BorderColor = c; });
     });
 }
 

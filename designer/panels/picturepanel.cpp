@@ -73,7 +73,7 @@ void PicturePanel::modify(const std::function<void(PictureObject &)> &f)
     if (ref.isBackground())
         document().modifyBackground(f);
     else if (ref.kind == KindPicture)
-        document().modifyPicture(ref.index, f);
+        document().modify<PictureObject>(ref.index, f);
 }
 
 void PicturePanel::showZoom(double zoom)

@@ -284,7 +284,7 @@ void TextPanel::positionXChanged(int value)
         return;
     const int i = textIndex();
     edit(QStringLiteral("Position"), [&] {
-        document().modifyText(i, [&](TextObject &t) { t.AnchorX = float(value); });
+        document().modify<TextObject>(i, [&](TextObject &t) { t.AnchorX = float(value); });
         document().ApplyAnchor(i);
     }, QStringLiteral("sliObjX"));
     updateMark();
@@ -296,7 +296,7 @@ void TextPanel::positionYChanged(int value)
         return;
     const int i = textIndex();
     edit(QStringLiteral("Position"), [&] {
-        document().modifyText(i, [&](TextObject &t) { t.Top = float(value); });
+        document().modify<TextObject>(i, [&](TextObject &t) { t.Top = float(value); });
     }, QStringLiteral("sliObjY"));
     updateMark();
 }
@@ -307,7 +307,7 @@ void TextPanel::chooseTextKind(int kind)
         return;
     const int i = textIndex();
     edit(QStringLiteral("Text-Art"), [&] {
-        document().modifyText(i, [&](TextObject &t) {
+        document().modify<TextObject>(i, [&](TextObject &t) {
             t.Kind = QStringLiteral(" %1").arg(kind);
             t.Caption = textkinds::captionForKind(kind, t.Caption);
         });
@@ -328,7 +328,7 @@ void TextPanel::captionEdited(const QString &caption)
     const int i = textIndex();
     // The text sizes itself to the caption; it is placed from its anchor only
     // when the anchor is next applied.
-    edit(QStringLiteral("Text"), [&] { document().modifyText(i, [&](TextObject &t) { t.Caption = caption; }); },
+    edit(QStringLiteral("Text"), [&] { document().modify<TextObject>(i, [&](TextObject &t) { t.Caption = caption; }); },
          QStringLiteral("cmbObjTextText"));
     updateMark();
 }
@@ -354,7 +354,7 @@ void TextPanel::setAlignment(int alignment)
     // The anchor stays; the text moves around it.
     const int anchor = shared().x().value();
     edit(QStringLiteral("Ausrichtung"), [&] {
-        document().modifyText(i, [&](TextObject &t) {
+        document().modify<TextObject>(i, [&](TextObject &t) {
             t.Alignment = std::int16_t(alignment);
             t.AnchorX = float(anchor);
         });
@@ -383,10 +383,10 @@ void TextPanel::applyFont(const PanelFont &f, const QString &what, const QString
         t.ForeColor = f.color;
     };
     edit(what, [&] {
-        document().modifyText(i, put);
+        document().modify<TextObject>(i, put);
         for (int m : context().editState().markedTexts())
             if (m != i)
-                document().modifyText(m, put);
+                document().modify<TextObject>(m, put);
     }, mergeControl);
     updateMark();
 }
@@ -429,10 +429,10 @@ void TextPanel::colorButtonClicked()
     m_font.color = c;
     const int i = textIndex();
     edit(QStringLiteral("Textfarbe"), [&] {
-        document().modifyText(i, [c](TextObject &t) { t.ForeColor = c; });
+        document().modify<TextObject>(i, [c](TextObject &t) { t.ForeColor = c; });
         for (int m : context().editState().markedTexts())
             if (m != i)
-                document().modifyText(m, [c](TextObject &t) { t.ForeColor = c; });
+                document().modify<TextObject>(m, [c](TextObject &t) { t.ForeColor = c; });
     });
 }
 

@@ -17,7 +17,7 @@ class TestDocumentHistory : public QObject {
         return {
             [](LabelDocument &d) {
                 const int t = d.NewElement(KindText);
-                d.modifyText(t, [](TextObject &x) { x.Caption = QStringLiteral("Hallo"); });
+                d.modify<TextObject>(t, [](TextObject &x) { x.Caption = QStringLiteral("Hallo"); });
                 ++d.ObjectCount;
             },
             [](LabelDocument &d) {
@@ -27,7 +27,7 @@ class TestDocumentHistory : public QObject {
             },
             [](LabelDocument &d) { d.moveTo({KindFrame, 1}, QPointF(12, 4)); },
             [](LabelDocument &d) { d.copy({KindText, 1}); },
-            [](LabelDocument &d) { d.modifyText(0, [](TextObject &x) { x.FontName = QStringLiteral("Courier"); }); },
+            [](LabelDocument &d) { d.modify<TextObject>(0, [](TextObject &x) { x.FontName = QStringLiteral("Courier"); }); },
             [](LabelDocument &d) {
                 d.modifyBackground([](BackgroundPicture &b) {
                     b.FileName = QStringLiteral("/x/hg.bmp");
@@ -45,10 +45,10 @@ class TestDocumentHistory : public QObject {
             [](LabelDocument &d) { d.bringToFront({KindFrame, 1}); },
             [](LabelDocument &d) {
                 const int c = d.NewElement(KindBarcode);
-                d.modifyBarcode(c, [](BarcodeObject &x) { x.Caption = QStringLiteral("4006381333931"); });
+                d.modify<BarcodeObject>(c, [](BarcodeObject &x) { x.Caption = QStringLiteral("4006381333931"); });
                 ++d.ObjectCount;
             },
-            [](LabelDocument &d) { d.modifyBarcode(1, [](BarcodeObject &x) { x.Symbology = 58; }); },
+            [](LabelDocument &d) { d.modify<BarcodeObject>(1, [](BarcodeObject &x) { x.Symbology = 58; }); },
             [](LabelDocument &d) { d.remove({KindBarcode, 1}); },
         };
     }
@@ -67,7 +67,7 @@ private slots:
     {
         LabelDocument doc;
         const int line = doc.NewElement(KindLine);
-        doc.modifyLine(line, [](LineObject &l) { l.X2 = 30; });
+        doc.modify<LineObject>(line, [](LineObject &l) { l.X2 = 30; });
         DocumentHistory history(doc);
         QList<DocumentState> states{doc.state()};
         int n = 0;
@@ -105,7 +105,7 @@ private slots:
     {
         LabelDocument doc;
         const int p = doc.NewElement(KindPicture);
-        doc.modifyPicture(p, [](PictureObject &x) {
+        doc.modify<PictureObject>(p, [](PictureObject &x) {
             x.FileName = QStringLiteral("/x/logo.bmp");
             x.picture = LabelPicture::fromImage(QImage(8, 4, QImage::Format_RGB32));
         });
@@ -151,7 +151,7 @@ private slots:
             } else {
                 width += 1;
                 history.edit(QStringLiteral("Breite"),
-                             [&] { doc.modifyFrame(f, [width](FrameObject &x) { x.Width = width; }); }, s);
+                             [&] { doc.modify<FrameObject>(f, [width](FrameObject &x) { x.Width = width; }); }, s);
             }
         }
         int steps = 0;
@@ -169,7 +169,7 @@ private slots:
         const int f = doc.NewElement(KindFrame);
         DocumentHistory history(doc);
         const auto width = [&](float w) {
-            history.edit(QStringLiteral("Breite"), [&] { doc.modifyFrame(f, [w](FrameObject &x) { x.Width = w; }); },
+            history.edit(QStringLiteral("Breite"), [&] { doc.modify<FrameObject>(f, [w](FrameObject &x) { x.Width = w; }); },
                          QStringLiteral("sliObjWidth"));
         };
         width(30);

@@ -21,7 +21,7 @@ void fillDocument(LabelDocument &doc)
             doc.NewElement(kind);
         doc.remove({kind, 2});
     }
-    doc.modifyText(3, [](TextObject &t) {
+    doc.modify<TextObject>(3, [](TextObject &t) {
         t.Caption = QStringLiteral("Muster");
         t.FontName = QStringLiteral("DejaVu Sans");
         t.Left = 10;
@@ -29,7 +29,7 @@ void fillDocument(LabelDocument &doc)
         t.Alignment = 2;
         t.AnchorX = 0; // stale on purpose: a move sets it
     });
-    doc.modifyPicture(3, [](PictureObject &p) {
+    doc.modify<PictureObject>(3, [](PictureObject &p) {
         p.FileName = QStringLiteral("/x/logo.bmp");
         p.picture = LabelPicture::fromImage(QImage(8, 4, QImage::Format_RGB32));
         p.Left = 12;
@@ -38,9 +38,9 @@ void fillDocument(LabelDocument &doc)
         p.Height = 15;
         p.Stretch = true;
     });
-    doc.modifyLine(3, [](LineObject &l) { l = LineObject{QStringLiteral(" 1"), 10, 5, 10, 25, 3, 0x0000FF}; });
-    doc.modifyFrame(3, [](FrameObject &f) { f = FrameObject{3, 4, 25, 12, 2, 2, 0xFF0000, 0x00FF00}; });
-    doc.modifyBarcode(3, [](BarcodeObject &c) {
+    doc.modify<LineObject>(3, [](LineObject &l) { l = LineObject{QStringLiteral(" 1"), 10, 5, 10, 25, 3, 0x0000FF}; });
+    doc.modify<FrameObject>(3, [](FrameObject &f) { f = FrameObject{3, 4, 25, 12, 2, 2, 0xFF0000, 0x00FF00}; });
+    doc.modify<BarcodeObject>(3, [](BarcodeObject &c) {
         c = BarcodeObject{QStringLiteral(" 1"), 20, 8, 35, 12, QStringLiteral("100"), 13, false, 0x0000FF, 1};
     });
     doc.modifyBackground([](BackgroundPicture &b) {
@@ -244,11 +244,11 @@ private slots:
         fillDocument(doc);
         QSignalSpy changed(&doc, &LabelDocument::elementChanged);
         QSignalSpy sheet(&doc, &LabelDocument::sheetChanged);
-        doc.modifyText(1, [](TextObject &t) { t.Caption = QStringLiteral("neu"); });
-        doc.modifyPicture(3, [](PictureObject &p) { p.Stretch = false; });
-        doc.modifyBarcode(2, [](BarcodeObject &c) { c.Caption = QStringLiteral("weg"); }); // removed
-        doc.modifyText(0, [](TextObject &t) { t.FontSize = 14; }); // the prototype
-        doc.modifyText(2, [](TextObject &t) { t.Caption = QStringLiteral("weg"); });
+        doc.modify<TextObject>(1, [](TextObject &t) { t.Caption = QStringLiteral("neu"); });
+        doc.modify<PictureObject>(3, [](PictureObject &p) { p.Stretch = false; });
+        doc.modify<BarcodeObject>(2, [](BarcodeObject &c) { c.Caption = QStringLiteral("weg"); }); // removed
+        doc.modify<TextObject>(0, [](TextObject &t) { t.FontSize = 14; }); // the prototype
+        doc.modify<TextObject>(2, [](TextObject &t) { t.Caption = QStringLiteral("weg"); });
         doc.modifySheet([](SheetFormat &s) { s.setPaperMode(1); });
         QCOMPARE(changed.count(), 3);
         QCOMPARE(qvariant_cast<ElementKind>(changed.at(0).at(0)), KindText);

@@ -55,8 +55,7 @@ private slots:
         QCOMPARE(doc.indices(kind), QList<int>{});
         QCOMPARE(doc.NewElement(kind), 1);
         QVERIFY(!doc.contains({kind, 0})); // the prototype is no element, but survives everything
-        const DocumentState st = doc.state();
-        QVERIFY(st.texts.contains(0) && st.pictures.contains(0) && st.lines.contains(0) && st.frames.contains(0));
+        forEachElementType([&]<class T>(std::type_identity<T>) { QVERIFY(doc.table<T>().contains(0)); });
     }
 
     void newElementCopiesPrototype()
@@ -88,14 +87,14 @@ private slots:
 
         // Every change through the mutators lays the overlay again and tells the views once.
         QSignalSpy changed(&doc, &LabelDocument::elementChanged);
-        doc.modifyLine(l, [](LineObject &x) { x = LineObject{QStringLiteral("0"), 10, 5, 30, 5, 1, 0}; });
+        doc.modify<LineObject>(l, [](LineObject &x) { x = LineObject{QStringLiteral("0"), 10, 5, 30, 5, 1, 0}; });
         QCOMPARE(doc.lbl_Invis[l], (HitOverlay{10, 5, 21, 1}));
         QCOMPARE(changed.count(), 1);
-        doc.modifyLine(l, [](LineObject &x) { x = LineObject{QStringLiteral(" 1"), 4, 2, 4, 12, 1, 0}; });
+        doc.modify<LineObject>(l, [](LineObject &x) { x = LineObject{QStringLiteral(" 1"), 4, 2, 4, 12, 1, 0}; });
         QCOMPARE(doc.lbl_Invis[l], (HitOverlay{4, 2, 1, 11}));
         QCOMPARE(doc.lbl_Line[l].length(), 10.0f);
 
-        doc.modifyFrame(f, [](FrameObject &x) { x = FrameObject{3, 4, 25, 12, 1, 0, 0, ColorWhite}; });
+        doc.modify<FrameObject>(f, [](FrameObject &x) { x = FrameObject{3, 4, 25, 12, 1, 0, 0, ColorWhite}; });
         QCOMPARE(doc.lbl_InvisR[f], (HitOverlay{3, 4, 25, 2}));
 
         // A stand-in overlay lasts until the next change.
@@ -106,9 +105,9 @@ private slots:
 
         // Prototypes have no overlay; unknown indices change nothing.
         changed.clear();
-        doc.modifyLine(0, [](LineObject &x) { x.X2 = 50; });
+        doc.modify<LineObject>(0, [](LineObject &x) { x.X2 = 50; });
         QVERIFY(!doc.lbl_Invis.contains(0));
-        doc.modifyFrame(9, [](FrameObject &x) { x.Width = 1; });
+        doc.modify<FrameObject>(9, [](FrameObject &x) { x.Width = 1; });
         QVERIFY(!doc.lbl_Rahm.contains(9) && !doc.lbl_InvisR.contains(9));
         QCOMPARE(changed.count(), 1);
 

@@ -703,7 +703,7 @@ private slots:
             doc.sheet.setPaper(standardPaper(PaperKind(kind), width, height));
         doc.printChoice = {QStringLiteral("1-3"), QString()};
         const int t = doc.NewElement(KindText);
-        doc.modifyText(t, [](TextObject &x) { x.Caption = QStringLiteral("Name=Letter"); x.Top = 3; });
+        doc.modify<TextObject>(t, [](TextObject &x) { x.Caption = QStringLiteral("Name=Letter"); x.Top = 3; });
         const QString path = m_dir.filePath("papier.LBL");
         QVERIFY(writeLabelFile(doc, path, nullptr));
         const QString bytes = readAll(path);
@@ -781,7 +781,7 @@ private slots:
         LabelDocument doc;
         const int f = doc.NewElement(KindFrame);
         const int c = doc.NewElement(KindBarcode);
-        doc.modifyBarcode(c, [](BarcodeObject &x) {
+        doc.modify<BarcodeObject>(c, [](BarcodeObject &x) {
             x = BarcodeObject{QStringLiteral(" 1"), 5, 2.5f, 40, 15, QStringLiteral("007"), 13, false, 0xFF, 0};
         });
         const QString path = m_dir.filePath("code.LBL");
@@ -834,11 +834,11 @@ private slots:
         doc.sheet.LabelWidth = 70;
         doc.sheet.LabelHeight = 30;
         const int t = doc.NewElement(KindText);
-        doc.modifyText(t, [](TextObject &x) { x.Caption = QStringLiteral("Name"); x.Top = 3; });
+        doc.modify<TextObject>(t, [](TextObject &x) { x.Caption = QStringLiteral("Name"); x.Top = 3; });
         const int c = doc.NewElement(KindBarcode);
-        doc.modifyBarcode(c, [](BarcodeObject &x) { x.Caption = QStringLiteral("4006381333931"); x.Symbology = 13; });
+        doc.modify<BarcodeObject>(c, [](BarcodeObject &x) { x.Caption = QStringLiteral("4006381333931"); x.Symbology = 13; });
         doc.NewElement(KindFrame);
-        doc.modifyLine(doc.NewElement(KindLine), [](LineObject &x) { x.X2 = 30; });
+        doc.modify<LineObject>(doc.NewElement(KindLine), [](LineObject &x) { x.X2 = 30; });
         const QString path = m_dir.filePath("mitcode.LBL");
         QVERIFY(writeLabelFile(doc, path, nullptr));
 
@@ -858,11 +858,11 @@ private slots:
         now.doc.remove({KindBarcode, 1});
         DocumentState expected = now.doc.state();
         DocumentState got = old.doc.state();
-        QCOMPARE(got.texts, expected.texts);
-        QCOMPARE(got.lines, expected.lines);
-        QCOMPARE(got.frames, expected.frames);
+        QCOMPARE(old.doc.lbl_Text, now.doc.lbl_Text);
+        QCOMPARE(old.doc.lbl_Line, now.doc.lbl_Line);
+        QCOMPARE(old.doc.lbl_Rahm, now.doc.lbl_Rahm);
         QCOMPARE(got.sheet, expected.sheet);
-        QVERIFY(got.codes.size() == 1); // the prototype only
+        QVERIFY(old.doc.lbl_Code.size() == 1); // the prototype only
         QCOMPARE(got.objectCount, expected.objectCount);
     }
 
@@ -901,17 +901,17 @@ private slots:
         doc.lbl_Bild[p2].Width = float(own.width());
         doc.lbl_Bild[p2].Height = float(own.height());
         const int l = doc.NewElement(KindLine);
-        doc.modifyLine(l, [](LineObject &x) { x = LineObject{QStringLiteral(" 1"), 5, 2, 5, 20, 4, 0x123456}; });
+        doc.modify<LineObject>(l, [](LineObject &x) { x = LineObject{QStringLiteral(" 1"), 5, 2, 5, 20, 4, 0x123456}; });
         for (int i = 0; i < 2; ++i) {
             const int f = doc.NewElement(KindFrame);
-            doc.modifyFrame(f, [i](FrameObject &x) {
+            doc.modify<FrameObject>(f, [i](FrameObject &x) {
                 x = FrameObject{1.0f + i, 2, 30, 12.5f, std::int16_t(3 + i), std::int16_t(2 * i), 0xFF, 0xFFFFFF - i};
             });
         }
         doc.remove({KindFrame, 1});
         for (int i = 0; i < 3; ++i) {
             const int c = doc.NewElement(KindBarcode);
-            doc.modifyBarcode(c, [i](BarcodeObject &x) {
+            doc.modify<BarcodeObject>(c, [i](BarcodeObject &x) {
                 x = BarcodeObject{i == 0 ? QStringLiteral("0") : QStringLiteral(" 1"), 2.5f * i, 10, 37.5f, 12.25f,
                                   QString::fromUtf8("Grüße %1").arg(i), std::int16_t(i == 2 ? 58 : 20), i != 1,
                                   0x00FF8040, std::int16_t(i)};

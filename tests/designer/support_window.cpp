@@ -89,7 +89,7 @@ std::unique_ptr<TestWindow> startDesigner(UserPrompts &prompts, RecordingPickers
 int addText(LabelDocument &d, QPointF topLeft, const QString &caption, int alignment)
 {
     const int i = d.NewElement(KindText);
-    d.modifyText(i, [&](TextObject &t) {
+    d.modify<TextObject>(i, [&](TextObject &t) {
         t.Caption = caption;
         t.Alignment = std::int16_t(alignment);
         t.Left = float(topLeft.x());
@@ -103,7 +103,7 @@ int addText(LabelDocument &d, QPointF topLeft, const QString &caption, int align
 int addLine(LabelDocument &d, QLineF line)
 {
     const int i = d.NewElement(KindLine);
-    d.modifyLine(i, [&](LineObject &l) {
+    d.modify<LineObject>(i, [&](LineObject &l) {
         l.X1 = float(line.x1());
         l.Y1 = float(line.y1());
         l.X2 = float(line.x2());
@@ -117,7 +117,7 @@ int addLine(LabelDocument &d, QLineF line)
 int addBarcode(LabelDocument &d, QRectF rect, const QString &data, int symbology)
 {
     const int i = d.NewElement(KindBarcode);
-    d.modifyBarcode(i, [&](BarcodeObject &c) {
+    d.modify<BarcodeObject>(i, [&](BarcodeObject &c) {
         c.Left = float(rect.x());
         c.Top = float(rect.y());
         c.Width = float(rect.width());
@@ -132,7 +132,7 @@ int addBarcode(LabelDocument &d, QRectF rect, const QString &data, int symbology
 int addFrame(LabelDocument &d, QRectF rect)
 {
     const int i = d.NewElement(KindFrame);
-    d.modifyFrame(i, [&](FrameObject &f) {
+    d.modify<FrameObject>(i, [&](FrameObject &f) {
         f.Left = float(rect.x());
         f.Top = float(rect.y());
         f.Width = float(rect.width());
@@ -146,7 +146,7 @@ int addPicture(LabelDocument &d, const QString &path, QPointF topLeft)
 {
     const LabelPicture pic = loadPictureFile(path, nullptr);
     const int i = d.NewElement(KindPicture);
-    d.modifyPicture(i, [&](PictureObject &b) {
+    d.modify<PictureObject>(i, [&](PictureObject &b) {
         b.FileName = path;
         b.picture = pic;
         b.Width = float(pic.naturalSizeMm().width());

@@ -317,7 +317,7 @@ private slots:
         LabelDocument &d = w.document();
         auto frame = [&](OleColor fill) {
             const int i = d.NewElement(KindFrame);
-            d.modifyFrame(i, [fill](FrameObject &f) {
+            d.modify<FrameObject>(i, [fill](FrameObject &f) {
                 f.Left = 10;
                 f.Top = 10;
                 f.FillColor = fill;
@@ -346,7 +346,7 @@ private slots:
         LabelDocument &d = w.document();
         d.ClearLabel();
         const int f = addFrame(d, QRectF(30, 5, 30, 20));
-        d.modifyFrame(f, [](FrameObject &x) { x.FillColor = ColorBlack; });
+        d.modify<FrameObject>(f, [](FrameObject &x) { x.FillColor = ColorBlack; });
         const int t = addText(d, QPointF(2, 2), QStringLiteral("vorn"));
         // A mark half on the white label, half on the black frame, drawn in front of both.
         w.view().setSelectionMark(QRectF(10, 10, 40, 10), 2);
@@ -383,7 +383,7 @@ private slots:
         } spy;
         QWidget *lbl = w.view().picLbl();
         lbl->installEventFilter(&spy);
-        d.modifyFrame(f, [](FrameObject &x) { x.Left = 40; });
+        d.modify<FrameObject>(f, [](FrameObject &x) { x.Left = 40; });
         QTRY_VERIFY(!spy.painted.isEmpty());
         const double ppm = LabelView::ppm();
         auto px = [ppm](QRectF mm) {

@@ -628,6 +628,9 @@ private slots:
         TestWindow &w = start(sample("undo.LBL"));
         LabelDocument &d = w.document();
         d.modifyBackground([](BackgroundPicture &b) { b.FileName = QStringLiteral("hinten.bmp"); });
+        // The chosen records are part of the label: delete all takes them, undo gives them back.
+        const PrintChoice choice{QStringLiteral("2-5; 9"), QStringLiteral("Menge")};
+        d.printChoice = choice;
         w.history().clear();
         const DocumentState before = d.state();
 
@@ -644,6 +647,7 @@ private slots:
 
         pressKey(w, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(d.state() == before);
+        QCOMPARE(d.printChoice, choice);
         QVERIFY(!w.history().canUndo());
         // A new element that is gone again is no longer current.
         QCOMPARE(w.currentKind(), int(KindNone));

@@ -257,7 +257,7 @@ private slots:
         QVERIFY(closeTo(w.editState().NaturalSize(), n));
 
         // Stored stretched out of its shape: the height follows the width's ratio again.
-        d.modifyPicture(p, [&](PictureObject &x) {
+        d.modify<PictureObject>(p, [&](PictureObject &x) {
             x.Stretch = true;
             x.Width = float(n.width() * 2);
             x.Height = float(n.height() / 2);

@@ -37,7 +37,7 @@ int addCode(LabelDocument &doc, int symbology, const QString &kind, const QStrin
             float h = 22)
 {
     const int idx = doc.NewElement(KindBarcode);
-    doc.modifyBarcode(idx, [&](BarcodeObject &c) {
+    doc.modify<BarcodeObject>(idx, [&](BarcodeObject &c) {
         c.Symbology = std::int16_t(symbology);
         c.Kind = kind;
         c.Caption = caption;
@@ -237,7 +237,7 @@ private slots:
             LabelDocument doc;
             smallSheet(doc);
             addCode(doc, symbology, QStringLiteral("0"), caption);
-            doc.modifyText(doc.NewElement(KindText), [](TextObject &t) { t.Caption = QStringLiteral("Regal"); });
+            doc.modify<TextObject>(doc.NewElement(KindText), [](TextObject &t) { t.Caption = QStringLiteral("Regal"); });
             QVERIFY(writeLabelFile(doc, path, nullptr));
         }
         LabelDocument doc;
@@ -376,7 +376,7 @@ private slots:
         QVERIFY(!lineTexts(printedLines(plain)).join(u'\n').contains(QStringLiteral("Code")));
 
         addCode(doc, 58, QStringLiteral(" 4"), QStringLiteral("Artikel"), 20.4f, 20.6f);
-        doc.modifyBarcode(1, [](BarcodeObject &c) { c.Option = 3; c.ShowText = false; });
+        doc.modify<BarcodeObject>(1, [](BarcodeObject &c) { c.Option = 3; c.ShowText = false; });
         addCode(doc, 13, QStringLiteral("0"), QStringLiteral("4006381333931"));
         RecordingSurface s;
         s.scaleHeight = 1e6;

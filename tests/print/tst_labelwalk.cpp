@@ -37,9 +37,9 @@ void sample(LabelDocument &doc)
 {
     const LabelPicture pic = LabelPicture::fromImage(QImage(4, 4, QImage::Format_RGB32));
     const int t = doc.NewElement(KindText);
-    doc.modifyText(t, [](TextObject &x) { x.Caption = QStringLiteral("A"); });
+    doc.modify<TextObject>(t, [](TextObject &x) { x.Caption = QStringLiteral("A"); });
     const int p = doc.NewElement(KindPicture);
-    doc.modifyPicture(p, [&](PictureObject &x) {
+    doc.modify<PictureObject>(p, [&](PictureObject &x) {
         x.picture = pic;
         x.Left = 5;
     });
@@ -107,7 +107,7 @@ private slots:
     {
         LabelDocument doc;
         sample(doc);
-        doc.modifyPicture(1, [](PictureObject &x) {
+        doc.modify<PictureObject>(1, [](PictureObject &x) {
             x.picture = LabelPicture{};
             x.FileName = QStringLiteral("/x/kaputt.bmp");
         });

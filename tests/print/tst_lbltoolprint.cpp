@@ -572,7 +572,7 @@ private slots:
         sheet70x36(numbered);
         const auto code = [](LabelDocument &doc, int symbology, const QString &kind, const QString &caption) {
             const int c = doc.NewElement(KindBarcode);
-            doc.modifyBarcode(c, [&](BarcodeObject &x) {
+            doc.modify<BarcodeObject>(c, [&](BarcodeObject &x) {
                 x = BarcodeObject{kind, 5, 5, 50, 20, caption, std::int16_t(symbology), true, 0, 0};
             });
         };

@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(prompts.inputs.size(), 2);
         QCOMPARE(prompts.inputs[1].preset, QStringLiteral("erste")); // within the job as when printing
         QVERIFY(doc.state() == before);
-        QCOMPARE(after.texts[2].Caption, QStringLiteral("zweite"));
+        QCOMPARE(after.table<TextObject>()[2].Caption, QStringLiteral("zweite"));
 
         // The next preview asks with the document's own text again.
         PreviewSurface again(sheetTarget(m_dir), 6, 6);
