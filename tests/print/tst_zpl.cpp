@@ -29,16 +29,16 @@ void parcelLabel(LabelDocument &doc)
     doc.sheet.BTop = doc.sheet.BLeft = doc.sheet.BRight = doc.sheet.BBottom = 1;
     doc.sheet.setRollLabel(100, 50);
     const int a = doc.NewElement(KindBarcode);
-    doc.modifyBarcode(a, [](BarcodeObject &x) {
+    doc.modify<BarcodeObject>(a, [](BarcodeObject &x) {
         x = BarcodeObject{QStringLiteral(" 1"), 4, 4, 60, 18, QStringLiteral("1001"), 20, true, 0, 0};
     });
     const int q = doc.NewElement(KindBarcode);
-    doc.modifyBarcode(q, [](BarcodeObject &x) {
+    doc.modify<BarcodeObject>(q, [](BarcodeObject &x) {
         x = BarcodeObject{QStringLiteral("0"), 70, 4, 24, 24, QStringLiteral("https://example.org/s/4711"), 58,
                           false, 0, 0};
     });
     const int t = doc.NewElement(KindText);
-    doc.modifyText(t, [](TextObject &x) {
+    doc.modify<TextObject>(t, [](TextObject &x) {
         x.Caption = QStringLiteral("Lager 3");
         x.FontName = QStringLiteral("DejaVu Sans");
         x.Left = x.AnchorX = 4;
