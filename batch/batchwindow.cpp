@@ -4,6 +4,7 @@
 #include "codepage1252.h"
 #include "batchrun.h"
 #include "fileproblem.h"
+#include "glabelsfile.h"
 #include "databaselink.h"
 #include "drawingsurface.h"
 #include "frmprint.h"
@@ -108,6 +109,21 @@ bool ReadLabelHeader(const QString &path, LabelDocument &doc, UserPrompts &promp
                         MsgIcon::Stop);
         return false;
     };
+    if (glabels::looksLikeGlabels(f.peek(64))) {
+        // An imported file has no head to read apart: the list takes its sheet and link.
+        f.close();
+        LabelDocument whole;
+        LabelReadContext ctx;
+        ctx.prompts = &prompts;
+        if (readLabelFile(path, whole, ctx) != ReadResult::Read)
+            return false;
+        const SheetFormat sheet = whole.sheet;
+        const DatabaseLink link = whole.link;
+        doc.modifySheet([&sheet](SheetFormat &s) { s = sheet; });
+        doc.baseFolder = whole.baseFolder;
+        doc.modifyLink([&link](DatabaseLink &l) { l = link; });
+        return true;
+    }
     const auto first = headerLine(f);
     if (!first || *first != kFileTag)
         return invalid();
@@ -355,7 +371,7 @@ void BatchWindow::cmdFiles_clicked()
 {
     FileDialogRequest req;
     req.title = QStringLiteral("Label auswählen");
-    req.filter = QStringLiteral("Label-Dateien (*.LBL)|*.LBL");
+    req.filter = QStringLiteral("Label-Dateien (*.LBL)|*.LBL|gLabels-Dateien (*.glabels)|*.glabels");
     req.defaultSuffix = QStringLiteral("LBL");
     req.folder = userDocumentsFolder();
     req.presetName = QStringLiteral("*.LBL");

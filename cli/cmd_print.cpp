@@ -313,6 +313,7 @@ int cmdPrint(const QStringList &args)
         std::optional<QString> records, copiesField;
         bool printError = false;
         bool refused = false; // the run stops: nothing of it is printed
+        bool importLost = false; // an imported file left something out
         qint64 withoutCode = 0; // labels whose code could not show its data
         QStringList inputs;     // every file the run read: no page picture replaces one
         Steps(PrinterDocument &p, RecordingPrompts &r) : printer(p), prompts(r) {}
@@ -325,6 +326,7 @@ int cmdPrint(const QStringList &args)
                 say(QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(entry.path));
             if (loaded == BatchLoad::Unreadable)
                 return loaded;
+            importLost = importLost || doc.importLeftOut;
             const QStringList files = labelInputFiles(doc);
             inputs += files;
             printer.addInputs(files);
@@ -395,7 +397,7 @@ int cmdPrint(const QStringList &args)
             say(QStringLiteral("nichts gedruckt"));
         return 2;
     }
-    const bool failed = result.linkLost || result.notPrinted || steps.printError;
+    const bool failed = result.linkLost || result.notPrinted || steps.printError || steps.importLost;
     const qint64 labels = result.labelsDrawn;
     // Those are no labels to pass on as printed.
     if (steps.withoutCode > 0)

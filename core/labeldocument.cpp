@@ -143,6 +143,8 @@ void LabelDocument::ClearLabel()
     img_BPic.Stretch = false;
     link = DatabaseLink{};
     printChoice = PrintChoice{};
+    importReport.clear();
+    importLeftOut = false;
     CheckDbLink();
     for (ElementKind kind : kTableKinds)
         for (int idx : indices(kind))

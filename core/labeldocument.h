@@ -236,6 +236,9 @@ public:
     QString resolvePath(const QString &stored) const;
     // The label file last read; print messages name it. Empty for a new label.
     QString filePath;
+    // What an imported file (gLabels) did not bring over as it was; empty for our own files.
+    QStringList importReport;
+    bool importLeftOut = false; // ... and some of it is missing, not only changed
 
     void ClearLabel();
     // A copy of the kind's prototype at the next free index, in front; for a line or

@@ -1,5 +1,7 @@
 #include "labelfile.h"
 
+#include "glabelsimport.h"
+
 #include "barcodeencoder.h"
 #include "codepage1252.h"
 #include "fileproblem.h"
@@ -562,6 +564,20 @@ ReadResult readLabelFile(const QString &path, LabelDocument &doc, const LabelRea
                             .arg(path, openFailureReason(path, file.errorString())),
                         MsgIcon::Stop);
         return ReadResult::CannotOpen;
+    }
+
+    if (glabels::looksLikeGlabels(file.peek(64))) {
+        const QByteArray bytes = file.read(glabels::kMaxFileBytes + 1);
+        file.close();
+        QString why;
+        const auto gl = glabels::parse(bytes, &why);
+        if (!gl) {
+            prompts.message(QStringLiteral("Fehler beim Laden"),
+                            QStringLiteral("Die gLabels-Datei %1 wurde nicht übernommen: %2").arg(path, why),
+                            MsgIcon::Stop);
+            return ReadResult::Refused;
+        }
+        return importGlabels(*gl, path, doc, ctx);
     }
 
     Reader r(file, ctx.progress, file.size());

@@ -49,6 +49,7 @@
 namespace {
 
 const QString kLabelFilter = QStringLiteral("Label-Dateien (*.LBL) |*.LBL");
+const QString kOpenFilter = kLabelFilter + QStringLiteral("|gLabels-Dateien (*.glabels)|*.glabels");
 
 struct CommandDef {
     const char *key;
@@ -439,7 +440,7 @@ void MainWindow::openCommand()
     ShowObjectPanel();
     FileDialogRequest req;
     req.title = QStringLiteral("Label laden");
-    req.filter = kLabelFilter;
+    req.filter = kOpenFilter;
     req.defaultSuffix = QStringLiteral("LBL");
     req.folder = lastLabelFolder;
     req.presetName = currentFileTitle;
@@ -599,7 +600,10 @@ void MainWindow::takeChosenPath(const QString &path)
 {
     const QFileInfo fi(path);
     lastLabelFolder = QDir::cleanPath(fi.absolutePath());
-    currentFileTitle = fi.fileName();
+    // An imported gLabels file is saved as a label of ours beside it, never over it.
+    currentFileTitle = fi.suffix().compare(QLatin1String("glabels"), Qt::CaseInsensitive) == 0
+        ? fi.completeBaseName() + QStringLiteral(".LBL")
+        : fi.fileName();
     setCaptionFromTitle();
 }
 
