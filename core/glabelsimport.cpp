@@ -3,6 +3,7 @@
 
 #include "labeldocument.h"
 #include "labelpicture.h"
+#include "paper.h"
 #include "sheetcatalogue.h"
 #include "textmetrics.h"
 #include "userprompts.h"
@@ -122,20 +123,26 @@ public:
             p.paperWidth = 210;
             p.paperHeight = 297;
         }
-        const bool a4 = std::abs(std::min(p.paperWidth, p.paperHeight) - 210) < 0.5
-                     && std::abs(std::max(p.paperWidth, p.paperHeight) - 297) < 0.5;
-        if (!a4)
-            note(QStringLiteral("Vorlage"),
-                 QStringLiteral("ist für das Papierformat %1; das Label wird auf A4 gedruckt.")
-                     .arg(p.paper.isEmpty() ? QStringLiteral("%1 × %2 mm").arg(p.paperWidth).arg(p.paperHeight)
-                                            : p.paper));
         QString fieldWhy;
         const auto fields = sheetFieldsFor(p, &fieldWhy);
         if (!fields) {
             *why = QStringLiteral("Die Vorlage %1 %2 passt nicht auf das Blatt: %3").arg(t.brand, t.part, fieldWhy);
             return false;
         }
-        const SheetFormat format = sheetFormatFor(*fields);
+        SheetFormat format = sheetFormatFor(*fields);
+        // The sheet keeps the template's own paper; the far margins follow it.
+        const double upW = std::min(p.paperWidth, p.paperHeight), upH = std::max(p.paperWidth, p.paperHeight);
+        const auto kind = standardKindOfSize(upW, upH);
+        if (kind != PaperKind::A4) {
+            if (upH > kMaxPaperMm) {
+                *why = QStringLiteral("Das Papier der Vorlage ist größer als %1 mm.").arg(kMaxPaperMm);
+                return false;
+            }
+            format.setPaper(standardPaper(kind.value_or(PaperKind::Custom), float(upW), float(upH)));
+            format.BRight = float(format.PaperWidth - format.BLeft - p.across * p.width - (p.across - 1) * format.DifX);
+            format.BBottom = float(format.PaperHeight - format.BTop - p.down * p.height - (p.down - 1) * format.DifY);
+            format.deriveLabelSize();
+        }
         doc.modifySheet([&format](SheetFormat &s) { s = format; });
         if (gl.rotate)
             note(QStringLiteral("Label"), QStringLiteral("ist in gLabels gedreht; es wurde ungedreht übernommen."));
@@ -313,11 +320,11 @@ private:
                 plainText(one, plain);
                 const int idx = doc.indices(KindText).last();
                 doc.modifyText(idx, [](TextObject &t) { t.Kind = QStringLiteral(" 4"); });
+            } else if (std::any_of(line.begin(), line.end(), [](auto &p) { return p.field; })) {
+                note(o, QStringLiteral("verbindet Felder mit Text in einer Zeile; die Zeile %1 wurde weggelassen.")
+                            .arg(quoted(lineText(line, true))),
+                     true);
             } else if (!plain.trimmed().isEmpty()) {
-                if (std::any_of(line.begin(), line.end(), [](auto &p) { return p.field; }))
-                    note(o, QStringLiteral("verbindet Felder mit Text in einer Zeile; die Zeile %1 wurde als "
-                                           "fester Text übernommen.")
-                                .arg(quoted(lineText(line, true))));
                 Object one = o;
                 one.y = top;
                 one.h = h;

@@ -14,7 +14,7 @@ const QStringList kSuffixes{QStringLiteral("csv"), QStringLiteral("txt")};
 
 QChar separatorOf(const QString &text)
 {
-    int commas = 0, semis = 0, tabs = 0;
+    int commas = 0, semis = 0, tabs = 0, colons = 0;
     bool quoted = false;
     for (QChar c : text) {
         if (c == QLatin1Char('"'))
@@ -27,7 +27,12 @@ QChar separatorOf(const QString &text)
             ++semis;
         else if (!quoted && c == QLatin1Char('\t'))
             ++tabs;
+        else if (!quoted && c == QLatin1Char(':'))
+            ++colons;
     }
+    // Colons separate only where nothing else does (gLabels writes such tables).
+    if (commas == 0 && semis == 0 && tabs == 0 && colons > 0)
+        return QLatin1Char(':');
     if (tabs > commas && tabs > semis)
         return QLatin1Char('\t');
     return semis > commas ? QLatin1Char(';') : QLatin1Char(',');

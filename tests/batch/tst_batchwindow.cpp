@@ -253,7 +253,8 @@ private slots:
         QCOMPARE(req.title, QStringLiteral("Label auswählen"));
         QCOMPARE(req.folder, userDocumentsFolder());
         QCOMPARE(req.presetName, QStringLiteral("*.LBL"));
-        QCOMPARE(qtNameFilters(req.filter), QStringList{"Label-Dateien (*.LBL) (*.LBL *.lbl)"});
+        QCOMPARE(qtNameFilters(req.filter), (QStringList{"Label-Dateien (*.LBL) (*.LBL *.lbl)",
+                                                         "gLabels-Dateien (*.glabels) (*.glabels *.GLABELS)"}));
         QCOMPARE(b.cell(0, 1), QStringLiteral("c.lbl")); // in the order chosen
         QCOMPARE(b.cell(1, 1), QStringLiteral("a.LBL"));
         QCOMPARE(control<QTableWidget>(b.w.get(), "griLBL")->rowCount(), 3);
@@ -261,6 +262,12 @@ private slots:
         QTest::mouseClick(b.w->findChild<QPushButton *>("cmdFiles"), Qt::LeftButton); // cancelled
         QCOMPARE(pickers.fileRequests.size(), 2);
         QCOMPARE(control<QTableWidget>(b.w.get(), "griLBL")->rowCount(), 3);
+
+        // A gLabels file joins the list with its template's label size.
+        b.w->addFiles({QStringLiteral(FIXTURES_DIR "/glabels/gedreht.glabels")});
+        QCOMPARE(control<QTableWidget>(b.w.get(), "griLBL")->rowCount(), 4);
+        QCOMPARE(b.cell(2, 1), QStringLiteral("gedreht.glabels"));
+        QCOMPARE(b.cell(2, 2), labelSizeText(63.5, 38.1));
     }
 
     void removingKeepsOneRow()

@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(m_pickers.fileRequests.size(), 1);
         const FileDialogRequest &r = m_pickers.fileRequests[0];
         QCOMPARE(r.title, QStringLiteral("Label laden"));
-        QCOMPARE(r.filter, QStringLiteral("Label-Dateien (*.LBL) |*.LBL"));
+        QCOMPARE(r.filter, QStringLiteral("Label-Dateien (*.LBL) |*.LBL|gLabels-Dateien (*.glabels)|*.glabels"));
         QCOMPARE(r.defaultSuffix, QStringLiteral("LBL"));
         QCOMPARE(r.presetName, QStringLiteral("*.LBL"));
         // The documents folder, or home where there is none.
@@ -274,6 +274,22 @@ private slots:
         QCOMPARE(m_pickers.fileRequests[1].presetName, QStringLiteral("adresse.LBL"));
         QCOMPARE(w.document().ObjectCount, std::int16_t(3));
         QCOMPARE(w.windowTitle(), QStringLiteral("Vellora [adresse.LBL]"));
+    }
+
+    // An opened gLabels file is saved as a label of ours beside it, never over it.
+    void openGlabelsFile()
+    {
+        TestWindow &w = start();
+        const QString path = m_files.filePath("regal.glabels");
+        QFile::copy(QStringLiteral(FIXTURES_DIR "/glabels/regal.glabels"), path);
+        QFile::copy(QStringLiteral(FIXTURES_DIR "/glabels/logo.png"), m_files.filePath("logo.png"));
+        m_pickers.fileAnswers = {path};
+        w.runCommand("Open");
+        QCOMPARE(w.windowTitle(), QStringLiteral("Vellora [regal.LBL]"));
+        QCOMPARE(w.document().elementCount(KindBarcode), 1);
+        QCOMPARE(w.document().elementCount(KindPicture), 1);
+        w.runCommand("Save");
+        QCOMPARE(m_pickers.fileRequests.last().presetName, QStringLiteral("regal.LBL"));
     }
 
     void openRefusedFileLeavesEmptyLabel()
