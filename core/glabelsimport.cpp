@@ -3,6 +3,7 @@
 
 #include "labeldocument.h"
 #include "labelpicture.h"
+#include "outputfile.h"
 #include "paper.h"
 #include "sheetcatalogue.h"
 #include "textmetrics.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -386,16 +386,14 @@ private:
                                                      .left(8));
         const QString target = QDir(folder).filePath(stem + QLatin1Char('.') + suffix);
         const QFileInfo info(target);
-        // A name we make ourselves never follows a link or replaces something else.
-        if (info.isSymLink() || (info.exists() && !info.isFile()))
-            return {};
-        if (info.exists()) {
+        if (info.isFile() && !info.isSymLink()) {
             QFile old(target);
             if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
                 return target;
         }
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        // A name we make ourselves: never through a link, never over the file read.
+        QString error;
+        if (!writeOutputFile(target, bytes, &error, OutputName::Made, {path}))
             return {};
         return target;
     }
