@@ -268,7 +268,7 @@ private:
 
     void plainText(const Object &o, const QString &caption)
     {
-        TextObject t = doc.lbl_Text.value(0);
+        TextObject t = doc.table<TextObject>().value(0);
         t.Kind = QStringLiteral("0");
         t.Caption = caption;
         t.FontName = o.fontFamily;
@@ -297,7 +297,7 @@ private:
         t.Top = float(top);
         t.Left = t.AnchorX;
         t.placeAtAnchor();
-        add(KindText, [&](int idx) { doc.modifyText(idx, [&t](TextObject &n) { n = t; }); });
+        add(KindText, [&](int idx) { doc.modify<TextObject>(idx, [&t](TextObject &n) { n = t; }); });
     }
 
     void textBlock(const Object &o, const QList<glabels::TextLine> &lines)
@@ -319,7 +319,7 @@ private:
                 one.valign = QStringLiteral("Top");
                 plainText(one, plain);
                 const int idx = doc.indices(KindText).last();
-                doc.modifyText(idx, [](TextObject &t) { t.Kind = QStringLiteral(" 4"); });
+                doc.modify<TextObject>(idx, [](TextObject &t) { t.Kind = QStringLiteral(" 4"); });
             } else if (std::any_of(line.begin(), line.end(), [](auto &p) { return p.field; })) {
                 note(o, QStringLiteral("verbindet Felder mit Text in einer Zeile; die Zeile %1 wurde weggelassen.")
                             .arg(quoted(lineText(line, true))),
@@ -339,7 +339,7 @@ private:
     {
         if (o.colorFromField)
             note(o, QStringLiteral("nimmt seine Farbe aus einem Datenfeld; es wurde in der festen Farbe übernommen."));
-        FrameObject f = doc.lbl_Rahm.value(0);
+        FrameObject f = doc.table<FrameObject>().value(0);
         f.Left = float(std::min(o.x, o.x + o.w));
         f.Top = float(std::min(o.y, o.y + o.h));
         f.Width = float(std::abs(o.w));
@@ -352,7 +352,7 @@ private:
             f.BorderColor = f.FillColor; // no outline: the rule takes the fill's colour
         else
             f.BorderColor = oleColor(o.lineColor);
-        add(KindFrame, [&](int idx) { doc.modifyFrame(idx, [&f](FrameObject &n) { n = f; }); });
+        add(KindFrame, [&](int idx) { doc.modify<FrameObject>(idx, [&f](FrameObject &n) { n = f; }); });
     }
 
     void line(const Object &o)
@@ -362,7 +362,7 @@ private:
             note(o, QStringLiteral("ist schräg; schräge Linien gibt es hier nicht, sie wurde weggelassen."), true);
             return;
         }
-        LineObject l = doc.lbl_Line.value(0);
+        LineObject l = doc.table<LineObject>().value(0);
         l.Vertical = vertical && !horizontal ? QStringLiteral("-1") : QStringLiteral("0");
         l.X1 = float(std::min(o.x, o.x + o.w));
         l.X2 = float(std::max(o.x, o.x + o.w));
@@ -370,7 +370,7 @@ private:
         l.Y2 = float(std::max(o.y, o.y + o.h));
         l.BorderStyle = 1;
         l.BorderColor = oleColor(o.lineColor);
-        add(KindLine, [&](int idx) { doc.modifyLine(idx, [&l](LineObject &n) { n = l; }); });
+        add(KindLine, [&](int idx) { doc.modify<LineObject>(idx, [&l](LineObject &n) { n = l; }); });
     }
 
     // An embedded picture goes beside the gLabels file as PNG, named after both.
@@ -423,7 +423,7 @@ private:
                         .arg(quoted(o.src), error), true);
             return;
         }
-        PictureObject p = doc.lbl_Bild.value(0);
+        PictureObject p = doc.table<PictureObject>().value(0);
         p.FileName = relative(file);
         p.Left = float(o.x);
         p.Top = float(o.y);
@@ -431,7 +431,7 @@ private:
         p.Width = float(std::abs(o.w));
         p.Height = float(std::abs(o.h));
         p.picture = pic;
-        add(KindPicture, [&](int idx) { doc.modifyPicture(idx, [&p](PictureObject &n) { n = p; }); });
+        add(KindPicture, [&](int idx) { doc.modify<PictureObject>(idx, [&p](PictureObject &n) { n = p; }); });
     }
 
     void code(const Object &o)
@@ -441,7 +441,7 @@ private:
             note(o, QStringLiteral("hat die Art %1, die es hier nicht gibt; er wurde weggelassen.").arg(o.style), true);
             return;
         }
-        BarcodeObject c = doc.lbl_Code.value(0);
+        BarcodeObject c = doc.table<BarcodeObject>().value(0);
         c.Left = float(o.x);
         c.Top = float(o.y);
         c.Width = float(std::max(1.0, std::abs(o.w)));
@@ -465,7 +465,7 @@ private:
             c.Kind = QStringLiteral("0");
             c.Caption = o.data;
         }
-        add(KindBarcode, [&](int idx) { doc.modifyBarcode(idx, [&c](BarcodeObject &n) { n = c; }); });
+        add(KindBarcode, [&](int idx) { doc.modify<BarcodeObject>(idx, [&c](BarcodeObject &n) { n = c; }); });
     }
 
     const glabels::Document &gl;

@@ -278,7 +278,7 @@ private slots:
         RecordingPrompts prompts;
         QCOMPARE(read(path, doc, prompts), ReadResult::Read);
         QCOMPARE(doc.elementCount(KindPicture), 1);
-        const PictureObject p = doc.lbl_Bild.value(doc.indices(KindPicture).first());
+        const PictureObject p = doc.table<PictureObject>().value(doc.indices(KindPicture).first());
         const QImage img(doc.resolvePath(p.FileName));
         QCOMPARE(img.size(), QSize(2, 1));
         QCOMPARE(img.pixelColor(1, 0), QColor(Qt::red));
