@@ -423,10 +423,17 @@ private:
                     skip();
             }
         }
-        if (o.justify.isEmpty())
-            o.justify = QStringLiteral("Left");
-        if (o.valign.isEmpty())
-            o.valign = QStringLiteral("Top");
+        // gLabels 3 writes "Left", "Center"; glabels-qt "left", "hcenter", "vcenter".
+        const auto normal = [](const QString &v, const char *def) {
+            const QString l = v.toLower();
+            if (l.endsWith(QLatin1String("center")))
+                return QStringLiteral("Center");
+            if (l == QLatin1String("right") || l == QLatin1String("bottom"))
+                return l == QLatin1String("right") ? QStringLiteral("Right") : QStringLiteral("Bottom");
+            return QString::fromLatin1(def);
+        };
+        o.justify = normal(o.justify, "Left");
+        o.valign = normal(o.valign, "Top");
     }
 
     // A gLabels 3 span: text, fields, line breaks and spans within.

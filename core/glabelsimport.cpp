@@ -457,10 +457,8 @@ private:
             c.Kind = QStringLiteral(" 4");
             c.Caption = pieces.first().text;
         } else if (std::any_of(pieces.begin(), pieces.end(), [](auto &p) { return p.field; })) {
-            note(o, QStringLiteral("verbindet Felder in seinen Daten; sie wurden als fester Text %1 übernommen.")
-                        .arg(quoted(lineText(pieces, true))));
-            c.Kind = QStringLiteral("0");
-            c.Caption = lineText(pieces, false);
+            c.Kind = QStringLiteral(" 5"); // a template: fields joined with text
+            c.Caption = lineText(pieces, true);
         } else {
             c.Kind = QStringLiteral("0");
             c.Caption = o.data;

@@ -318,6 +318,35 @@ private slots:
         QVERIFY2(doc.FieldNames.contains("Ort"), qPrintable(doc.FieldNames.join(',')));
     }
 
+    // glabels-qt writes lines as <p> and fields as ${name}, also inside a code's data.
+    void glabelsQtFile()
+    {
+        const QByteArray xml =
+            "<?xml version=\"1.0\"?><Glabels-document version=\"4.0\">"
+            "<Template brand=\"Test\" part=\"1\" size=\"A4\"><Label-rectangle id=\"0\" width=\"60mm\" height=\"30mm\">"
+            "<Layout nx=\"3\" ny=\"8\" x0=\"10mm\" y0=\"20mm\" dx=\"63mm\" dy=\"32mm\"/></Label-rectangle></Template>"
+            "<Objects id=\"0\" rotate=\"False\">"
+            "<Object-text x=\"2mm\" y=\"2mm\" w=\"40mm\" h=\"6mm\" font_family=\"DejaVu Sans\" font_size=\"11\" "
+            "font_weight=\"bold\" align=\"right\" valign=\"top\" color=\"0xff0000ff\"><p>Lager {1}</p></Object-text>"
+            "<Object-barcode x=\"2mm\" y=\"10mm\" w=\"40mm\" h=\"15mm\" backend=\"\" style=\"code128\" text=\"true\" "
+            "checksum=\"true\" data=\"A${Nr}-${Name}\"/>"
+            "</Objects></Glabels-document>";
+        const QString path = writeFile("qt.glabels", xml);
+        LabelDocument doc;
+        RecordingPrompts prompts;
+        QCOMPARE(read(path, doc, prompts), ReadResult::Read);
+        QCOMPARE(doc.elementCount(KindText), 1);
+        const TextObject t = doc.table<TextObject>().value(doc.indices(KindText).first());
+        QCOMPARE(t.Caption, QStringLiteral("Lager {1}"));
+        QVERIFY(t.FontBold);
+        QCOMPARE(t.ForeColor, OleColor(0x0000ff)); // red, in the file's BGR order
+        QCOMPARE(t.Alignment, std::int16_t(1));
+        const BarcodeObject c = doc.table<BarcodeObject>().value(doc.indices(KindBarcode).first());
+        QCOMPARE(c.textKind(), int(TextTemplate));
+        QCOMPARE(c.Caption, QStringLiteral("A{Nr}-{Name}"));
+        QCOMPARE(c.Symbology, std::int16_t(20));
+    }
+
     void refused_data()
     {
         QTest::addColumn<QByteArray>("bytes");
