@@ -381,14 +381,26 @@ QString BarcodeEncoder::optionMeaning(int id)
 
 const BarcodeSymbol &BarcodeEncoder::encode(const BarcodeObject &code, const QString &data)
 {
-    const Key key{code.Symbology, code.Option, code.ShowText, code.Width, code.Height, data};
-    auto it = m_cache.constFind(key);
-    if (it == m_cache.constEnd()) {
-        if (m_cache.size() >= m_limit)
-            m_cache.clear();
-        it = m_cache.insert(key, encodeFitted(code, data));
+    Symbols &kept = m_codes[CodeKey{code.Symbology, code.Option, code.ShowText, code.Width, code.Height}];
+    if (const auto it = kept.byValue.constFind(data); it != kept.byValue.constEnd()) {
+        kept.order.splice(kept.order.begin(), kept.order, *it);
+        return kept.order.front().second;
     }
-    return *it;
+    if (kept.order.size() >= size_t(m_limit)) {
+        kept.byValue.remove(kept.order.back().first);
+        kept.order.pop_back();
+    }
+    kept.order.emplace_front(data, encodeFitted(code, data));
+    kept.byValue.insert(data, kept.order.begin());
+    return kept.order.front().second;
+}
+
+qsizetype BarcodeEncoder::cachedCount() const
+{
+    qsizetype n = 0;
+    for (const Symbols &s : m_codes)
+        n += s.byValue.size();
+    return n;
 }
 
 QString barcodeProblem(const BarcodeObject &code, const QString &data)

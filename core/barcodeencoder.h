@@ -11,6 +11,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <list>
+#include <utility>
 
 struct BarcodeSymbology {
     int id = 0;      // zint's number, as the file stores it
@@ -50,27 +52,33 @@ public:
     // The symbol of data in the code's symbology, option and text choice, fitted to
     // its Width x Height: a linear code's bars fill the height its text leaves; a
     // fixed-shape symbol keeps its shape inside the box. Kept per value: a job
-    // encodes a value shared by many labels once. The cache holds at most
-    // cacheLimit symbols (kCacheLimit unless told), so a job of a million
-    // distinct values stays small; the reference is good until the next call.
+    // encodes a value shared by many labels once. Each code (symbology, option,
+    // text choice, size) keeps its own symbols, at most cacheLimit of them
+    // (kCacheLimit unless told), the least recently used going first: a job of a
+    // million distinct values stays small, and one code's distinct values do not
+    // push out another code's repeated ones. The reference is good until the next call.
     const BarcodeSymbol &encode(const BarcodeObject &code, const QString &data);
     static constexpr qsizetype kCacheLimit = 2048;
-    void clear() { m_cache.clear(); }
-    qsizetype cachedCount() const { return m_cache.size(); }
+    void clear() { m_codes.clear(); }
+    qsizetype cachedCount() const; // symbols kept over all codes
 
 private:
-    struct Key {
+    struct CodeKey {
         int symbology, option;
         bool showText;
         float width, height;
-        QString data;
-        bool operator==(const Key &) const = default;
+        bool operator==(const CodeKey &) const = default;
     };
-    friend size_t qHash(const Key &k, size_t seed) noexcept
+    friend size_t qHash(const CodeKey &k, size_t seed) noexcept
     {
-        return qHashMulti(seed, k.symbology, k.option, k.showText, k.width, k.height, k.data);
+        return qHashMulti(seed, k.symbology, k.option, k.showText, k.width, k.height);
     }
-    QHash<Key, BarcodeSymbol> m_cache;
+    // One code's symbols, most recently used first.
+    struct Symbols {
+        std::list<std::pair<QString, BarcodeSymbol>> order;
+        QHash<QString, std::list<std::pair<QString, BarcodeSymbol>>::iterator> byValue;
+    };
+    QHash<CodeKey, Symbols> m_codes;
     qsizetype m_limit;
 };
 

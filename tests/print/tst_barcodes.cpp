@@ -436,6 +436,30 @@ private slots:
         const BarcodeSymbol fresh = BarcodeEncoder().encode(c, QStringLiteral("7"));
         QCOMPARE(enc.encode(c, QStringLiteral("7")).bars, fresh.bars);
     }
+
+    // Each code keeps its own symbols and drops the least recently used: a code
+    // of ever new values leaves another code's repeated value where it was.
+    void cacheDropsLeastRecentlyUsedPerCode()
+    {
+        BarcodeObject qr;
+        qr.Symbology = 58;
+        qr.Width = qr.Height = 14;
+        BarcodeObject bars;
+        bars.Symbology = 20;
+        bars.Width = 40;
+        bars.Height = 15;
+        BarcodeEncoder enc(3);
+        const BarcodeSymbol *repeated = &enc.encode(qr, QStringLiteral("Müller"));
+        const BarcodeSymbol *first = &enc.encode(bars, QStringLiteral("1"));
+        enc.encode(bars, QStringLiteral("2"));
+        enc.encode(bars, QStringLiteral("3"));
+        QCOMPARE(&enc.encode(bars, QStringLiteral("1")), first); // touched: now the newest
+        enc.encode(bars, QStringLiteral("4"));                    // drops "2"
+        for (int i = 100; i < 110; ++i)
+            QVERIFY(enc.encode(bars, QString::number(i)).ok());
+        QCOMPARE(&enc.encode(qr, QStringLiteral("Müller")), repeated);
+        QCOMPARE(enc.cachedCount(), 4);
+    }
 };
 
 QTEST_MAIN(TestBarcodes)
