@@ -34,7 +34,7 @@ int bad(const QString &text)
     std::fputs("Aufruf: lbltool print [--pdf AUS.pdf | --printer NAME | --png ORDNER | --zpl AUS [--dpi 203|300|600]]\n"
                "                      [--copies N] [--start SPALTE,REIHE] [--border]\n"
                "                      [--offsets LINKS,OBEN] [--answer TEXT] [--records BEREICHE]\n"
-               "                      [--copies-field FELD] DATEI.LBL[:LABEL[:DRUCKE]]...\n",
+               "                      [--copies-field FELD] [--threads N] DATEI.LBL[:LABEL[:DRUCKE]]...\n",
                stderr);
     return 1;
 }
@@ -167,6 +167,7 @@ int cmdPrint(const QStringList &args)
     QString pngDir; // the preview's pages as pictures instead of printing
     QString zplOut; // a ZPL program instead of a printer document
     int dpi = 0, copies = 0;
+    int threads = 0; // pages drawn on as many cores as there are
     QList<BatchEntry> runs;
 
     for (int i = 0; i < args.size(); ++i) {
@@ -225,6 +226,12 @@ int cmdPrint(const QStringList &args)
             if (!next(&v) || v.isEmpty())
                 return bad(QStringLiteral("--copies-field braucht einen Feldnamen"));
             copiesField = v;
+        } else if (a == QLatin1String("--threads")) {
+            bool ok = false;
+            if (next(&v))
+                threads = v.toInt(&ok);
+            if (!ok || threads < 1 || threads > 64)
+                return bad(QStringLiteral("--threads erwartet eine Zahl von 1 bis 64"));
         } else if (a.startsWith(QLatin1String("--"))) {
             return bad(QStringLiteral("unbekannte Option %1").arg(a));
         } else {
@@ -381,6 +388,7 @@ int cmdPrint(const QStringList &args)
     steps.in.startRow = int(startRow);
     steps.in.border = border;
     steps.in.keepOpen = true;
+    steps.in.threads = threads;
     steps.in.borderLeft = borderLeft;
     steps.in.borderTop = borderTop;
     steps.records = records;

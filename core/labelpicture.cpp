@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMutex>
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
@@ -41,7 +42,13 @@ void LabelPicture::draw(QPainter &p, const QRectF &target) const
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.drawImage(target, m_image);
         p.restore();
-    } else if (m_svg) {
+        return;
+    }
+    // The renderers are shared by every copy of the picture, and a job on
+    // several cores draws from several threads: one at a time.
+    static QMutex playing;
+    const QMutexLocker lock(&playing);
+    if (m_svg) {
         m_svg->render(&p, target);
     } else if (m_wmf) {
         m_wmf->paint(p, target);

@@ -19,10 +19,6 @@
 
 #include <cmath>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #ifdef HAVE_CUPS
 #include <cups/cups.h>
 #else
@@ -31,24 +27,6 @@
 
 namespace {
 constexpr int SpoolDpi = 1200;
-// Free space a growing spool leaves on its disk.
-constexpr qint64 kSpoolReserve = qint64(64) << 20;
-}
-
-// Qt's PDF writer takes two 16 MB buffers for every page it compresses and
-// frees them again. By default glibc hands that memory back to the kernel each
-// time and faults it in anew on the next page, a tenth of the printing time.
-// Kept in the heap, only the few pages actually written stay resident.
-static void keepPageBuffers()
-{
-#ifdef __GLIBC__
-    static const bool once = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-        return true;
-    }();
-    (void)once;
-#endif
 }
 
 QPageSize pageSizeOf(const SheetPaper &paper)
@@ -259,10 +237,8 @@ QPainter *PrinterDocument::drawingPainter()
         if (m_pagePending) {
             m_pagePending = false;
             // The spool grows page by page: a full disk ends the job, not the machine.
-            const qint64 room = spoolRoom(m_spoolPath);
-            if (room >= 0 && room < kSpoolReserve) {
-                m_error = QStringLiteral("Auf dem Datenträger ist nicht genug Platz für die Druckdatei; "
-                                         "der Druck wurde abgebrochen.");
+            if (spoolDiskFull(m_spoolPath)) {
+                m_error = spoolFullText();
                 m_pageFailed = true;
                 m_noRoom = true;
                 return nullptr;
@@ -290,7 +266,7 @@ QPainter *PrinterDocument::drawingPainter()
     }
     m_spoolPath = tmp.fileName();
     tmp.close();
-    keepPageBuffers();
+    keepPdfPageBuffers();
     m_writer = std::make_unique<QPdfWriter>(m_spoolPath);
     m_writer->setResolution(SpoolDpi);
     m_writer->setCreator(QStringLiteral("VELLORA"));
@@ -312,7 +288,7 @@ QPainter *PrinterDocument::drawingPainter()
     m_painterObj->setRenderHint(QPainter::Antialiasing, true);
     m_painter = m_painterObj.get();
     setPainter(m_painter);
-    m_pages = 1;
+    m_pages = m_joined.pageCount() + 1;
     m_pagePending = false;
     return m_painter;
 }
@@ -322,6 +298,63 @@ void PrinterDocument::NewPage()
     // The next drawing begins the page, so EndDoc right after adds no blank one.
     if (m_painter)
         m_pagePending = true;
+}
+
+PartLayout PrinterDocument::partLayout() const
+{
+    PartLayout l;
+    l.page = m_layout;
+    l.page.setMinimumMargins(QMarginsF());
+    l.page.setMargins(QMarginsF());
+    l.dpi = SpoolDpi;
+    l.area = QSizeF(ScaleWidth(), ScaleHeight());
+    l.origin = origin();
+    return l;
+}
+
+void PrinterDocument::sealSpool()
+{
+    if (!m_painter)
+        return;
+    closeSpool();
+    m_joined.addWholeFile(m_spoolPath, m_pages - m_joined.pageCount());
+    m_spoolPath.clear();
+}
+
+void PrinterDocument::appendPages(PdfPageList &pages)
+{
+    sealSpool();
+    m_joined.takeFrom(pages);
+    m_pages = m_joined.pageCount();
+}
+
+void PrinterDocument::failPages(bool noRoom)
+{
+    m_pageFailed = true;
+    m_noRoom = m_noRoom || noRoom;
+}
+
+bool PrinterDocument::joinPages()
+{
+    if (!m_spoolPath.isEmpty())
+        m_joined.addWholeFile(m_spoolPath, m_pages - m_joined.pageCount());
+    m_spoolPath.clear();
+    QTemporaryFile tmp(spoolTemplate());
+    tmp.setAutoRemove(false);
+    bool ok = tmp.open();
+    const QString joined = tmp.fileName();
+    tmp.close();
+    if (!ok)
+        m_error = QStringLiteral("Die Druckdatei konnte nicht angelegt werden.");
+    else
+        ok = m_joined.join(joined, &m_error);
+    m_joined.discard();
+    if (!ok) {
+        QFile::remove(joined);
+        return false;
+    }
+    m_spoolPath = joined;
+    return true;
 }
 
 void PrinterDocument::closeSpool()
@@ -345,6 +378,7 @@ void PrinterDocument::KillDoc()
     if (!m_spoolPath.isEmpty())
         QFile::remove(m_spoolPath);
     m_spoolPath.clear();
+    m_joined.discard();
     m_pages = 0;
 }
 
@@ -477,11 +511,17 @@ bool PrinterDocument::EndDoc()
         return false;
     }
     m_error.clear();
-    if (!m_painter)
+    if (!documentOpen())
         return true; // nothing was drawn: nothing to hand on
     const bool pageFailed = m_pageFailed;
     m_pageFailed = false;
     closeSpool();
+    if (!m_noRoom && !m_joined.isEmpty() && !joinPages()) {
+        const QString why = m_error;
+        KillDoc();
+        m_error = why;
+        return false;
+    }
     if (m_noRoom) {
         // Nothing half-printed goes out; the spool would only fill the disk further.
         const QString why = m_error;

@@ -6,6 +6,8 @@
 
 #include "outputfile.h"
 #include "paintersurface.h"
+#include "partsurface.h"
+#include "pdfjoin.h"
 #include "printertarget.h"
 
 #include <QPageLayout>
@@ -53,11 +55,22 @@ public:
     // The printer's dot when its media is a label, mm; 0 for sheets and PDF.
     double codeDotMm() const;
     QString DeviceName() const override;
-    bool documentOpen() const override { return m_painter != nullptr; }
+    bool documentOpen() const override { return m_painter != nullptr || !m_joined.isEmpty(); }
     void NewPage() override;
     bool EndDoc() override;
     void KillDoc() override;
     QString lastError() const override { return m_error; }
+
+    // Pages drawn elsewhere (a job on several cores): the layout to draw them
+    // in, whether a page of this document is being drawn, closing what is drawn
+    // so far so that such pages follow it, and taking them over (after the pages
+    // drawn so far, before any drawn later). EndDoc joins all into one document.
+    PartLayout partLayout() const;
+    bool pageInProgress() const { return m_painter && !m_pagePending; }
+    void sealSpool();
+    void appendPages(PdfPageList &pages);
+    // Pages drawn elsewhere failed: EndDoc reports it as for its own pages.
+    void failPages(bool noRoom);
 
     // The whole paper of the current orientation and target, mm.
     QSizeF paperSizeMm() const { return m_layout.fullRect(QPageLayout::Millimeter).size(); }
@@ -89,6 +102,7 @@ private:
     bool moveSpoolTo(const QString &dest, OutputName name);
     void keepSpoolInDocuments();
     bool writeChosenPdf();
+    bool joinPages();
 
     PrintTarget m_target;
     UserPrompts *m_prompts;
@@ -108,6 +122,7 @@ private:
     bool m_noRoom = false;     // the disk filled: EndDoc discards the spool
     bool m_pageFailed = false;
     int m_pages = 0;
+    PdfPageList m_joined; // pages before the spool's, when a job drew some elsewhere
     QString m_error, m_lastOutput;
     QStringList m_inputs;
 };

@@ -7,6 +7,7 @@
 #include "drawingsurface.h"
 #include "labeldocument.h"
 #include "labelrender.h"
+#include "paralleljob.h"
 #include "printerdocument.h"
 #include "userprompts.h"
 #include "units.h"
@@ -141,9 +142,23 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
     qint64 copy = 0;     // labels of it printed so far
 
     bool reported = false, codeReported = false;
+    const auto tell = [&](const QString &failure, const QString &codeFailure) {
+        if (!failure.isEmpty() && !reported) {
+            prompts.message(QStringLiteral("Fehler beim Druck"), failure, MsgIcon::None);
+            reported = true;
+        }
+        if (!codeFailure.isEmpty()) {
+            ++result.labelsWithoutCode;
+            if (!codeReported) {
+                prompts.message(QStringLiteral("Fehler beim Druck"), codeFailure, MsgIcon::Exclamation);
+                codeReported = true;
+            }
+        }
+    };
     BarcodeEncoder ownEncoder; // a value shared by many labels is encoded once
     BarcodeEncoder &encoder = in.encoder ? *in.encoder : ownEncoder;
     QMap<QString, QString> answers; // asked placeholders: each answer the next label's preset
+    ParallelPages parallel(doc, surface, in, count, prompts);
     for (qint64 k = 1; k <= count + 1; ++k, ++c) {
         if (in.labelPerPage)
             c = r = 1;
@@ -203,23 +218,22 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
         ri.encoder = &encoder;
         ri.answers = &answers;
         ri.codeDotMm = in.codeDotMm;
-        QString codeFailure;
-        const QString failure = renderLabel(surface, doc, ri, prompts, &codeFailure);
+        if (parallel.active()) {
+            parallel.add(ri);
+            parallel.tellDrawn(tell);
+        } else {
+            QString codeFailure;
+            const QString failure = renderLabel(surface, doc, ri, prompts, &codeFailure);
+            tell(failure, codeFailure);
+        }
         ++result.labelsDrawn;
-        if (!failure.isEmpty() && !reported) {
-            prompts.message(QStringLiteral("Fehler beim Druck"), failure, MsgIcon::None);
-            reported = true;
-        }
-        if (!codeFailure.isEmpty()) {
-            ++result.labelsWithoutCode;
-            if (!codeReported) {
-                prompts.message(QStringLiteral("Fehler beim Druck"), codeFailure, MsgIcon::Exclamation);
-                codeReported = true;
-            }
-        }
 
-        if ((c == sh.LabelsX && r == sh.LabelsY) || in.labelPerPage)
-            surface.NewPage();
+        if ((c == sh.LabelsX && r == sh.LabelsY) || in.labelPerPage) {
+            if (parallel.active())
+                parallel.endPage();
+            else
+                surface.NewPage();
+        }
         if (rs && ++copy == plan.entries[entry].copies) {
             copy = 0;
             if (++inRun == plan.entries[entry].records) {
@@ -228,6 +242,8 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
             }
         }
     }
+
+    parallel.finish(result.cancelled || result.sourceFailed, tell);
 
     if (linked && plan.beyondEnd && !result.cancelled && !result.sourceFailed)
         prompts.message(QStringLiteral("Label drucken"), beyondEndNote(plan, result.labelsDrawn),

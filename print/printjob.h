@@ -33,6 +33,9 @@ struct PrintJobInput {
     bool labelPerPage = false;
     // > 0: codes snapped to whole printer dots of this size, mm.
     double codeDotMm = 0;
+    // Worker threads drawing pages into a printer document: 0 as many as the
+    // cores (at most 8, one for a job of a few pages), 1 none (all drawn here).
+    int threads = 0;
 };
 
 // What the job reports while it runs and leaves behind.

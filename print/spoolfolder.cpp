@@ -88,3 +88,15 @@ qint64 spoolRoom(const QString &spoolPath)
         return -1;
     return qint64(v.f_bavail) * qint64(v.f_frsize);
 }
+
+bool spoolDiskFull(const QString &spoolPath)
+{
+    constexpr qint64 kSpoolReserve = qint64(64) << 20;
+    const qint64 room = spoolRoom(spoolPath);
+    return room >= 0 && room < kSpoolReserve;
+}
+
+QString spoolFullText()
+{
+    return QStringLiteral("Auf dem Datenträger ist nicht genug Platz für die Druckdatei; der Druck wurde abgebrochen.");
+}

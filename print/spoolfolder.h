@@ -17,3 +17,6 @@ void removeStaleSpools();
 
 // Free bytes where the spool grows; -1 when unknown.
 qint64 spoolRoom(const QString &spoolPath);
+// Less room left than a growing spool leaves on its disk; then the job ends with spoolFullText().
+bool spoolDiskFull(const QString &spoolPath);
+QString spoolFullText();

@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
-  mdbtools-dev pxlib-dev libwmf-dev libpq-dev libzint-dev zlib1g-dev
+  mdbtools-dev pxlib-dev libwmf-dev libpq-dev libzint-dev zlib1g-dev libqpdf-dev
   zbar-tools dmtx-utils
   libcups2-dev cups-client cups-daemon
   libxcb1-dev
