@@ -13,6 +13,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,10 +58,36 @@ struct JobFigures {
     qint64 bytes = 0;
 };
 
+// This process from now on runs on the first n of the cores it may use, as a
+// machine of n cores would; what a job takes as the cores available. The cores given.
+inline int useCores(int n)
+{
+    cpu_set_t all, some;
+    CPU_ZERO(&some);
+    if (sched_getaffinity(0, sizeof all, &all) != 0)
+        return 0;
+    int taken = 0;
+    for (int c = 0; c < CPU_SETSIZE && taken < n; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &some);
+            ++taken;
+        }
+    sched_setaffinity(0, sizeof some, &some);
+    return taken;
+}
+
+// The cores this process may use.
+inline int coresHere()
+{
+    cpu_set_t all;
+    return sched_getaffinity(0, sizeof all, &all) == 0 ? CPU_COUNT(&all) : 1;
+}
+
 // One print job of doc into the PDF file pdf, timed from the printer's opening to
-// its end; with encoder, the codes' encodings come from there.
+// its end; with encoder, the codes' encodings come from there. threads as the
+// job takes them: 0 the cores available, 1 all drawn by the job itself.
 inline JobFigures printToPdf(LabelDocument &doc, const QString &pdf, RecordingPrompts &prompts,
-                             BarcodeEncoder *encoder = nullptr)
+                             BarcodeEncoder *encoder = nullptr, int threads = 0)
 {
     QElapsedTimer t;
     t.start();
@@ -70,6 +97,7 @@ inline JobFigures printToPdf(LabelDocument &doc, const QString &pdf, RecordingPr
     in.borderLeft = in.borderTop = 0;
     in.keepOpen = true;
     in.encoder = encoder;
+    in.threads = threads;
     runPrintJob(doc, printer, in, prompts);
     JobFigures out;
     out.pages = printer.pageCount();

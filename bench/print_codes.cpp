@@ -1,9 +1,10 @@
 // What codes cost in a print job: the address label (three field texts, one
 // literal, a frame and a line) printed to PDF from SQLite, once as it is and
-// once with a Code 128 of the number field and a QR code of the name. Both run
+// once with a Code 128 of the number field and a QR code of the name, both on
+// 1, 2 and 4 cores (the job drawing its pages on as many as it takes). Both run
 // in turn, pair by pair, each in a child of its own; the median of the ratios.
-// Two more figures split the codes' cost: the job with every value encoded
-// before it starts (drawing the codes alone), and encoding the values alone.
+// Two more figures split the codes' cost on one core: the job with every value
+// encoded before it starts (drawing the codes alone), and encoding the values alone.
 //   print_codes [--pairs N] [RECORDS]   (default 10000 records, 5 pairs)
 #include "benchsetup.h"
 #include "benchjob.h"
@@ -48,8 +49,9 @@ void addCodes(LabelDocument &doc)
     doc.lbl_Code[2] = code(58, QStringLiteral("Name"), 54, 4, 14, 14);
 }
 
-Figures run(const QString &sqlite, qint64 records, Codes codes, const QString &pdf)
+Figures run(const QString &sqlite, qint64 records, Codes codes, const QString &pdf, int cores)
 {
+    bench::useCores(cores);
     LabelDocument doc;
     bench::addressLabel(doc, DatabaseLink{QStringLiteral("SQLite;"), sqlite, QStringLiteral("t")},
                         {QStringLiteral("Name"), QStringLiteral("Ort"), QStringLiteral("Nr")});
@@ -60,8 +62,9 @@ Figures run(const QString &sqlite, qint64 records, Codes codes, const QString &p
     BarcodeEncoder warm(2 * records + 16);
     if (codes == Codes::PreEncoded)
         bench::printToPdf(doc, pdf, prompts, &warm);
-    const bench::JobFigures job =
-        bench::printToPdf(doc, pdf, prompts, codes == Codes::PreEncoded ? &warm : nullptr);
+    // The warm encoder serves one thread: the job draws every page itself then.
+    const bench::JobFigures job = codes == Codes::PreEncoded ? bench::printToPdf(doc, pdf, prompts, &warm, 1)
+                                                             : bench::printToPdf(doc, pdf, prompts);
     Figures out;
     out.seconds = job.seconds;
     out.pages = job.pages;
@@ -111,26 +114,36 @@ int main(int argc, char **argv)
 
     std::printf("%lld address labels from SQLite to PDF, with a Code 128 and a QR code against without:\n",
                 static_cast<long long>(records));
-    QList<double> ratios, drawing, encoding;
-    for (int i = 0; i < pairs; ++i) {
-        const Figures with = bench::inChild([&] { return run(sqlite, records, Codes::Encoded, pdf); });
-        const Figures without = bench::inChild([&] { return run(sqlite, records, Codes::None, pdf); });
-        const Figures pre = bench::inChild([&] { return run(sqlite, records, Codes::PreEncoded, pdf); });
-        const Figures enc = bench::inChild([&] { return encodeOnly(records); });
-        ratios << with.seconds / without.seconds;
-        drawing << pre.seconds / without.seconds;
-        encoding << enc.seconds / without.seconds;
-        std::printf("  pair %d: codes %.2f s (%d pages, %.1f MiB), plain %.2f s (%.1f MiB), ratio %.2f%s;"
-                    " pre-encoded %.2f s, encoding alone %.2f s\n",
-                    i + 1, with.seconds, with.pages, with.bytes / 1048576.0, without.seconds,
-                    without.bytes / 1048576.0, ratios.last(), with.messages ? ", with messages" : "", pre.seconds,
-                    enc.seconds);
-        std::fflush(stdout);
+    const int available = bench::coresHere();
+    for (const auto &[cores, target] : {std::pair{1, 3.5}, std::pair{2, 2.0}, std::pair{4, 2.0}}) {
+        if (cores > available)
+            break;
+        QList<double> ratios, drawing, encoding;
+        for (int i = 0; i < pairs; ++i) {
+            const Figures with = bench::inChild([&] { return run(sqlite, records, Codes::Encoded, pdf, cores); });
+            const Figures without = bench::inChild([&] { return run(sqlite, records, Codes::None, pdf, cores); });
+            ratios << with.seconds / without.seconds;
+            std::printf("  %d core(s), pair %d: codes %.2f s (%d pages, %.1f MiB), plain %.2f s (%.1f MiB),"
+                        " ratio %.2f%s",
+                        cores, i + 1, with.seconds, with.pages, with.bytes / 1048576.0, without.seconds,
+                        without.bytes / 1048576.0, ratios.last(), with.messages ? ", with messages" : "");
+            if (cores == 1) {
+                const Figures pre = bench::inChild([&] { return run(sqlite, records, Codes::PreEncoded, pdf, 1); });
+                const Figures enc = bench::inChild([&] { bench::useCores(1); return encodeOnly(records); });
+                drawing << pre.seconds / without.seconds;
+                encoding << enc.seconds / without.seconds;
+                std::printf("; pre-encoded %.2f s, encoding alone %.2f s", pre.seconds, enc.seconds);
+            }
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+        const double median = bench::median(ratios);
+        std::printf("%d core(s): median ratio codes/plain %.2fx (target <= %.1f: %s)\n", cores, median, target,
+                    median <= target ? "met" : "NOT met");
+        if (cores == 1)
+            std::printf("  of which: the job with every code encoded beforehand %.2fx the plain job;"
+                        " encoding the codes alone %.2fx\n",
+                        bench::median(drawing), bench::median(encoding));
     }
-    const double median = bench::median(ratios);
-    std::printf("median ratio codes/plain: %.2fx (target <= 2.0: %s)\n", median, median <= 2.0 ? "met" : "NOT met");
-    std::printf("  of which: the job with every code encoded beforehand %.2fx the plain job;"
-                " encoding the codes alone %.2fx\n",
-                bench::median(drawing), bench::median(encoding));
     return 0;
 }

@@ -2,9 +2,10 @@
 // a frame and a line) printed to PDF through the print job from real SQLite,
 // dBASE, Paradox, CSV and Access tables (Access: the reading child's peak too)
 // and a PostgreSQL server of its own where the server is installed.
-// The peak memory of each run at each size, then ours and a bare QPdfWriter
-// loop drawing the same primitives run in turn, pair by pair, and the median
-// of their ratios.
+// The peak memory of each run at each size (the job on the cores available),
+// then the job on one thread and a bare QPdfWriter loop drawing the same
+// primitives run in turn, pair by pair, and the median of their ratios; then
+// the job on 1, 2 and 4 cores against itself on one thread on as many cores.
 //   print_throughput [--pairs N] [--ratio RECORDS] [RECORDS...]
 //                    (default 10000 100000 1000000, 5 pairs at 100000)
 //   print_throughput --profile ours|floor [--ratio RECORDS]
@@ -16,6 +17,7 @@
 #include "pgserver.h"
 #include "dataaccess.h"
 #include "labeldocument.h"
+#include "paralleljob.h"
 #include "userprompts.h"
 
 #include <QDir>
@@ -51,6 +53,7 @@ struct Figures {
     qint64 bytes = 0;
     double peak = 0;
     double childPeak = 0; // of the processes it started and waited for
+    int workers = 0;      // drawing the pages; 1: the job itself
 };
 
 struct Source {
@@ -127,17 +130,18 @@ Source makeSource(const QString &kind, qint64 n, const QString &folder)
     return {"SQLite", QStringLiteral("SQLite;"), dir + "/t.sqlite", QStringLiteral("t")};
 }
 
-Figures runEngine(const Source &src, const QString &pdf)
+Figures runEngine(const Source &src, const QString &pdf, int threads = 0)
 {
     LabelDocument doc;
     bench::addressLabel(doc, DatabaseLink{src.connect, src.dbName, src.table}, src.fields);
     RecordingPrompts prompts;
-    const bench::JobFigures job = bench::printToPdf(doc, pdf, prompts);
+    const bench::JobFigures job = bench::printToPdf(doc, pdf, prompts, nullptr, threads);
     Figures out;
     out.seconds = job.seconds;
     out.pages = job.pages;
     out.bytes = job.bytes;
     out.peak = peakMiB();
+    out.workers = printWorkers(threads, job.pages);
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
     out.childPeak = children.ru_maxrss / 1024.0;
@@ -218,20 +222,21 @@ int main(int argc, char **argv)
 
     if (!profile.isEmpty()) {
         const Source src = makeSource(QStringLiteral("sqlite"), ratioRecords, dir.path());
-        const Figures f = profile == "floor" ? runFloor(ratioRecords, pdf) : runEngine(src, pdf);
+        const Figures f = profile == "floor" ? runFloor(ratioRecords, pdf) : runEngine(src, pdf, 1);
         std::printf("%s: %lld labels in %.2f s\n", profile.constData(), static_cast<long long>(ratioRecords), f.seconds);
         return 0;
     }
 
-    std::printf("peak memory while printing (MiB; labels/s in brackets)\n%10s", "records");
+    std::printf("peak memory while printing on the cores available (MiB; labels/s in brackets)\n%10s", "records");
     const QStringList kinds{"sqlite", "dbase", "paradox", "csv", "access", "postgres"};
     QStringList notes;
     for (const QString &k : kinds)
         std::printf(" %22s", makeSource(k, 1, dir.path()).kind);
-    std::printf("\n");
-    double worst = 0;
+    std::printf(" %8s\n", "workers");
+    bool memoryMet = true;
     for (qint64 n : sizes) {
         std::printf("%10lld", static_cast<long long>(n));
+        int workers = 0;
         for (const QString &k : kinds) {
             const Source src = makeSource(k, n, dir.path());
             if (src.connect.isEmpty()) {
@@ -244,28 +249,58 @@ int main(int argc, char **argv)
             if (e.childPeak > 0)
                 notes << QStringLiteral("%1 records from %2: the reading child's peak %3 MiB")
                              .arg(n).arg(QLatin1String(src.kind)).arg(e.childPeak, 0, 'f', 1);
-            worst = std::max(worst, e.peak);
+            // 64 MiB for the job, 16 MiB for each worker's page buffers and fonts.
+            const double allowed = 64 + (e.workers > 1 ? 16.0 * e.workers : 0);
+            memoryMet = memoryMet && e.peak < allowed;
+            workers = std::max(workers, e.workers);
         }
-        std::printf("\n");
+        std::printf(" %8d\n", workers);
     }
     for (const QString &note : std::as_const(notes))
         std::printf("  %s\n", qUtf8Printable(note));
+    std::printf("memory target (below 64 MiB + 16 MiB per worker at every size): %s\n", memoryMet ? "met" : "NOT met");
 
     // Ours and the floor in turn, so a change in the machine's load hits both.
     const Source src = makeSource(QStringLiteral("sqlite"), ratioRecords, dir.path());
     QList<double> ratios;
-    std::printf("\n%lld labels from SQLite, ours against the bare QPdfWriter loop, in turn:\n",
+    std::printf("\n%lld labels from SQLite, ours on one thread against the bare QPdfWriter loop, in turn:\n",
                 static_cast<long long>(ratioRecords));
     for (int i = 0; i < pairs; ++i) {
-        const Figures e = bench::inChild([&] { return runEngine(src, pdf); });
+        const Figures e = bench::inChild([&] { return runEngine(src, pdf, 1); });
         const Figures f = bench::inChild([&] { return runFloor(ratioRecords, pdf); });
         ratios << e.seconds / f.seconds;
         std::printf("  pair %d: ours %.2f s, floor %.2f s, ratio %.2f (PDF %lld / %lld bytes)\n", i + 1, e.seconds,
                     f.seconds, ratios.last(), static_cast<long long>(e.bytes), static_cast<long long>(f.bytes));
     }
     const double median = bench::median(ratios);
-    std::printf("median ratio ours/floor: %.2fx\n", median);
-    std::printf("targets (peak < 64 MiB at every size, ratio <= 1.0): memory %s, speed %s\n",
-                worst < 64 ? "met" : "NOT met", median <= 1.0 ? "met" : "NOT met");
+    std::printf("median ratio ours/floor: %.2fx (target <= 1.0: %s)\n", median, median <= 1.0 ? "met" : "NOT met");
+
+    // On n cores: the job as it chooses against the job on one thread, in turn.
+    std::printf("\n%lld labels from SQLite on n cores, the job against itself on one thread, in turn:\n",
+                static_cast<long long>(ratioRecords));
+    const int available = bench::coresHere();
+    for (const auto &[cores, target] : {std::pair{1, 1.0}, std::pair{2, 0.75}, std::pair{4, 0.6}}) {
+        if (cores > available)
+            break;
+        QList<double> r;
+        double bytesRatio = 0;
+        int workers = 0;
+        for (int i = 0; i < pairs; ++i) {
+            const Figures one = bench::inChild([&] { bench::useCores(cores); return runEngine(src, pdf, 1); });
+            const Figures many = bench::inChild([&] { bench::useCores(cores); return runEngine(src, pdf, 0); });
+            r << many.seconds / one.seconds;
+            bytesRatio = double(many.bytes) / double(one.bytes);
+            workers = many.workers;
+            std::printf("  %d core(s), pair %d: %d worker(s) %.2f s (%.1f MiB peak), one thread %.2f s (%.1f MiB"
+                        " peak), ratio %.2f\n",
+                        cores, i + 1, many.workers, many.seconds, many.peak, one.seconds, one.peak, r.last());
+            std::fflush(stdout);
+        }
+        const double m = bench::median(r);
+        std::printf("%d core(s), %d worker(s): median ratio %.2fx the one-thread time (target <= %.2f: %s);"
+                    " PDF %.2fx the one-thread file's size (target <= 1.3: %s)\n",
+                    cores, workers, m, target, m <= target ? "met" : "NOT met", bytesRatio,
+                    bytesRatio <= 1.3 ? "met" : "NOT met");
+    }
     return 0;
 }
