@@ -16,8 +16,7 @@ void say(const QString &text) { std::fprintf(stderr, "lbltool calibrate: %s\n", 
 int bad(const QString &text)
 {
     say(text);
-    std::fputs("Aufruf: lbltool calibrate [--printer NAME | --pdf AUS.pdf]\n", stderr);
-    return 1;
+    return commandUsage("calibrate");
 }
 
 } // namespace

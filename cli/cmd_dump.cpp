@@ -94,7 +94,7 @@ QJsonObject toJson(const LabelDocument &doc, const RecordingPrompts &prompts)
 int cmdDump(const QStringList &args)
 {
     if (args.size() != 1)
-        return usage();
+        return commandUsage("dump");
     LabelDocument doc;
     RecordingPrompts prompts;
     LabelReadContext ctx;

@@ -11,7 +11,7 @@
 int cmdExportBmp(const QStringList &args)
 {
     if (args.size() != 2)
-        return usage();
+        return commandUsage("export-bmp");
     LabelDocument doc;
     RecordingPrompts prompts;
     prompts.echoToStderr = true;

@@ -24,13 +24,11 @@ int cmdListing(const QStringList &args)
         } else if (file.isEmpty() && !a.startsWith(QLatin1String("--"))) {
             file = a;
         } else {
-            std::fputs("Aufruf: lbltool listing DATEI.LBL [--pdf AUS.pdf | --printer DRUCKER]\n", stderr);
-            return 1;
+            return commandUsage("listing");
         }
     }
     if (file.isEmpty()) {
-        std::fputs("Aufruf: lbltool listing DATEI.LBL [--pdf AUS.pdf | --printer DRUCKER]\n", stderr);
-        return 1;
+        return commandUsage("listing");
     }
     if (!target.pdfPath.isEmpty() && target.pdfPath != QLatin1String("-"))
         target.pdfPath = QFileInfo(target.pdfPath).absoluteFilePath();

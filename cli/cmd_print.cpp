@@ -31,12 +31,7 @@ void say(const QString &text) { std::fprintf(stderr, "lbltool print: %s\n", qUtf
 int bad(const QString &text)
 {
     say(text);
-    std::fputs("Aufruf: lbltool print [--pdf AUS.pdf | --printer NAME | --png ORDNER | --zpl AUS [--dpi 203|300|600]]\n"
-               "                      [--copies N] [--start SPALTE,REIHE] [--border]\n"
-               "                      [--offsets LINKS,OBEN] [--answer TEXT] [--records BEREICHE]\n"
-               "                      [--copies-field FELD] [--threads N] DATEI.LBL[:LABEL[:DRUCKE]]...\n",
-               stderr);
-    return 1;
+    return commandUsage("print");
 }
 
 bool parsePair(const QString &s, double *a, double *b)
@@ -124,14 +119,21 @@ private:
     std::unique_ptr<QFile> m_plain;
 };
 
+// A run that puts no label on paper is no print, whatever stopped it.
+QString nothingPrintedText(bool failed)
+{
+    return failed ? QStringLiteral("keine Label gedruckt")
+                  : QStringLiteral("keine Label gedruckt: die gewählten Datensätze und Anzahlen ergeben kein Label");
+}
+
 // The end of a ZPL run: a file is kept only when the run printed.
 int finishZpl(ZplDocument &zpl, ZplTarget &target, const BatchRunResult &result, bool stopped, bool failed,
               qint64 withoutCode)
 {
-    if (stopped) {
+    if (stopped || result.labelsDrawn == 0) {
         zpl.KillDoc();
         target.finish(false);
-        say(QStringLiteral("nichts gedruckt"));
+        say(stopped ? QStringLiteral("nichts gedruckt") : nothingPrintedText(failed));
         return 2;
     }
     if (withoutCode > 0)
@@ -142,11 +144,8 @@ int finishZpl(ZplDocument &zpl, ZplTarget &target, const BatchRunResult &result,
         say(ended ? QStringLiteral("Das ZPL-Programm konnte nicht gespeichert werden.") : zpl.lastError());
         return 2;
     }
-    if (result.labelsDrawn == 0)
-        say(QStringLiteral("keine Label gedruckt"));
-    else
-        say(QStringLiteral("%1 Label als ZPL geschrieben (%2 x %3 Punkte)")
-                .arg(result.labelsDrawn).arg(zpl.dots().width()).arg(zpl.dots().height()));
+    say(QStringLiteral("%1 Label als ZPL geschrieben (%2 x %3 Punkte)")
+            .arg(result.labelsDrawn).arg(zpl.dots().width()).arg(zpl.dots().height()));
     return failed ? 2 : 0;
 }
 
@@ -407,6 +406,11 @@ int cmdPrint(const QStringList &args)
     }
     const bool failed = result.linkLost || result.notPrinted || steps.printError || steps.importLost;
     const qint64 labels = result.labelsDrawn;
+    if (labels == 0) {
+        printer.KillDoc();
+        say(nothingPrintedText(failed));
+        return 2;
+    }
     // Those are no labels to pass on as printed.
     if (steps.withoutCode > 0)
         say(QStringLiteral("%1 Label ohne ihren Code").arg(steps.withoutCode));
@@ -423,7 +427,7 @@ int cmdPrint(const QStringList &args)
     QString where = printer.lastOutputPath().isEmpty() ? printer.printerName() : printer.lastOutputPath();
     if (where == QLatin1String("-"))
         where = QStringLiteral("Standardausgabe");
-    if (labels == 0 || pages == 0)
+    if (pages == 0)
         say(QStringLiteral("keine Label gedruckt"));
     else
         say(QStringLiteral("%1 Label auf %2 Seite(n) gedruckt: %3").arg(labels).arg(pages).arg(where));

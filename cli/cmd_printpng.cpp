@@ -62,7 +62,7 @@ bool writePngPages(const PreviewSurface &preview, const QString &dir, qint64 lab
         if (m.hasMatch() && m.captured(1).toInt() > pages)
             out.remove(name);
     }
-    if (labels == 0 || pages == 0)
+    if (pages == 0)
         say(QStringLiteral("keine Label gedruckt"));
     else
         say(QStringLiteral("%1 Label auf %2 Seite(n) als Bilder in %3").arg(labels).arg(pages).arg(QDir(dir).absolutePath()));

@@ -12,7 +12,7 @@
 int cmdResave(const QStringList &args)
 {
     if (args.size() != 2)
-        return usage();
+        return commandUsage("resave");
     // Another name for the file read is refused too: the copy would replace its original.
     OutputFile target(args.at(1));
     target.setInputs({args.at(0)});

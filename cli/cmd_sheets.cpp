@@ -35,16 +35,15 @@ int cmdSheets(const QStringList &args)
         if (a == QLatin1String("--json")) {
             json = true;
         } else if (a.startsWith(QLatin1String("--"))) {
-            std::fprintf(stderr, "lbltool sheets: unbekannte Option %s\nAufruf: lbltool sheets [--json] [TEXT]\n",
-                         qUtf8Printable(a));
-            return 1;
+            std::fprintf(stderr, "lbltool sheets: unbekannte Option %s\n", qUtf8Printable(a));
+            return commandUsage("sheets");
         } else {
             words << a;
         }
     }
     if (words.size() > 1) {
-        std::fputs("lbltool sheets: nur ein Suchtext\nAufruf: lbltool sheets [--json] [TEXT]\n", stderr);
-        return 1;
+        std::fputs("lbltool sheets: nur ein Suchtext\n", stderr);
+        return commandUsage("sheets");
     }
     QString error;
     const QList<SheetProduct> &all = sheetCatalogue(&error);

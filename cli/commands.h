@@ -14,3 +14,5 @@ int cmdSheets(const QStringList &args);
 
 // Prints the usage text on stderr and returns 1.
 int usage();
+// Prints one command's usage on stderr and returns 1.
+int commandUsage(const char *name);

@@ -183,6 +183,27 @@ private slots:
         QVERIFY(r.err.contains("Aufruf: lbltool"));
         QVERIFY(r.out.isEmpty());
     }
+
+    // Help goes to stdout with status 0; after a command it is that command's call, never a file name.
+    void help_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("shows");
+        QTest::newRow("--help") << QStringList{"--help"} << QByteArray("Aufruf: lbltool BEFEHL");
+        QTest::newRow("-h") << QStringList{"-h"} << QByteArray("Aufruf: lbltool BEFEHL");
+        QTest::newRow("dump --help") << QStringList{"dump", "--help"} << QByteArray("Aufruf: lbltool dump DATEI.LBL\n");
+        QTest::newRow("print -h") << QStringList{"print", "-h"} << QByteArray("--records BEREICHE");
+        QTest::newRow("sheets --help") << QStringList{"sheets", "--help"} << QByteArray("Aufruf: lbltool sheets");
+    }
+    void help()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, shows);
+        const Run r = lbltool(args);
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(shows), r.out.constData());
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLblTool)

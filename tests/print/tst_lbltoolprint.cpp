@@ -384,6 +384,8 @@ private slots:
             << QStringList{"A", "D", "D", "D", "F", "F"} << "Datensatz 5";
         QTest::newRow("beyond the end") << QStringList{"--records", "5-9"} << false << 0
             << QStringList{"E", "F"} << "Gedruckt: 2 Label";
+        QTest::newRow("records that leave nothing fail the run") << QStringList{"--records", "9"} << false << 2
+            << QStringList{} << "ergeben kein Label";
         QTest::newRow("the file's choice") << QStringList{} << true << 0 << QStringList{"F"} << "1 Label";
         QTest::newRow("the option replaces the file's choice") << QStringList{"--records", "1"} << true << 0
             << QStringList{"A"} << "1 Label";
