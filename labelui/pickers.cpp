@@ -1,5 +1,7 @@
 #include "pickers.h"
 
+#include "fontstart.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -93,8 +95,9 @@ std::optional<QFont> QtPickers::chooseFont(const QFont &initial, const QString &
     if (scalableOnly)
         options |= QFontDialog::ScalableFonts;
     dlg.setOptions(options);
-    dlg.setCurrentFont(initial);
+    const QFont start = fontDialogStart(initial);
+    dlg.setCurrentFont(start);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
-    return dlg.selectedFont();
+    return fontDialogAnswer(dlg.selectedFont(), initial, start);
 }

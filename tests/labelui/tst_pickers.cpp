@@ -1,5 +1,6 @@
 // The Qt pickers set their dialogs up as the windows expect; a cancel answers empty.
 
+#include "fontstart.h"
 #include "pickers.h"
 
 #include <QApplication>
@@ -14,18 +15,18 @@
 
 namespace {
 
-// Runs check on the modal dialog once it is shown, then rejects it.
-void onModal(const std::function<void(QWidget *)> &check)
+// Runs check on the modal dialog once it is shown, then rejects it (or accepts it).
+void onModal(const std::function<void(QWidget *)> &check, bool accept = false)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, check] {
+    QObject::connect(timer, &QTimer::timeout, [timer, check, accept] {
         if (QWidget *w = QApplication::activeModalWidget()) {
             timer->stop();
             timer->deleteLater();
             check(w);
             if (auto *d = qobject_cast<QDialog *>(w))
-                d->reject();
+                accept ? d->accept() : d->reject();
         }
     });
     timer->start();
@@ -39,6 +40,8 @@ private slots:
     void fileDialogs_data();
     void fileDialogs();
     void colorAndFont();
+    void fontDialogStartsFromTheText_data();
+    void fontDialogStartsFromTheText();
 };
 
 void TestPickers::fileDialogs_data()
@@ -121,6 +124,52 @@ void TestPickers::colorAndFont()
     });
     QCOMPARE(pickers.chooseFont(QFont(), QStringLiteral("Schrift"), true), std::nullopt);
     QVERIFY(seen);
+}
+
+void TestPickers::fontDialogStartsFromTheText_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("Liberation Sans Bold") << "Liberation Sans" << true << false;
+    QTest::newRow("Liberation Sans") << "Liberation Sans" << false << false;
+    QTest::newRow("DejaVu Sans, whose regular style is not first") << "DejaVu Sans" << false << false;
+    QTest::newRow("DejaVu Sans Bold Oblique") << "DejaVu Sans" << true << true;
+    QTest::newRow("a family not installed, bold") << "Arial" << true << false;
+}
+
+// OK without a change gives the text back as it was; the dialog shows its style.
+void TestPickers::fontDialogStartsFromTheText()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFont initial(family);
+    initial.setPointSize(14);
+    initial.setBold(bold);
+    initial.setItalic(italic);
+    initial.setUnderline(true);
+    bool seen = false;
+    onModal([&](QWidget *w) {
+        auto *d = qobject_cast<QFontDialog *>(w);
+        QVERIFY(d);
+        seen = true;
+        const QFont shown = d->currentFont();
+        QCOMPARE(shown.bold(), bold);
+        QCOMPARE(shown.italic(), italic);
+        QCOMPARE(shown.pointSize(), 14);
+        // A missing family opens on the one it is drawn in.
+        QCOMPARE(shown.family(), QFontInfo(initial).family());
+    }, true);
+    const std::optional<QFont> chosen = QtPickers().chooseFont(initial, QStringLiteral("Schrift"), true);
+    QVERIFY(seen);
+    QVERIFY(chosen);
+    QCOMPARE(chosen->family(), family);
+    QCOMPARE(chosen->bold(), bold);
+    QCOMPARE(chosen->italic(), italic);
+    QCOMPARE(chosen->pointSize(), 14);
+    QVERIFY(chosen->underline());
+    QCOMPARE(familyWithoutFoundry(QStringLiteral("Nimbus Sans [urw]")), QStringLiteral("Nimbus Sans"));
 }
 
 QTEST_MAIN(TestPickers)
