@@ -36,6 +36,8 @@ LabelCanvas::LabelCanvas(QWidget *parent) : QWidget(parent)
     setCursor(Qt::CrossCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // The designer's keys go where the focus is; the label takes it back from hidden panels.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void LabelCanvas::paintEvent(QPaintEvent *)

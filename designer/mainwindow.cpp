@@ -807,8 +807,12 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {
         // Each key once, where it is first delivered (the focused control, or the
         // window itself), and only for this window: modal dialogs keep their keys.
+        // Without an application focus (a dialog just closed) the key goes to the
+        // window's own focus child, even one in a hidden panel.
         auto *w = static_cast<QWidget *>(watched);
         QWidget *focus = QApplication::focusWidget();
+        if (!focus)
+            focus = focusWidget();
         const bool first = focus ? w == focus : w == this;
         if (first && w->window() == this && !QApplication::activeModalWidget()
             && previewKey(static_cast<QKeyEvent *>(e)))

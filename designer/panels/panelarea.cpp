@@ -69,9 +69,17 @@ void PanelArea::ShowObjectPanel()
     m_ctx.ShowStatusMessage(QString());
 
     const int kind = state.CurrentKind();
+    // The focus must not stay behind in a hidden panel, where the keys would go after a dialog.
+    QWidget *label = m_ctx.view().picLbl();
+    QWidget *focus = label->window()->focusWidget();
+    bool focusHidden = false;
     for (ObjectPanel *p : m_panels)
-        if (p->kind() != kind)
+        if (p->kind() != kind) {
+            focusHidden = focusHidden || (focus && p->isAncestorOf(focus));
             p->hide();
+        }
+    if (focusHidden)
+        label->setFocus(Qt::OtherFocusReason);
     ObjectPanel *p = panel(kind);
     if (!p)
         return;

@@ -5,11 +5,14 @@
 
 #include "documenthistory.h"
 #include "keyboard.h"
+#include "panelarea.h"
 #include "rubberband.h"
 #include "settings.h"
 #include "units.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -273,6 +276,52 @@ private slots:
         QCOMPARE(w().currentKind(), int(KindNone));
         w().undo();
         QVERIFY(doc().state() == before);
+    }
+
+    // A dialog closing while the control that had the focus sits in a hidden
+    // panel: the band's keys still reach the designer, sent as the system does,
+    // to the window's focus.
+    void keysAfterADialog_data()
+    {
+        QTest::addColumn<int>("keyCode");
+        QTest::newRow("Right") << int(Qt::Key_Right);
+        QTest::newRow("Delete") << int(Qt::Key_Delete);
+    }
+    void keysAfterADialog()
+    {
+        QFETCH(int, keyCode);
+        SettingsStore::write("General", "Delete", "0");
+        const Band b = startWithBand();
+        w().show();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+        rightClick(w(), {KindText, b.outside});
+        auto *caption = w().findChild<QWidget *>(QStringLiteral("cmbObjTextSize"));
+        QVERIFY(caption && caption->isVisible());
+        caption->setFocus();
+        QVERIFY(caption->hasFocus());
+
+        {
+            QDialog box(&w());
+            QTimer::singleShot(0, &box, [&] {
+                // The open command hides the panels as its dialog shows.
+                w().editState().clearCurrent();
+                w().panels().ShowObjectPanel();
+                box.reject();
+            });
+            box.exec();
+        }
+        QVERIFY(!caption->isVisible());
+        w().activateWindow(); // as the window manager does once the dialog is gone
+        QTRY_COMPARE(QApplication::activeWindow(), &w());
+        w().rubberBand().select({10, 10, 40, 30});
+        QVERIFY(w().editState().BandMode());
+
+        QTest::keyClick(w().windowHandle(), Qt::Key(keyCode));
+        if (keyCode == Qt::Key_Right)
+            QCOMPARE(doc().lbl_Text[b.text].Left, 11.0f);
+        else
+            QVERIFY(!doc().lbl_Text.contains(b.text));
+        QVERIFY2(QApplication::focusWidget() == w().view().picLbl(), "the label has the focus again");
     }
 
     void keysWithoutABand()
