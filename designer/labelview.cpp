@@ -3,6 +3,7 @@
 #include "labelpicture.h"
 #include "labelwalk.h"
 #include "paintersurface.h"
+#include "samplerecord.h"
 #include "units.h"
 
 #include <QMouseEvent>
@@ -438,6 +439,19 @@ void LabelView::paintLabel(QPainter &p)
     }
 }
 
+QString LabelView::sampleCodeData(const BarcodeObject &code)
+{
+    if (!m_doc.LinkComplete)
+        return code.Caption;
+    const QStringList link{m_doc.link.DbType, m_doc.link.DbName, m_doc.link.DbTable, m_doc.filePath};
+    if (link != m_sampleLink) {
+        m_sampleLink = link;
+        m_sampleRecord = firstRecordSample(m_doc);
+    }
+    const QString value = m_sampleRecord.value(code.Caption.toLower());
+    return value.trimmed().isEmpty() ? code.Caption : value;
+}
+
 void LabelView::paintElements(QPainter &p)
 {
     const double dpi = ppm() * kMmPerInch;
@@ -449,6 +463,9 @@ void LabelView::paintElements(QPainter &p)
     if (m_codes.cachedCount() > 256)
         m_codes.clear();
     o.encoder = &m_codes;
+    // True size and place: modules may fall between pixels here.
+    o.snapCodesToPixels = false;
+    o.sampleCodeData = [this](int, const BarcodeObject &c) { return sampleCodeData(c); };
     // Marked texts carry a thin single-line border, in front of every element.
     o.markElement = [this](DrawingSurface &surface, ElementRef ref) {
         if (ref.kind == KindText && m_markedTexts.contains(ref.index)) {

@@ -166,4 +166,8 @@ private:
     QList<int> m_markedTexts;
     // Symbols of the codes shown, so a repaint does not encode them again.
     BarcodeEncoder m_codes;
+    // The value a database code is shown with; the first record is read once per link.
+    QString sampleCodeData(const BarcodeObject &code);
+    QStringList m_sampleLink;
+    QHash<QString, QString> m_sampleRecord;
 };

@@ -94,10 +94,13 @@ void drawBarcodeElement(DrawingSurface &s, const BarcodeObject &c, const Barcode
     const double px = snap && gridMm > 0 ? gridMm : pixelMm(s);
     Axis ax{X + c.Left, sym.xScale, 0}, ay{Y + c.Top, sym.yScale, 0};
     if (snap && px > 0) {
-        // Whole pixels per module: the symbol may come out a little smaller than its box.
+        // Whole pixels per module come out a little smaller than the box: centred in it.
+        // A linear code's bars keep the box's height; a square one keeps its shape.
         const double modulePx = std::max(1.0, std::floor(sym.xScale / px + 1e-6));
-        ax = {X + c.Left, modulePx * px, px};
-        ay = {Y + c.Top, sym.xScale == sym.yScale ? modulePx * px : sym.yScale, px};
+        const bool square = BarcodeEncoder::hasFixedRatio(c.Symbology);
+        const double xs = modulePx * px, ys = square ? xs : sym.yScale;
+        ax = {X + c.Left + (c.Width - sym.width * xs) / 2, xs, px};
+        ay = {Y + c.Top + (square ? (c.Height - sym.height * ys) / 2 : 0.0), ys, px};
     }
     const OleColor color = c.ForeColor;
     // Snapped, the grid starts on a whole pixel: module edges fall on pixel edges.
@@ -151,7 +154,7 @@ void drawBarcodeCross(DrawingSurface &s, const BarcodeObject &c, double X, doubl
     s.DrawWidth = 1;
 }
 
-void drawBarcodePlaceholder(DrawingSurface &s, const BarcodeObject &c, double X, double Y, const QString &fontName)
+void drawBarcodeSampleMark(DrawingSurface &s, const BarcodeObject &c, double X, double Y)
 {
     const double x = X + c.Left, y = Y + c.Top;
     s.DrawWidth = 1;
@@ -159,6 +162,12 @@ void drawBarcodePlaceholder(DrawingSurface &s, const BarcodeObject &c, double X,
     s.FillStyle = 1;
     s.Box(x, y, x + c.Width, y + c.Height, c.ForeColor);
     s.DrawStyle = 0;
+}
+
+void drawBarcodePlaceholder(DrawingSurface &s, const BarcodeObject &c, double X, double Y, const QString &fontName)
+{
+    const double x = X + c.Left, y = Y + c.Top;
+    drawBarcodeSampleMark(s, c, X, Y);
     s.FontName = fontName;
     s.FontSize = 8;
     s.FontBold = s.FontItalic = s.FontUnderline = s.FontStrikethru = false;

@@ -24,16 +24,20 @@ bool drawPictureElement(DrawingSurface &s, const PictureObject &p, double X, dou
 // Takes the text's font attributes and colour onto the surface.
 void applyTextFont(DrawingSurface &s, const TextObject &t);
 
-// A code's symbol with its top-left at the code's Left, Top: bars as filled
-// rectangles, text in fontName. snap: modules and edges fall on whole device
-// pixels, so every bar of a width is as wide as the others (bitmaps, the view);
-// otherwise exact millimetres (PDF, printer). gridMm > 0 snaps to that grid
-// instead (a printer's dots). Leaves DrawWidth 1, FillStyle 1.
+// A code's symbol filling the code's box: bars as filled rectangles, text in
+// fontName. snap: modules and edges fall on whole device pixels, so every bar of
+// a width is as wide as the others (bitmaps): whole pixels per module, as many as
+// fit, the symbol centred in the box; otherwise exact millimetres (the view, PDF,
+// printer). gridMm > 0 snaps to that grid instead (a printer's dots). Leaves
+// DrawWidth 1, FillStyle 1.
 void drawBarcodeElement(DrawingSurface &s, const BarcodeObject &c, const BarcodeSymbol &sym, double X, double Y,
                         const QString &fontName, bool snap, double gridMm = 0);
 
 // A red cross over the code's box: data it cannot show.
 void drawBarcodeCross(DrawingSurface &s, const BarcodeObject &c, double X, double Y);
+
+// A dotted box around the code: a database code drawn with a sample value.
+void drawBarcodeSampleMark(DrawingSurface &s, const BarcodeObject &c, double X, double Y);
 
 // A dotted box with the field's name: the code of a database field before a record fills it.
 void drawBarcodePlaceholder(DrawingSurface &s, const BarcodeObject &c, double X, double Y, const QString &fontName);

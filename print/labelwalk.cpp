@@ -109,7 +109,14 @@ private:
         } else if (const std::optional<QString> shown = codeDataAsShown(c)) {
             data = *shown;
         } else {
-            drawBarcodePlaceholder(s, c, o.X, o.Y, font);
+            const QString sample = o.sampleCodeData ? o.sampleCodeData(ref.index, c) : QString();
+            const BarcodeSymbol *sym = sample.isEmpty() ? nullptr : &encoder.encode(c, sample);
+            if (sym && sym->ok()) {
+                drawBarcodeElement(s, c, *sym, o.X, o.Y, font, o.snapCodesToPixels);
+                drawBarcodeSampleMark(s, c, o.X, o.Y);
+            } else {
+                drawBarcodePlaceholder(s, c, o.X, o.Y, font);
+            }
             return true;
         }
         const BarcodeSymbol &sym = encoder.encode(c, data);

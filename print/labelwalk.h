@@ -42,6 +42,9 @@ struct WalkOptions {
 
     // The data a code shows; unset: as shown without a job (codeDataAsShown).
     std::function<QString(int index, const BarcodeObject &code)> codeData;
+    // Where no job fills in a database code: the value to show it with, marked as
+    // a sample (the view); unset or empty, or data the code cannot take: its box and field name.
+    std::function<QString(int index, const BarcodeObject &code)> sampleCodeData;
     // Symbols kept for the walks of one job; unset: encoded afresh by this walk.
     BarcodeEncoder *encoder = nullptr;
     // Bars on whole device pixels (the view, bitmaps), or exact vectors (PDF, printer).

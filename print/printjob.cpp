@@ -28,10 +28,8 @@ static QString statusLine(qint64 k, qint64 count)
     return QStringLiteral("drucke Label: %1 von: %2").arg(k).arg(count);
 }
 
-// The linked table as the job reads it: DbTable (a saved query without its
-// marker), read forward only so a table of any size takes no more memory.
-static bool openLinkedSource(const LabelDocument &doc, std::unique_ptr<dao::Database> *db,
-                             std::unique_ptr<dao::Recordset> *rs, QString *error)
+bool openLinkedSource(const LabelDocument &doc, std::unique_ptr<dao::Database> *db,
+                      std::unique_ptr<dao::Recordset> *rs, QString *error)
 {
     QString source = doc.link.DbTable;
     if (source.startsWith(QLatin1String("(A)>")))

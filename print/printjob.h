@@ -7,12 +7,24 @@
 
 #include <optional>
 
+#include <memory>
+
 class BarcodeEncoder;
 class LabelDocument;
 class DrawingSurface;
 class UserPrompts;
 class ProgressSink;
 struct SheetFormat;
+
+namespace dao {
+class Database;
+class Recordset;
+} // namespace dao
+
+// The linked table as the job reads it: DbTable (a saved query without its
+// marker), read forward only so a table of any size takes no more memory.
+bool openLinkedSource(const LabelDocument &doc, std::unique_ptr<dao::Database> *db,
+                      std::unique_ptr<dao::Recordset> *rs, QString *error);
 
 struct PrintJobInput {
     int startColumn = 1; // counted from 1 at the left

@@ -5,6 +5,8 @@
 #include "userprompts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QWheelEvent>
 #include <QLabel>
@@ -338,6 +340,103 @@ private slots:
         w.view().setElementHidden({KindFrame, red}, true);
         QCOMPARE(paintLabel(w.view()).pixel(inside), qRgb(0, 0, 255));
         QCOMPARE(w.view().hitTest(QPointF(15, 11)), (ElementRef{KindFrame, blue}));
+    }
+
+    // A code fills its box in the view as in print; a database code shows a sample symbol.
+    void codesFillTheirBox_data()
+    {
+        QTest::addColumn<int>("symbology");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<bool>("database");
+        QTest::newRow("Code 128, 40 x 15 mm") << 20 << "12345678" << QRectF(10, 8, 40, 15) << false;
+        QTest::newRow("QR code") << 58 << "Vellora" << QRectF(5, 5, 25, 25) << false;
+        QTest::newRow("database field without a link") << 20 << "Artikel" << QRectF(10, 8, 40, 15) << true;
+    }
+    void codesFillTheirBox()
+    {
+        QFETCH(int, symbology);
+        QFETCH(QString, data);
+        QFETCH(QRectF, box);
+        QFETCH(bool, database);
+        TestWindow &w = start(70, 37);
+        LabelDocument &d = w.document();
+        d.ClearLabel();
+        const int c = addBarcode(d, box, data, symbology);
+        if (database)
+            d.modifyBarcode(c, [](BarcodeObject &b) { b.Kind = QStringLiteral("4"); });
+        const QImage img = paintLabel(w.view());
+        QRect dark;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 100)
+                    dark |= QRect(x, y, 1, 1);
+        const double ppm = LabelView::ppm();
+        const QRectF drawn(dark.x() / ppm, dark.y() / ppm, dark.width() / ppm, dark.height() / ppm);
+        // Within a pixel or two of the box (the glyphs of a linear code's text end a little above its bottom).
+        const double slack = 2.5 / ppm;
+        QVERIFY2(std::abs(drawn.left() - box.left()) < slack && std::abs(drawn.top() - box.top()) < slack
+                     && std::abs(drawn.right() - box.right()) < slack && drawn.bottom() < box.bottom() + slack
+                     && drawn.bottom() > box.bottom() - 1,
+                 qPrintable(QStringLiteral("drawn %1,%2 %3 x %4 mm").arg(drawn.x()).arg(drawn.y()).arg(drawn.width())
+                                .arg(drawn.height())));
+    }
+
+    // A database code shows the symbol of the first record's value, or of its field's name
+    // without a link, inside a dotted box that marks it as a sample.
+    void databaseCodesShowASample_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<QString>("shows");
+        QTest::newRow("no link: the field's name") << false << "Nummer";
+        QTest::newRow("linked: the first record") << true << "4711";
+    }
+    void databaseCodesShowASample()
+    {
+        QFETCH(bool, linked);
+        QFETCH(QString, shows);
+        TestWindow &w = start(70, 37);
+        LabelDocument &d = w.document();
+        d.ClearLabel();
+        const QRectF box(10, 8, 40, 15);
+        const int c = addBarcode(d, box, QStringLiteral("Nummer"));
+        d.modifyBarcode(c, [](BarcodeObject &b) { b.Kind = QStringLiteral("4"); });
+        if (linked) {
+            QDir(m_files.path()).mkpath(QStringLiteral("daten"));
+            QFile table(m_files.filePath(QStringLiteral("daten/artikel.csv")));
+            QVERIFY(table.open(QIODevice::WriteOnly));
+            table.write("Name;Nummer\nSchraube;4711\nMutter;4712\n");
+            table.close();
+            d.modifyLink([&](DatabaseLink &l) {
+                l = DatabaseLink{QStringLiteral("Text;"), m_files.filePath(QStringLiteral("daten")),
+                                 QStringLiteral("artikel")};
+            });
+            QVERIFY(d.LinkComplete);
+        }
+        const QImage sample = paintLabel(w.view());
+        d.modifyBarcode(c, [&](BarcodeObject &b) {
+            b.Kind = QStringLiteral("0");
+            b.Caption = shows;
+        });
+        const QImage plain = paintLabel(w.view());
+        // The bars are those of the value; the sample differs only by its dotted box.
+        const int row = rowOf(box.top() + 5);
+        int bars = 0;
+        for (int x = LabelView::px(box.left()) + 2; x < LabelView::px(box.right()) - 2; ++x) {
+            QCOMPARE(sample.pixel(x, row), plain.pixel(x, row));
+            bars += x > 0 && plain.pixel(x, row) != plain.pixel(x - 1, row);
+        }
+        QVERIFY(bars > 20);
+        // The dotted box's bottom edge, left of the human-readable line.
+        auto darkAtBottom = [&](const QImage &img) {
+            int n = 0;
+            for (int y = LabelView::px(box.bottom()) - 2; y <= LabelView::px(box.bottom()); ++y)
+                for (int x = LabelView::px(box.left()); x < LabelView::px(box.left() + 4); ++x)
+                    n += qGray(img.pixel(x, y)) < 100;
+            return n;
+        };
+        QVERIFY(darkAtBottom(sample) > 3);
+        QCOMPARE(darkAtBottom(plain), 0);
     }
 
     void selectionMarkShowsOnAnyBackground()

@@ -314,7 +314,10 @@ private slots:
         const BarcodeSymbol &sym = enc.encode(c, *codeDataAsShown(c));
         const double px = 25.4 / 600;
         const double module = snap ? std::floor(sym.xScale / px) * px : sym.xScale;
-        const double left = snap ? std::round((o.X + c.Left) / px) * px : o.X + c.Left;
+        // Snapped, the symbol of whole pixels per module is centred in the box.
+        const double left = snap ? std::round((o.X + c.Left + (c.Width - sym.width * module) / 2) / px) * px
+                                 : o.X + c.Left;
+        QVERIFY(std::abs((left - o.X - c.Left) - (o.X + c.Left + c.Width - left - sym.width * module)) < 2 * px);
         for (int i = 0; i < bars.size(); ++i) {
             const double x1 = bars[i].args[0], x2 = bars[i].args[2];
             const double modules = sym.bars[i].x(), width = sym.bars[i].width();
