@@ -112,7 +112,7 @@ private:
             const QString sample = o.sampleCodeData ? o.sampleCodeData(ref.index, c) : QString();
             const BarcodeSymbol *sym = sample.isEmpty() ? nullptr : &encoder.encode(c, sample);
             if (sym && sym->ok()) {
-                drawBarcodeElement(s, c, *sym, o.X, o.Y, font, o.snapCodesToPixels);
+                drawBarcodeElement(s, c, *sym, o.X, o.Y, font, o.snapCodesToPixels, o.codeGridMm);
                 drawBarcodeSampleMark(s, c, o.X, o.Y);
             } else {
                 drawBarcodePlaceholder(s, c, o.X, o.Y, font);

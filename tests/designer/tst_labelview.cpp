@@ -364,7 +364,7 @@ private slots:
         d.ClearLabel();
         const int c = addBarcode(d, box, data, symbology);
         if (database)
-            d.modifyBarcode(c, [](BarcodeObject &b) { b.Kind = QStringLiteral("4"); });
+            d.modify<BarcodeObject>(c, [](BarcodeObject &b) { b.Kind = QStringLiteral("4"); });
         const QImage img = paintLabel(w.view());
         QRect dark;
         for (int y = 0; y < img.height(); ++y)
@@ -400,7 +400,7 @@ private slots:
         d.ClearLabel();
         const QRectF box(10, 8, 40, 15);
         const int c = addBarcode(d, box, QStringLiteral("Nummer"));
-        d.modifyBarcode(c, [](BarcodeObject &b) { b.Kind = QStringLiteral("4"); });
+        d.modify<BarcodeObject>(c, [](BarcodeObject &b) { b.Kind = QStringLiteral("4"); });
         if (linked) {
             QDir(m_files.path()).mkpath(QStringLiteral("daten"));
             QFile table(m_files.filePath(QStringLiteral("daten/artikel.csv")));
@@ -414,7 +414,7 @@ private slots:
             QVERIFY(d.LinkComplete);
         }
         const QImage sample = paintLabel(w.view());
-        d.modifyBarcode(c, [&](BarcodeObject &b) {
+        d.modify<BarcodeObject>(c, [&](BarcodeObject &b) {
             b.Kind = QStringLiteral("0");
             b.Caption = shows;
         });
