@@ -32,6 +32,9 @@ constexpr qint64 kPagesPerWorker = 4;
 // Pages handed out and not yet drawn, per worker: enough to keep each busy,
 // few enough that records copied ahead take little memory.
 constexpr qint64 kPagesAhead = 3;
+// Joining holds every page's objects in memory, about 18 KB a page: beyond
+// this the document would outgrow the job's memory, so one thread draws it.
+constexpr qint64 kMostJoinedPages = 5000;
 
 int coresAvailable()
 {
@@ -160,12 +163,14 @@ std::shared_ptr<const dao::Recordset> copyRecord(const dao::Recordset &rs)
 
 } // namespace
 
-int printWorkers(int wanted, qint64 pages)
+int printWorkers(int wanted, qint64 pages, qint64 documentPages)
 {
     if (wanted == 1 || pages < 2)
         return 1;
     if (wanted > 1) // told: as many as there are pages for
         return int(std::min<qint64>({wanted, kMostWorkers, pages}));
+    if (pages + documentPages > kMostJoinedPages)
+        return 1;
     const qint64 worthIt = pages / kPagesPerWorker;
     return int(std::max<qint64>(1, std::min<qint64>({coresAvailable(), kMostWorkers, worthIt})));
 }
@@ -279,7 +284,7 @@ ParallelPages::ParallelPages(LabelDocument &doc, DrawingSurface &surface, const 
                                           : qint64(std::max(0, in.startRow - 1)) * std::max<int>(1, sh.LabelsX)
             + std::max(0, in.startColumn - 1);
     const qint64 pages = (before + labels + perSheet - 1) / perSheet;
-    const int n = printWorkers(in.threads, pages);
+    const int n = printWorkers(in.threads, pages, printer->pageCount());
     if (n < 2)
         return;
     m_workers = n;

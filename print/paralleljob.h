@@ -21,9 +21,11 @@ class LabelDocument;
 class UserPrompts;
 struct PrintJobInput;
 
-// Workers for a job of `pages` pages: `wanted` (0: the cores available), at most
-// 8, and 1 (drawing on the printer document as always) for a job of a few pages.
-int printWorkers(int wanted, qint64 pages);
+// Workers for a job of `pages` pages into a document of `documentPages` so far:
+// `wanted`, at most 8 and no more than the pages; 0 the cores available, then
+// 1 (drawing on the printer document as always) for a job of a few pages or a
+// document of more than 5,000 pages, whose joining would take too much memory.
+int printWorkers(int wanted, qint64 pages, qint64 documentPages = 0);
 
 class ParallelPages {
 public:

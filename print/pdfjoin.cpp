@@ -58,7 +58,8 @@ bool PdfPageList::join(const QString &out, QString *error) const
         for (const QString &f : m_files) {
             auto q = std::make_unique<QPDF>();
             q->setSuppressWarnings(true);
-            q->processFile(QFile::encodeName(f).constData());
+            const QByteArray name = QFile::encodeName(f);
+            q->processFile(name.constData());
             pages.push_back(QPDFPageDocumentHelper(*q).getAllPages());
             sources.push_back(std::move(q));
         }
@@ -78,7 +79,8 @@ bool PdfPageList::join(const QString &out, QString *error) const
             if (info.isDictionary())
                 joined.getTrailer().replaceKey("/Info", joined.copyForeignObject(info));
         }
-        QPDFWriter w(joined, QFile::encodeName(out).constData());
+        const QByteArray outName = QFile::encodeName(out); // the writer keeps the pointer
+        QPDFWriter w(joined, outName.constData());
         w.setStreamDataMode(qpdf_s_preserve); // the pages are compressed already
         w.setDecodeLevel(qpdf_dl_none);
         w.setObjectStreamMode(qpdf_o_generate);
