@@ -83,9 +83,9 @@ QJsonObject toJson(const LabelDocument &doc, const RecordingPrompts &prompts)
             {"title", m.title}, {"text", m.text}, {"icon", RecordingPrompts::iconName(m.icon)}});
 
     out.insert("messages", messages);
-    if (!doc.printChoice.isEmpty())
-        out.insert("print", QJsonObject{{"Records", doc.printChoice.Records},
-                                        {"CopiesField", doc.printChoice.CopiesField}});
+    if (!doc.printChoice().isEmpty())
+        out.insert("print", QJsonObject{{"Records", doc.printChoice().Records},
+                                        {"CopiesField", doc.printChoice().CopiesField}});
     return out;
 }
 

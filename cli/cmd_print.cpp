@@ -349,14 +349,14 @@ int cmdPrint(const QStringList &args)
             in.copiesField.clear();
             if (doc.LinkComplete) {
                 QString why;
-                const auto sel = RecordSelection::parse(records.value_or(doc.printChoice.Records), &why);
+                const auto sel = RecordSelection::parse(records.value_or(doc.printChoice().Records), &why);
                 if (!sel) {
                     say(QStringLiteral("Datensätze: ") + why);
                     refused = true;
                     return {};
                 }
                 in.records = *sel;
-                in.copiesField = copiesField.value_or(doc.printChoice.CopiesField);
+                in.copiesField = copiesField.value_or(doc.printChoice().CopiesField);
             }
             const qsizetype msgs = prompts.messages.size();
             if (zpl)

@@ -142,9 +142,12 @@ void LabelDocument::ClearLabel()
     img_BPic.Top = 1;
     img_BPic.Stretch = false;
     link = DatabaseLink{};
-    printChoice = PrintChoice{};
     importReport.clear();
     importLeftOut = false;
+    if (!m_printChoice.isEmpty()) {
+        m_printChoice = PrintChoice{};
+        emit printChoiceChanged();
+    }
     CheckDbLink();
     for (ElementKind kind : kTableKinds)
         for (int idx : indices(kind))
@@ -332,6 +335,14 @@ void LabelDocument::modifyLink(const std::function<void(DatabaseLink &)> &change
     CheckDbLink();
 }
 
+void LabelDocument::setPrintChoice(const PrintChoice &choice)
+{
+    if (choice == m_printChoice)
+        return;
+    m_printChoice = choice;
+    emit printChoiceChanged();
+}
+
 void LabelDocument::setTableNames(const QStringList &names)
 {
     TableNames = names;
@@ -378,7 +389,7 @@ void LabelDocument::sendToBack(ElementRef ref)
 
 DocumentState LabelDocument::state() const
 {
-    return DocumentState{sheet,        m_tables,   img_BPic,   link,        printChoice,
+    return DocumentState{sheet,        m_tables,   img_BPic,   link,        m_printChoice,
                          LinkComplete, TableNames, FieldNames, ObjectCount, m_stacking};
 }
 
@@ -407,7 +418,7 @@ void LabelDocument::setState(const DocumentState &s)
     m_tables = s.tables;
     img_BPic = s.background;
     link = s.link;
-    printChoice = s.printChoice;
+    m_printChoice = s.printChoice;
     LinkComplete = s.linkComplete;
     TableNames = s.tableNames;
     FieldNames = s.fieldNames;
@@ -424,8 +435,10 @@ void LabelDocument::setState(const DocumentState &s)
     if (old.sheet != s.sheet)
         emit sheetChanged();
     if (old.link != s.link || old.linkComplete != s.linkComplete || old.tableNames != s.tableNames
-        || old.fieldNames != s.fieldNames || old.printChoice != s.printChoice)
+        || old.fieldNames != s.fieldNames)
         emit linkChanged();
+    if (old.printChoice != s.printChoice)
+        emit printChoiceChanged();
 }
 
 QSizeF LabelDocument::textExtent(int textIndex) const

@@ -222,7 +222,6 @@ public:
     QMap<int, HitOverlay> &lbl_InvisR = std::get<KindTable<FrameObject>>(m_tables).overlays; // over frames
     BackgroundPicture img_BPic;
     DatabaseLink link;
-    PrintChoice printChoice;
     bool LinkComplete = false;
     QStringList TableNames{QString()};
     QStringList FieldNames{QString()};
@@ -280,6 +279,9 @@ public:
     void modifySheet(const std::function<void(SheetFormat &)> &change);
     // Changes the link's three fields, then CheckDbLink (which tells the views).
     void modifyLink(const std::function<void(DatabaseLink &)> &change);
+    // The print dialog's choice of records, saved with the label.
+    const PrintChoice &printChoice() const { return m_printChoice; }
+    void setPrintChoice(const PrintChoice &choice);
     // The name lists as the database gave them.
     void setTableNames(const QStringList &names);
     void setFieldNames(const QStringList &names);
@@ -308,12 +310,14 @@ signals:
     void backgroundChanged();
     void sheetChanged();
     void linkChanged();
+    void printChoiceChanged();
     void cleared();
 
 private:
     void erase(ElementRef ref); // element and overlay, no count
 
     QList<ElementRef> m_stacking;
+    PrintChoice m_printChoice;
 };
 
 // The kinds' descriptors and the templates over them.

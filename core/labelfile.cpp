@@ -495,7 +495,7 @@ private:
             else if (l.startsWith(kCopiesKey))
                 c.CopiesField = l.mid(kCopiesKey.size());
         }
-        doc.printChoice = c;
+        doc.setPrintChoice(c);
     }
 
     // The paper, after EXTEND: the mode read there turns it. A standard paper has
@@ -765,10 +765,10 @@ bool writeLabelFile(const LabelDocument &doc, const QString &path, QString *erro
             w.record(QLatin1String(ElementDescriptor<T>::tag), doc.table<T>()[i]);
     });
     // Last, and only when chosen: files without a choice stay as they were.
-    if (!doc.printChoice.isEmpty()) {
+    if (!doc.printChoice().isEmpty()) {
         w.put(QStringLiteral("lbl_Print"));
-        w.put(kRecordsKey + doc.printChoice.Records);
-        w.put(kCopiesKey + doc.printChoice.CopiesField);
+        w.put(kRecordsKey + doc.printChoice().Records);
+        w.put(kCopiesKey + doc.printChoice().CopiesField);
         w.blanks(3);
     }
     // Only off A4, so A4 labels stay byte for byte as before; a reader that does

@@ -306,13 +306,14 @@ void MainWindow::startUp(const QString &commandLine)
     currentFileTitle = QStringLiteral("*.LBL");
 
     // Default font of new texts; a value that cannot be applied is skipped.
-    TextObject &proto = m_doc.lbl_Text[0];
-    if (!m_settings.Font.trimmed().isEmpty())
-        proto.FontName = m_settings.Font;
-    if (m_settings.FontSize > 0 && m_settings.FontSize <= 2000)
-        proto.FontSize = float(m_settings.FontSize);
-    proto.FontBold = m_settings.FontBold;
-    proto.FontItalic = m_settings.FontItalic;
+    m_doc.modify<TextObject>(0, [this](TextObject &proto) {
+        if (!m_settings.Font.trimmed().isEmpty())
+            proto.FontName = m_settings.Font;
+        if (m_settings.FontSize > 0 && m_settings.FontSize <= 2000)
+            proto.FontSize = float(m_settings.FontSize);
+        proto.FontBold = m_settings.FontBold;
+        proto.FontItalic = m_settings.FontItalic;
+    });
 
     // The panels lie directly below the toolbar; the view starts below them.
     m_viewOrigin = QPointF(0, 24);
@@ -557,6 +558,11 @@ void MainWindow::showPrintDialog()
 {
     if (!m_printDialog) {
         m_printDialog = new frmPrint(m_doc, m_settings, printer(), *m_prompts, this);
+        // Typing in the records field is one step until another command.
+        m_printDialog->setChoiceEditor([this](const PrintChoice &choice) {
+            m_history.edit(QStringLiteral("Datensätze"), [&] { m_doc.setPrintChoice(choice); },
+                           QStringLiteral("print-choice"));
+        });
         m_printDialog->setLabelFileSource([this] {
             return currentFileTitle == QLatin1String("*.LBL")
                 ? QString() : QDir(lastLabelFolder).filePath(currentFileTitle);

@@ -173,6 +173,11 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &pr
     choice->addWidget(cmbCopiesField, 1, 1);
     choice->addWidget(lblRecordCount, 2, 0, 1, 2);
     connect(txtRecords, &QLineEdit::textEdited, this, &frmPrint::txtRecords_edited);
+    // An undo brings the label's earlier choice back into the fields.
+    connect(&m_doc, &LabelDocument::printChoiceChanged, this, [this] {
+        if (isVisible())
+            showRecordChoice();
+    });
     connect(txtRecords, &QLineEdit::editingFinished, this, &frmPrint::updateRecordLine);
     connect(chkCopiesField, &QCheckBox::toggled, this, &frmPrint::chkCopiesField_toggled);
     connect(cmbCopiesField, &QComboBox::currentTextChanged, this, &frmPrint::cmbCopiesField_changed);
@@ -268,7 +273,7 @@ void frmPrint::showRecordChoice()
         return;
     // The fields show the label's own choice; another label brings its own.
     m_syncing = true;
-    const PrintChoice &choice = m_doc.printChoice;
+    const PrintChoice choice = m_doc.printChoice();
     if (txtRecords->text() != choice.Records)
         txtRecords->setText(choice.Records);
     QStringList fields;
@@ -295,8 +300,21 @@ void frmPrint::showRecordChoice()
 
 void frmPrint::txtRecords_edited()
 {
-    if (!m_syncing)
-        m_doc.printChoice.Records = txtRecords->text();
+    if (m_syncing)
+        return;
+    PrintChoice c = m_doc.printChoice();
+    c.Records = txtRecords->text();
+    changeChoice(c);
+}
+
+void frmPrint::changeChoice(const PrintChoice &choice)
+{
+    if (choice == m_doc.printChoice())
+        return;
+    if (m_choiceEditor)
+        m_choiceEditor(choice);
+    else
+        m_doc.setPrintChoice(choice);
 }
 
 void frmPrint::chkCopiesField_toggled()
@@ -309,7 +327,9 @@ void frmPrint::cmbCopiesField_changed()
 {
     if (m_syncing)
         return;
-    m_doc.printChoice.CopiesField = chkCopiesField->isChecked() ? cmbCopiesField->currentText() : QString();
+    PrintChoice c = m_doc.printChoice();
+    c.CopiesField = chkCopiesField->isChecked() ? cmbCopiesField->currentText() : QString();
+    changeChoice(c);
     updateRecordLine();
 }
 
@@ -318,7 +338,7 @@ void frmPrint::updateRecordLine()
     if (!m_doc.LinkComplete || m_syncing)
         return;
     // Counting opens the table: only when the choice or the link has changed.
-    const PrintChoice &choice = m_doc.printChoice;
+    const PrintChoice choice = m_doc.printChoice();
     const QString key = QStringList{m_doc.link.DbType, m_doc.link.DbName, m_doc.link.DbTable, choice.Records,
                                     choice.CopiesField}.join(QChar(0));
     if (key == m_recordLineKey)
@@ -380,13 +400,13 @@ std::optional<PrintJobInput> frmPrint::jobInput() const
     in.borderTop = m_settings.BorderTop;
     if (m_doc.LinkComplete) {
         QString why;
-        const std::optional<RecordSelection> sel = RecordSelection::parse(m_doc.printChoice.Records, &why);
+        const std::optional<RecordSelection> sel = RecordSelection::parse(m_doc.printChoice().Records, &why);
         if (!sel) {
             m_prompts.message(QStringLiteral("Achtung"), QStringLiteral("Datensätze: ") + why, MsgIcon::Exclamation);
             return {};
         }
         in.records = *sel;
-        in.copiesField = m_doc.printChoice.CopiesField;
+        in.copiesField = m_doc.printChoice().CopiesField;
     }
     return in;
 }
@@ -418,7 +438,7 @@ void frmPrint::cmdPrint_clicked()
     txtSum_left();
     // A choice of records that does not read is refused before the progress window opens.
     updateRecordLine();
-    if (m_doc.LinkComplete && !RecordSelection::parse(m_doc.printChoice.Records)) {
+    if (m_doc.LinkComplete && !RecordSelection::parse(m_doc.printChoice().Records)) {
         printLabels(true);
         return;
     }

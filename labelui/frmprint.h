@@ -21,6 +21,7 @@ class frmPStatus;
 class frmPreview;
 class PreviewSurface;
 struct DocumentState;
+struct PrintChoice;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -38,6 +39,9 @@ public:
 
     // Full path of the current label file; empty for a label never saved or opened.
     void setLabelFileSource(std::function<QString()> source) { m_fileSource = std::move(source); }
+    // How a change of the chosen records reaches the label: the designer makes it a
+    // step of its history. Without one it is set on the document directly.
+    void setChoiceEditor(std::function<void(const PrintChoice &)> editor) { m_choiceEditor = std::move(editor); }
     QString labelFilePath() const { return m_fileSource ? m_fileSource() : QString(); }
 
     // Shows the dialog without blocking the caller.
@@ -94,6 +98,7 @@ protected:
     bool cancelRequested() override;
 
 private:
+    void changeChoice(const PrintChoice &choice);
     NumberField *txtSum = nullptr;
     NumberField *txtXStart = nullptr;
     NumberField *txtYStart = nullptr;
@@ -123,6 +128,7 @@ private:
     bool m_running = false;
     bool m_listing = false;
     std::function<QString()> m_fileSource;
+    std::function<void(const PrintChoice &)> m_choiceEditor;
     // What the dialog asks for; none when a linked label's choice of records does not read (said).
     std::optional<PrintJobInput> jobInput() const;
     void showProgressWindow();

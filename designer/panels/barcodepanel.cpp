@@ -189,12 +189,12 @@ BarcodePanel::BarcodePanel(EditingContext &ctx, SharedControls &shared, QWidget 
     contentLayout()->addLayout(kinds.layout);
 }
 
-const BarcodeObject *BarcodePanel::code() const
+std::optional<BarcodeObject> BarcodePanel::code() const
 {
     const ElementRef ref = current();
     if (ref.kind != KindBarcode || ref.index < 1 || !document().lbl_Code.contains(ref.index))
-        return nullptr;
-    return &document().lbl_Code[ref.index];
+        return std::nullopt;
+    return document().lbl_Code.value(ref.index);
 }
 
 void BarcodePanel::change(const QString &what, const std::function<void(BarcodeObject &)> &f, const QString &control)
@@ -218,7 +218,7 @@ void BarcodePanel::applySliderRanges(const SliderRanges &r)
 
 void BarcodePanel::fill()
 {
-    const BarcodeObject *c = code();
+    const std::optional<BarcodeObject> c = code();
     if (!c)
         return;
     // As for a text: the kind's rule runs as if chosen, and a database field
@@ -247,7 +247,7 @@ void BarcodePanel::refresh()
 
 void BarcodePanel::showValues()
 {
-    const BarcodeObject *c = code();
+    const std::optional<BarcodeObject> c = code();
     if (!c)
         return;
     const QScopedValueRollback<bool> showing(m_showing, true);
@@ -303,7 +303,7 @@ void BarcodePanel::enableKinds()
 void BarcodePanel::reportProblem()
 {
     // The reason for the view's red cross.
-    const BarcodeObject *c = code();
+    const std::optional<BarcodeObject> c = code();
     context().ShowStatusMessage(c ? codeProblemAsShown(*c) : QString());
 }
 
@@ -322,7 +322,7 @@ void BarcodePanel::positionYChanged(int value)
 
 void BarcodePanel::chooseSymbology(int symbology)
 {
-    const BarcodeObject *c = code();
+    const std::optional<BarcodeObject> c = code();
     if (!c || c->Symbology == symbology)
         return;
     // The option means something else for the next symbology: back to its default.
@@ -354,7 +354,7 @@ void BarcodePanel::chooseDataKind(int kind)
 
 void BarcodePanel::dataEdited(const QString &data)
 {
-    const BarcodeObject *c = code();
+    const std::optional<BarcodeObject> c = code();
     if (!c || c->Caption == data)
         return;
     change(QStringLiteral("Daten"), [&data](BarcodeObject &x) { x.Caption = data; }, QStringLiteral("cmbObjCodeText"));
@@ -372,7 +372,7 @@ void BarcodePanel::chooseOption(int option)
 
 void BarcodePanel::colorButtonClicked()
 {
-    const BarcodeObject *c = code();
+    const std::optional<BarcodeObject> c = code();
     if (!c)
         return;
     const OleColor color = pickColor(c->ForeColor);

@@ -39,7 +39,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    const BarcodeObject *code() const;
+    std::optional<BarcodeObject> code() const; // a copy: no pointer into a table outlives an edit
     void change(const QString &what, const std::function<void(BarcodeObject &)> &f, const QString &control = {});
     // Shows the element's values in the controls without changing anything.
     void showValues();

@@ -70,12 +70,12 @@ FramePanel::FramePanel(EditingContext &ctx, SharedControls &shared, QWidget *par
     contentLayout()->addStretch(1);
 }
 
-const FrameObject *FramePanel::frame() const
+std::optional<FrameObject> FramePanel::frame() const
 {
     const ElementRef ref = current();
     if (ref.kind != KindFrame || !document().lbl_Rahm.contains(ref.index))
-        return nullptr;
-    return &document().lbl_Rahm[ref.index];
+        return std::nullopt;
+    return document().lbl_Rahm.value(ref.index);
 }
 
 void FramePanel::change(const QString &what, const std::function<void(FrameObject &)> &f, const QString &control)
@@ -95,7 +95,7 @@ void FramePanel::applySliderRanges(const SliderRanges &r)
 
 void FramePanel::refresh()
 {
-    const FrameObject *f = frame();
+    const std::optional<FrameObject> f = frame();
     if (!f)
         return;
     // A shape from a file that is neither 0 nor 2 has no option.
@@ -134,7 +134,7 @@ void FramePanel::positionYChanged(int value)
 
 void FramePanel::colorButtonClicked()
 {
-    const FrameObject *f = frame();
+    const std::optional<FrameObject> f = frame();
     if (!f)
         return;
     const OleColor c = pickColor(f->BorderColor);
@@ -143,7 +143,7 @@ void FramePanel::colorButtonClicked()
 
 void FramePanel::fillButtonClicked()
 {
-    const FrameObject *f = frame();
+    const std::optional<FrameObject> f = frame();
     if (!f)
         return;
     // Exactly white leaves the frame unfilled.

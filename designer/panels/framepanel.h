@@ -25,7 +25,7 @@ public:
     void applySliderRanges(const SliderRanges &r) override;
 
 private:
-    const FrameObject *frame() const;
+    std::optional<FrameObject> frame() const; // a copy: no pointer into a table outlives an edit
     void change(const QString &what, const std::function<void(FrameObject &)> &f, const QString &control = {});
 
     QButtonGroup *m_shape;

@@ -52,12 +52,12 @@ LinePanel::LinePanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
     contentLayout()->addStretch(1);
 }
 
-const LineObject *LinePanel::line() const
+std::optional<LineObject> LinePanel::line() const
 {
     const ElementRef ref = current();
     if (ref.kind != KindLine || !document().lbl_Line.contains(ref.index))
-        return nullptr;
-    return &document().lbl_Line[ref.index];
+        return std::nullopt;
+    return document().lbl_Line.value(ref.index);
 }
 
 void LinePanel::applySliderRanges(const SliderRanges &r)
@@ -67,7 +67,7 @@ void LinePanel::applySliderRanges(const SliderRanges &r)
 
 void LinePanel::refresh()
 {
-    const LineObject *l = line();
+    const std::optional<LineObject> l = line();
     if (!l)
         return;
     const bool vertical = l->isVertical();
@@ -85,7 +85,7 @@ void LinePanel::refresh()
 
 void LinePanel::fill()
 {
-    const LineObject *l = line();
+    const std::optional<LineObject> l = line();
     if (!l)
         return;
     context().editState().setPanelLineLength(l->isVertical() ? l->Y2 - l->Y1 : l->X2 - l->X1);
@@ -166,7 +166,7 @@ void LinePanel::styleChosen(int position)
 
 void LinePanel::colorButtonClicked()
 {
-    const LineObject *l = line();
+    const std::optional<LineObject> l = line();
     if (!l)
         return;
     const OleColor c = pickColor(l->BorderColor);
@@ -177,7 +177,7 @@ void LinePanel::colorButtonClicked()
 
 std::optional<QRectF> LinePanel::markRect() const
 {
-    const LineObject *l = line();
+    const std::optional<LineObject> l = line();
     if (!l)
         return std::nullopt;
     return QRectF(l->X1, l->Y1, l->X2 - l->X1, l->Y2 - l->Y1);

@@ -27,7 +27,7 @@ public:
     void PlaceLine();
 
 private:
-    const LineObject *line() const;
+    std::optional<LineObject> line() const; // a copy: no pointer into a table outlives an edit
     void lengthChanged(int value);
     void verticalClicked(bool on);
     void styleChosen(int position);

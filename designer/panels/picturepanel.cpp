@@ -57,14 +57,14 @@ PicturePanel::PicturePanel(EditingContext &ctx, SharedControls &shared, QWidget 
     contentLayout()->addStretch(1);
 }
 
-const PictureObject *PicturePanel::picture() const
+std::optional<PictureObject> PicturePanel::picture() const
 {
     const ElementRef ref = current();
     if (ref.isBackground())
-        return &document().img_BPic;
+        return document().img_BPic;
     if (ref.kind == KindPicture && document().lbl_Bild.contains(ref.index))
-        return &document().lbl_Bild[ref.index];
-    return nullptr;
+        return document().lbl_Bild.value(ref.index);
+    return std::nullopt;
 }
 
 void PicturePanel::modify(const std::function<void(PictureObject &)> &f)
@@ -84,7 +84,7 @@ void PicturePanel::showZoom(double zoom)
 
 void PicturePanel::refresh()
 {
-    const PictureObject *b = picture();
+    const std::optional<PictureObject> b = picture();
     if (!b)
         return;
     m_info->setText(current().isBackground() ? QStringLiteral("Grafik Hintergrundbild")
@@ -101,7 +101,7 @@ void PicturePanel::refresh()
 
 void PicturePanel::fill()
 {
-    const PictureObject *b = picture();
+    const std::optional<PictureObject> b = picture();
     if (!b)
         return;
     refresh();
@@ -169,7 +169,7 @@ void PicturePanel::zoomChanged(int value)
                     p.Height = float(own.height());
                 }
             });
-            const PictureObject *now = picture();
+            const std::optional<PictureObject> now = picture();
             state.setNaturalSize(QSizeF(now->Width, now->Height));
         }
     }, QStringLiteral("sliObjBildZoom"));
@@ -185,7 +185,7 @@ void PicturePanel::fileButtonClicked()
 
 void PicturePanel::setFileText(const QString &path)
 {
-    const PictureObject *b = picture();
+    const std::optional<PictureObject> b = picture();
     if (!b || path == b->FileName)
         return;
     // The element keeps its picture when the file does not load.
@@ -210,7 +210,7 @@ void PicturePanel::setFileText(const QString &path)
 
 std::optional<QRectF> PicturePanel::markRect() const
 {
-    const PictureObject *b = picture();
+    const std::optional<PictureObject> b = picture();
     if (!b || current().isBackground())
         return std::nullopt;
     return QRectF(b->Left, b->Top, b->Width, b->Height);

@@ -28,7 +28,7 @@ public:
     void zoomChanged(int value);
 
 private:
-    const PictureObject *picture() const;
+    std::optional<PictureObject> picture() const; // a copy: no pointer into a table outlives an edit
     void modify(const std::function<void(PictureObject &)> &f);
     void showZoom(double zoom);
 

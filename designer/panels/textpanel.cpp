@@ -136,12 +136,12 @@ TextPanel::TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
     contentLayout()->addLayout(kinds.layout);
 }
 
-const TextObject *TextPanel::text() const
+std::optional<TextObject> TextPanel::text() const
 {
     const ElementRef ref = current();
     if (ref.kind != KindText || ref.index < 1 || !document().lbl_Text.contains(ref.index))
-        return nullptr;
-    return &document().lbl_Text[ref.index];
+        return std::nullopt;
+    return document().lbl_Text.value(ref.index);
 }
 
 // ---------------------------------------------------------------------------
@@ -149,7 +149,7 @@ const TextObject *TextPanel::text() const
 
 void TextPanel::fill()
 {
-    const TextObject *t = text();
+    const std::optional<TextObject> t = text();
     if (!t)
         return;
     // The kind's edit-time rule runs as if the user had chosen it; a database
@@ -178,7 +178,7 @@ void TextPanel::refresh()
 
 void TextPanel::showValues()
 {
-    const TextObject *t = text();
+    const std::optional<TextObject> t = text();
     if (!t)
         return;
     const QScopedValueRollback<bool> showing(m_showing, true);
@@ -200,7 +200,7 @@ void TextPanel::showValues()
 
 void TextPanel::readPanelFont()
 {
-    const TextObject *t = text();
+    const std::optional<TextObject> t = text();
     if (!t)
         return;
     m_font.name = t->FontName;

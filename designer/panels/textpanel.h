@@ -65,7 +65,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    const TextObject *text() const;
+    std::optional<TextObject> text() const; // a copy: no pointer into a table outlives an edit
     int textIndex() const { return current().index; }
     // Shows the element's values in the controls without changing anything.
     void showValues();

@@ -652,7 +652,7 @@ private slots:
         QVERIFY(writeLabelFile(doc, plain, nullptr));
         QVERIFY(!readAll(plain).contains("lbl_Print"));
 
-        doc.printChoice = {QStringLiteral("17-23; 30-"), QStringLiteral("lbl_Text")};
+        doc.setPrintChoice({QStringLiteral("17-23; 30-"), QStringLiteral("lbl_Text")});
         const QString path = m_dir.filePath("wahl.LBL");
         QVERIFY(writeLabelFile(doc, path, nullptr));
         const QString bytes = readAll(path);
@@ -662,11 +662,11 @@ private slots:
         ReadRun r;
         r.read(path);
         QCOMPARE(r.result, ReadResult::Read);
-        QCOMPARE(r.doc.printChoice, doc.printChoice);
+        QCOMPARE(r.doc.printChoice(), doc.printChoice());
         QCOMPARE(r.doc.elementCount(KindText), 1);
         QVERIFY(r.prompts.messages.isEmpty());
         r.doc.ClearLabel();
-        QVERIFY(r.doc.printChoice.isEmpty());
+        QVERIFY(r.doc.printChoice().isEmpty());
     }
 
     // The paper goes last in keyed lines, only off A4; read back it turns with EXTEND
@@ -701,7 +701,7 @@ private slots:
             doc.sheet.setRollLabel(100, 148);
         else
             doc.sheet.setPaper(standardPaper(PaperKind(kind), width, height));
-        doc.printChoice = {QStringLiteral("1-3"), QString()};
+        doc.setPrintChoice({QStringLiteral("1-3"), QString()});
         const int t = doc.NewElement(KindText);
         doc.modify<TextObject>(t, [](TextObject &x) { x.Caption = QStringLiteral("Name=Letter"); x.Top = 3; });
         const QString path = m_dir.filePath("papier.LBL");
@@ -725,7 +725,7 @@ private slots:
         QCOMPARE(o.doc.sheet.Paper, SheetPaper{});
         QCOMPARE(int(o.doc.sheet.PaperMode), mode);
         QCOMPARE(o.doc.sheet.PaperWidth, mode == 1 ? 297.f : 210.f);
-        QCOMPARE(o.doc.printChoice, doc.printChoice);
+        QCOMPARE(o.doc.printChoice(), doc.printChoice());
         QCOMPARE(o.doc.elementCount(KindText), 1);
 
         // A4 writes no record, and the next read of a file without one is on A4 again.

@@ -210,6 +210,30 @@ private slots:
         QCOMPARE(w.findChildren<QDialog *>(QStringLiteral("frmPrint")).size(), 1);
     }
 
+    // Typing the records in the print dialog is one step of the label's history.
+    void recordChoiceIsOneUndoStep()
+    {
+        TestWindow &w = start();
+        LabelDocument &d = w.document();
+        d.modifyLink([](DatabaseLink &l) { l = DatabaseLink{";", "x.mdb", "T"}; });
+        w.runCommand("Settings");
+        w.history().clear();
+        w.runCommand("Print");
+        auto *dlg = w.findChild<QDialog *>(QStringLiteral("frmPrint"));
+        QVERIFY(dlg);
+        auto *records = dlg->findChild<QLineEdit *>(QStringLiteral("txtRecords"));
+        QVERIFY(records);
+        QTRY_VERIFY(records->isVisible());
+        QTest::keyClicks(records, QStringLiteral("2-5"));
+        QCOMPARE(d.printChoice().Records, QStringLiteral("2-5"));
+        QVERIFY(w.history().canUndo());
+        w.history().undo();
+        QVERIFY(d.printChoice().isEmpty());
+        QVERIFY(!w.history().canUndo());
+        QCOMPARE(records->text(), QString()); // the dialog follows the label
+        dlg->hide();
+    }
+
     void germanLocaleInFormatPanel()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -646,7 +670,7 @@ private slots:
         d.modifyBackground([](BackgroundPicture &b) { b.FileName = QStringLiteral("hinten.bmp"); });
         // The chosen records are part of the label: delete all takes them, undo gives them back.
         const PrintChoice choice{QStringLiteral("2-5; 9"), QStringLiteral("Menge")};
-        d.printChoice = choice;
+        d.setPrintChoice(choice);
         w.history().clear();
         const DocumentState before = d.state();
 
@@ -663,7 +687,7 @@ private slots:
 
         pressKey(w, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(d.state() == before);
-        QCOMPARE(d.printChoice, choice);
+        QCOMPARE(d.printChoice(), choice);
         QVERIFY(!w.history().canUndo());
         // A new element that is gone again is no longer current.
         QCOMPARE(w.currentKind(), int(KindNone));

@@ -408,7 +408,7 @@ private slots:
         a.link = DatabaseLink{"Text;", m_dir.filePath("lager"), "artikel"};
         a.lbl_Text[1] = text(4, "Name", 5, 5);
         if (fileChoice)
-            a.printChoice.Records = QStringLiteral("6");
+            a.setPrintChoice({QStringLiteral("6"), QString()});
         const QString fa = write(a, "artikel.lbl");
         const QString out = m_dir.filePath("artikel.pdf");
         QFile::remove(out);

@@ -511,11 +511,11 @@ void TestFrmPrint::linkedLabelChoosesRecordsAndCopies()
     records->setFocus();
     QTest::keyClicks(records, "2-9");
     QTest::keyClick(records, Qt::Key_Return);
-    QCOMPARE(m_doc->printChoice.Records, QStringLiteral("2-9"));
+    QCOMPARE(m_doc->printChoice().Records, QStringLiteral("2-9"));
     QCOMPARE(line->text(), QStringLiteral("3 Label aus 3 von 4 Datensätzen; Nummern über 4 entfallen"));
     chk->setChecked(true);
     cmb->setCurrentIndex(cmb->findText("Menge"));
-    QCOMPARE(m_doc->printChoice.CopiesField, QStringLiteral("Menge"));
+    QCOMPARE(m_doc->printChoice().CopiesField, QStringLiteral("Menge"));
     QCOMPARE(line->text(), QStringLiteral("4 Label aus 3 von 4 Datensätzen; Nummern über 4 entfallen"));
 
     control<QPushButton>(m_dlg, "cmdPrint")->click();
@@ -538,7 +538,7 @@ void TestFrmPrint::linkedLabelChoosesRecordsAndCopies()
     QVERIFY(line->text().contains("rückwärts"));
 
     // Another label shows its own choice.
-    m_doc->printChoice = {QStringLiteral("1"), QString()};
+    m_doc->setPrintChoice({QStringLiteral("1"), QString()});
     m_dlg->hide();
     m_dlg->show();
     QCOMPARE(records->text(), QStringLiteral("1"));
