@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Build helper: the designer's window with a label open, saved as a PNG for the
 // AppStream data. Run under Xvfb, so the picture is what a desktop shows.
+#include "labelview.h"
 #include "mainwindow.h"
 #include "settings.h"
 #include "windowstyle.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLibraryInfo>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTextStream>
 #include <QTranslator>
@@ -33,10 +35,35 @@ int main(int argc, char **argv)
     w.move(0, 0);
     w.show();
     // Let the window be mapped and every panel laid out and painted.
-    QElapsedTimer since;
-    since.start();
-    while (since.elapsed() < 1500)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const auto settle = [] {
+        QElapsedTimer since;
+        since.start();
+        while (since.elapsed() < 1000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
+    settle();
+
+    // The largest text's properties in the panel, as a right click shows them.
+    const LabelDocument &doc = w.document();
+    ElementRef largest;
+    qreal area = 0;
+    for (auto it = doc.lbl_Text.cbegin(); it != doc.lbl_Text.cend(); ++it) {
+        const QRectF b = doc.bounds({KindText, it.key()});
+        if (b.width() * b.height() > area) {
+            area = b.width() * b.height();
+            largest = {KindText, it.key()};
+        }
+    }
+    if (!largest.isNone()) {
+        QWidget *label = w.view().picLbl();
+        const QPointF at = doc.bounds(largest).center() * LabelView::ppm();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, label->mapToGlobal(at), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(label, &e);
+        }
+        settle();
+    }
 
     const QPixmap shot = w.grab();
     if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
