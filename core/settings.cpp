@@ -529,6 +529,14 @@ SavedFormat SettingsStore::loadFormat(const QString &name)
     f.DifX = readLocaleNumber(sec, QStringLiteral("DifX"), 0);
     f.DifY = readLocaleNumber(sec, QStringLiteral("DifY"), 0);
     f.PaperMode = readInt(sec, QStringLiteral("PaperMode"), 0);
+    // A paper this program cannot use leaves the format on A4.
+    if (const auto kind = paperKindFromName(read(sec, QStringLiteral("Paper")))) {
+        const double w = readLocaleNumber(sec, QStringLiteral("PaperWidth"), 0);
+        const double h = readLocaleNumber(sec, QStringLiteral("PaperHeight"), 0);
+        const bool sized = w >= 1 && w <= kMaxPaperMm && h >= 1 && h <= kMaxPaperMm;
+        if (sized || (*kind != PaperKind::Custom && *kind != PaperKind::Roll))
+            f.Paper = standardPaper(*kind, float(w), float(h));
+    }
     return f;
 }
 
@@ -544,6 +552,16 @@ void SettingsStore::saveFormat(const QString &name, const SavedFormat &f)
     write(sec, QStringLiteral("DifY"), localeNumber(f.DifY));
     write(sec, QStringLiteral("DifX"), localeNumber(f.DifX));
     write(sec, QStringLiteral("PaperMode"), QString::number(f.PaperMode));
+    if (f.Paper == SheetPaper{}) {
+        for (const char *key : {"Paper", "PaperWidth", "PaperHeight"})
+            removeKey(sec, QString::fromLatin1(key));
+    } else {
+        write(sec, QStringLiteral("Paper"), paperName(f.Paper.kind));
+        // Hundredths of a mm, not the float's binary tail.
+        const auto mm = [](float v) { return localeNumber(std::round(double(v) * 100) / 100); };
+        write(sec, QStringLiteral("PaperWidth"), mm(f.Paper.width));
+        write(sec, QStringLiteral("PaperHeight"), mm(f.Paper.height));
+    }
     write(QStringLiteral("Formate"), name, QStringLiteral("True"));
 }
 

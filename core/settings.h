@@ -1,6 +1,7 @@
 #pragma once
 // The per-user settings store (application "VELLORA").
 
+#include "paper.h"
 #include "units.h"
 
 #include <QList>
@@ -24,6 +25,7 @@ struct SavedFormat {
     double LabelsX = 1, LabelsY = 1;
     double DifX = 0, DifY = 0;
     int PaperMode = 0;
+    SheetPaper Paper; // kept only off A4, so A4 formats stay as they were
 };
 
 class SettingsStore {

@@ -3,6 +3,7 @@
 #include "calibration.h"
 #include "printerdocument.h"
 #include "frmsheetcatalogue.h"
+#include "paperchoice.h"
 #include "sheetcatalogue.h"
 
 #include "labeldocument.h"
@@ -13,6 +14,7 @@
 #include "windowplacement.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -140,7 +142,15 @@ void frmLBLSetup::buildPages()
         m_chkLandscape = new QCheckBox(QStringLiteral("DIN-A4 Querformat"), page);
         m_chkLandscape->setObjectName(QStringLiteral("chkLandscape"));
         connect(m_chkLandscape, &QCheckBox::toggled, this, [this] { chkLandscape_toggled(); });
-        v->addWidget(m_chkLandscape);
+        // The paper beside the box: for A4 the box means what it says, any other paper it turns.
+        m_paper = new PaperChoice(page);
+        connect(m_paper, &PaperChoice::kindChanged, this, [this] { cmbPaper_changed(); });
+        connect(m_paper, &PaperChoice::sizeLeft, this, [this](NumberField *f) { txtPaperSize_left(f); });
+        auto *paperRow = new QHBoxLayout;
+        paperRow->addWidget(m_chkLandscape);
+        paperRow->addSpacing(12);
+        paperRow->addWidget(m_paper, 1);
+        v->addLayout(paperRow);
 
         auto *cols = new QHBoxLayout;
         v->addLayout(cols);
@@ -336,7 +346,8 @@ void frmLBLSetup::buildPages()
     outer->addWidget(m_cmdOK, 0, Qt::AlignHCenter);
 
     // Tab goes down each page as it reads; hidden pages are skipped.
-    const QList<QWidget *> order{m_chkLandscape, m_txtValue[FBTop], m_txtValue[FBBottom],
+    const QList<QWidget *> order{m_chkLandscape, m_paper->cmbPaper(), m_paper->txtPaperWidth(),
+                                 m_paper->txtPaperHeight(), m_txtValue[FBTop], m_txtValue[FBBottom],
                                  m_txtValue[FBLeft], m_txtValue[FBRight], m_txtValue[FLabelsX],
                                  m_txtValue[FLabelsY], m_txtValue[FDifX], m_txtValue[FDifY],
                                  m_txtValue[FBorderTop], m_txtValue[FBorderLeft], m_cmdPrinter,
@@ -386,7 +397,13 @@ void frmLBLSetup::UpdateLabelSize()
         m_settings.BorderLeft = v[FBorderLeft];
         s.DifY = float(v[FDifY]);
         s.DifX = float(v[FDifX]);
-        s.deriveLabelSize();
+        if (m_paper->kind() == PaperKind::Roll) {
+            const QSizeF label = m_paper->size();
+            s.setRollLabel(float(label.width()), float(label.height()));
+        } else {
+            s.setPaper(m_paper->paper(0, 0));
+            s.deriveLabelSize();
+        }
     });
 
     m_lblFormat->setText(formatLabelSize(m_doc.sheet.LabelWidth, m_doc.sheet.LabelHeight));
@@ -439,10 +456,64 @@ void frmLBLSetup::txtValue_left(int index)
     m_inLeave = false;
 }
 
+void frmLBLSetup::cmbPaper_changed()
+{
+    applyPaperLimits();
+    UpdateLabelSize();
+    applyPaperLimits(); // the ranges follow the paper as it now lies
+}
+
+void frmLBLSetup::txtPaperSize_left(NumberField *f)
+{
+    if (m_inLeave)
+        return;
+    m_inLeave = true;
+    f->normalise();
+    if (!f->inRange()) {
+        m_prompts.message(QString(), QStringLiteral("Eingabe außerhalb des gültigen Bereichs !"),
+                          MsgIcon::None, MsgButtons::Ok);
+        f->setValue(1);
+    }
+    UpdateLabelSize();
+    applyPaperLimits();
+    m_inLeave = false;
+}
+
+void frmLBLSetup::applyPaperLimits()
+{
+    const PaperKind kind = m_paper->kind();
+    const bool roll = kind == PaperKind::Roll;
+    // A roll is one label a page: no grid, no gaps, not turned.
+    if (roll) {
+        m_txtValue[FLabelsX]->setValue(1);
+        m_txtValue[FLabelsY]->setValue(1);
+        m_txtValue[FDifX]->setValue(0);
+        m_txtValue[FDifY]->setValue(0);
+        if (m_chkLandscape->isChecked())
+            m_chkLandscape->setChecked(false);
+    }
+    for (int i : {FLabelsX, FLabelsY, FDifX, FDifY})
+        m_txtValue[i]->setEnabled(!roll);
+    m_chkLandscape->setEnabled(!roll);
+    // A4 keeps its ranges; another paper's reach as far as the paper does.
+    const SheetFormat &s = m_doc.sheet;
+    const auto reach = [&](float side) {
+        return kind == PaperKind::A4 ? 300.0 : roll ? double(kMaxPaperMm) : std::max(1.0, std::round(side * 10.0) / 10);
+    };
+    const double across = reach(s.PaperWidth), down = reach(s.PaperHeight);
+    m_txtValue[FBTop]->setRange(-100, down);
+    m_txtValue[FBBottom]->setRange(-100, down);
+    m_txtValue[FBLeft]->setRange(-100, across);
+    m_txtValue[FBRight]->setRange(-100, across);
+    m_txtValue[FDifX]->setRange(0, kind == PaperKind::A4 ? 100 : across);
+    m_txtValue[FDifY]->setRange(0, kind == PaperKind::A4 ? 100 : down);
+}
+
 void frmLBLSetup::chkLandscape_toggled()
 {
     m_doc.modifySheet([mode = m_chkLandscape->isChecked() ? 1 : 0](SheetFormat &s) { s.setPaperMode(mode); });
     UpdateLabelSize();
+    applyPaperLimits();
 }
 
 void frmLBLSetup::showEvent(QShowEvent *e)
@@ -465,6 +536,8 @@ void frmLBLSetup::showingSteps()
         m_txtValue[FDifX]->setValue(s.DifX);
         m_txtValue[FDifY]->setValue(s.DifY);
     }
+    m_paper->showSheet(m_doc.sheet);
+    applyPaperLimits();
     // A change of the box's state runs the landscape steps through its signal.
     m_chkLandscape->setChecked(m_doc.sheet.PaperMode == 1);
     m_chkAutosave->setChecked(m_settings.Autosave != 0);
@@ -620,6 +693,7 @@ void frmLBLSetup::cmdSaveLBL_clicked()
     f.DifY = m_txtValue[FDifY]->value();
     f.DifX = m_txtValue[FDifX]->value();
     f.PaperMode = m_doc.sheet.PaperMode;
+    f.Paper = m_doc.sheet.Paper;
     SettingsStore::saveFormat(name, f);
     RefreshFormatList();
     m_prompts.message(kAppTitle, QStringLiteral("Eintrag wurde gespeichert"), MsgIcon::None,
@@ -644,6 +718,12 @@ void frmLBLSetup::cmdLoadLBL_clicked()
     m_txtValue[FLabelsY]->setValue(f.LabelsY);
     m_txtValue[FDifY]->setValue(f.DifY);
     m_txtValue[FDifX]->setValue(f.DifX);
+
+    // A roll's fields hold its label: the page less the margins.
+    if (f.Paper.isRoll())
+        m_paper->choose(PaperKind::Roll, QSizeF(f.Paper.width - f.BLeft - f.BRight, f.Paper.height - f.BTop - f.BBottom));
+    else
+        m_paper->choose(f.Paper.kind, QSizeF(f.Paper.width, f.Paper.height));
 
     // Anything but 1 is portrait, as the box can only show the two.
     const int mode = f.PaperMode == 1 ? 1 : 0;

@@ -25,6 +25,7 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 class frmSheetCatalogue;
+class PaperChoice;
 struct SheetProduct;
 
 class frmLBLSetup : public QDialog {
@@ -59,6 +60,8 @@ public:
     // The handlers, callable as the controls call them.
     void txtValue_left(int index);
     void chkLandscape_toggled();
+    void cmbPaper_changed();
+    void txtPaperSize_left(NumberField *field);
     void chooseDefaultFont();
     void cmdPrinter_clicked();
     // The calibration sheet on the chosen printer; offsets from where the user
@@ -79,6 +82,7 @@ public:
     QTabWidget *regSetUp() const { return m_regSetUp; }
     QWidget *picReg(int number) const { return m_picReg.at(number - 1); }
     QCheckBox *chkLandscape() const { return m_chkLandscape; }
+    PaperChoice *paperChoice() const { return m_paper; }
     QCheckBox *chkAutosave() const { return m_chkAutosave; }
     QCheckBox *chkStatusbar() const { return m_chkStatusbar; }
     QCheckBox *chkOverwrite() const { return m_chkOverwrite; }
@@ -112,6 +116,8 @@ protected:
 private:
     void buildPages();
     void showingSteps();
+    // Counts, gaps and the landscape box for a roll, and the fields' ranges for the paper.
+    void applyPaperLimits();
 
     LabelDocument &m_doc;
     AppSettings &m_settings;
@@ -127,6 +133,7 @@ private:
     std::array<QWidget *, 4> m_picReg{};
     QTabWidget *m_regSetUp = nullptr;
     QCheckBox *m_chkLandscape = nullptr;
+    PaperChoice *m_paper = nullptr;
     QCheckBox *m_chkAutosave = nullptr, *m_chkStatusbar = nullptr;
     QCheckBox *m_chkOverwrite = nullptr, *m_chkDelete = nullptr;
     QLabel *m_lblFormat = nullptr;

@@ -4,9 +4,11 @@
 #include "support_setup.h"
 #include "support/recordingpickers.h"
 
+#include "paperchoice.h"
 #include "printertarget.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +99,63 @@ private slots:
         QTest::mouseClick(box, Qt::LeftButton, {}, onBox);
         QCOMPARE(f.doc.sheet.PaperWidth, 210);
         QCOMPARE(f.dlg->lblFormat()->text(), QStringLiteral("70,0 * 36,0"));
+    }
+
+    // The paper list beside the box: the label size follows the paper, the box turns
+    // it, the margins reach as far as the paper; a roll is one label of the typed size.
+    void paperChoice_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QSizeF>("typed");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSizeF>("paper");
+        QTest::addColumn<double>("marginMax"); // the top margin's
+        QTest::newRow("A4 keeps its ranges") << int(PaperKind::A4) << QSizeF() << false << "70,0 * 36,0"
+                                             << QSizeF(210, 297) << 300.0;
+        QTest::newRow("Letter") << int(PaperKind::Letter) << QSizeF() << false << "72,0 * 33,8"
+                                << QSizeF(215.9, 279.4) << 279.4;
+        QTest::newRow("A5 turned") << int(PaperKind::A5) << QSizeF() << true << "70,0 * 17,4"
+                                   << QSizeF(210, 148) << 148.0;
+        QTest::newRow("custom") << int(PaperKind::Custom) << QSizeF(120, 300) << false << "40,0 * 36,4"
+                                << QSizeF(120, 300) << 300.0;
+        QTest::newRow("roll") << int(PaperKind::Roll) << QSizeF(100, 50) << false << "100,0 * 50,0"
+                              << QSizeF(100, 59) << 1000.0;
+    }
+    void paperChoice()
+    {
+        QFETCH(int, kind);
+        QFETCH(QSizeF, typed);
+        QFETCH(bool, landscape);
+        QFETCH(QString, format);
+        QFETCH(QSizeF, paper);
+        QFETCH(double, marginMax);
+        SetupFixture f;
+        QVERIFY(f.show());
+        PaperChoice *choice = f.dlg->paperChoice();
+        QCOMPARE(choice->cmbPaper()->accessibleName(), QStringLiteral("Papier"));
+        choice->choose(PaperKind(kind), typed.isEmpty() ? QSizeF(1, 1) : typed);
+        if (landscape)
+            f.dlg->chkLandscape()->setChecked(true);
+        QCOMPARE(f.dlg->lblFormat()->text(), format);
+        QCOMPARE(int(f.doc.sheet.Paper.kind), kind);
+        QVERIFY(qAbs(f.doc.sheet.PaperWidth - paper.width()) < 0.01);
+        QVERIFY(qAbs(f.doc.sheet.PaperHeight - paper.height()) < 0.01);
+        QCOMPARE(f.dlg->txtValue(frmLBLSetup::FBTop)->maximum(), marginMax);
+        const bool roll = PaperKind(kind) == PaperKind::Roll;
+        QCOMPARE(f.dlg->txtValue(frmLBLSetup::FLabelsX)->isEnabled(), !roll);
+        QCOMPARE(f.dlg->chkLandscape()->isEnabled(), !roll);
+        QCOMPARE(choice->txtPaperWidth()->isEnabled(), roll || PaperKind(kind) == PaperKind::Custom);
+        if (roll) {
+            QCOMPARE(f.doc.sheet.LabelsX, 1);
+            QCOMPARE(f.doc.sheet.LabelsY, 1);
+        }
+
+        // Back on A4 the sheet is as before.
+        choice->choose(PaperKind::A4, {});
+        f.dlg->chkLandscape()->setChecked(false);
+        QCOMPARE(f.doc.sheet.Paper, SheetPaper{});
+        QCOMPARE(f.dlg->txtValue(frmLBLSetup::FBTop)->maximum(), 300.0);
     }
 
     // Leaving a field takes it into the model at once (no "OK" needed); values

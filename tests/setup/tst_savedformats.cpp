@@ -2,8 +2,10 @@
 // load into the fields and the open label, delete with and without the question.
 
 #include "support_setup.h"
+#include "paperchoice.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -170,6 +172,40 @@ private slots:
         const SheetFormat loaded = s;
         QTest::mouseClick(f.dlg->cmdOK(), Qt::LeftButton);
         QCOMPARE(f.doc.sheet, loaded);
+    }
+
+    // A format keeps a paper other than A4 (an A4 one writes no paper keys, and
+    // saving A4 over it takes them away); loading chooses it in the list.
+    void formatKeepsItsPaper()
+    {
+        SetupFixture f;
+        QVERIFY(f.show());
+        saveAs(f, QStringLiteral("Bogen"));
+        QVERIFY(!section("Fmt_Bogen").contains("Paper"));
+
+        f.dlg->paperChoice()->choose(PaperKind::Letter, {});
+        saveAs(f, QStringLiteral("Brief"));
+        QCOMPARE(section("Fmt_Brief").value("Paper"), QStringLiteral("Letter"));
+        QCOMPARE(section("Fmt_Brief").value("PaperWidth"), QStringLiteral("215,9"));
+        f.dlg->paperChoice()->choose(PaperKind::Roll, QSizeF(100, 150));
+        saveAs(f, QStringLiteral("Rolle"));
+
+        select(*f.dlg, QStringLiteral("Brief"));
+        QTest::mouseClick(f.dlg->cmdLoadLBL(), Qt::LeftButton);
+        QCOMPARE(f.dlg->paperChoice()->cmbPaper()->currentText(), QStringLiteral("US-Letter"));
+        QCOMPARE(f.doc.sheet.PaperHeight, 279.4f);
+        select(*f.dlg, QStringLiteral("Rolle"));
+        QTest::mouseClick(f.dlg->cmdLoadLBL(), Qt::LeftButton);
+        QVERIFY(f.doc.sheet.Paper.isRoll());
+        QCOMPARE(f.doc.sheet.LabelWidth, 100.f);
+        QCOMPARE(f.doc.sheet.LabelHeight, 150.f);
+        select(*f.dlg, QStringLiteral("Bogen"));
+        QTest::mouseClick(f.dlg->cmdLoadLBL(), Qt::LeftButton);
+        QCOMPARE(f.doc.sheet.Paper, SheetPaper{});
+
+        saveAs(f, QStringLiteral("Brief"));
+        QVERIFY(!section("Fmt_Brief").contains("Paper"));
+        QVERIFY(!section("Fmt_Brief").contains("PaperHeight"));
     }
 
     // Keys written by other means: missing ones take their defaults, and a count
