@@ -59,6 +59,7 @@ int cmdSheets(const QStringList &args)
             out.append(QJsonObject{{"brand", p.brand},
                                    {"part", p.part},
                                    {"description", p.description},
+                                   {"paper", p.paper},
                                    {"sheet", productSheet(p)}});
         std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);
     } else {

@@ -141,8 +141,22 @@ QList<SheetProduct> findSheets(const QList<SheetProduct> &all, const QString &te
 std::optional<SheetFields> sheetFieldsFor(const SheetProduct &p, QString *why)
 {
     SheetFields f;
+    const QString name = (p.brand + QLatin1Char(' ') + p.part).trimmed();
+    const PaperKind kind = paperKindFromName(p.paper).value_or(PaperKind::A4);
+    if (kind == PaperKind::Roll || kind == PaperKind::Custom) {
+        if (!(p.width >= 1 && p.width <= kMaxPaperMm && p.height >= 1 && p.height <= kMaxPaperMm)) {
+            if (why)
+                *why = QStringLiteral("Das Label %1 ist mit %2 größer als 1000 mm oder kleiner als 1 mm.")
+                           .arg(name, p.sizeText());
+            return std::nullopt;
+        }
+        f.paper = {PaperKind::Roll, float(p.width), float(p.height)};
+        return f;
+    }
     f.landscape = p.landscape();
-    const double paperW = f.landscape ? 297 : 210, paperH = f.landscape ? 210 : 297;
+    f.paper = standardPaper(kind);
+    const double paperW = f.landscape ? f.paper.height : f.paper.width;
+    const double paperH = f.landscape ? f.paper.width : f.paper.height;
     f.LabelsX = p.across;
     f.LabelsY = p.down;
     f.BLeft = oneDecimal(p.left);
@@ -153,24 +167,28 @@ std::optional<SheetFields> sheetFieldsFor(const SheetProduct &p, QString *why)
     f.BRight = oneDecimal(paperW - f.BLeft - p.across * p.width - (p.across - 1) * f.DifX);
     f.BBottom = oneDecimal(paperH - f.BTop - p.down * p.height - (p.down - 1) * f.DifY);
 
-    const QString name = (p.brand + QLatin1Char(' ') + p.part).trimmed();
     const auto refuse = [&](const QString &what, double v, const QString &range) {
         if (why)
             *why = QStringLiteral("Der Bogen %1 kann nicht übernommen werden:\r\n%2 wäre %3, erlaubt ist %4.")
                        .arg(name, what, QLocale().toString(v, 'f', 1), range);
         return std::nullopt;
     };
-    const QString margin = QStringLiteral("-100 bis 300 mm"), gap = QStringLiteral("0 bis 100 mm"),
-                  count = QStringLiteral("1 bis 100");
-    const struct { const char *what; double v, lo, hi; const QString &range; } checks[] = {
-        {"der obere Rand", f.BTop, -100, 300, margin},
-        {"der untere Rand", f.BBottom, -100, 300, margin},
-        {"der linke Rand", f.BLeft, -100, 300, margin},
-        {"der rechte Rand", f.BRight, -100, 300, margin},
+    // The settings dialog's ranges: A4's own, another paper's as far as it reaches.
+    const bool a4 = kind == PaperKind::A4;
+    const double across = a4 ? 300 : std::round(paperW * 10) / 10, down = a4 ? 300 : std::round(paperH * 10) / 10;
+    const auto mm = [](double lo, double hi) {
+        return QStringLiteral("%1 bis %2 mm").arg(QLocale().toString(lo, 'g', 5), QLocale().toString(hi, 'g', 5));
+    };
+    const QString count = QStringLiteral("1 bis 100");
+    const struct { const char *what; double v, lo, hi; QString range; } checks[] = {
+        {"der obere Rand", f.BTop, -100, down, mm(-100, down)},
+        {"der untere Rand", f.BBottom, -100, down, mm(-100, down)},
+        {"der linke Rand", f.BLeft, -100, across, mm(-100, across)},
+        {"der rechte Rand", f.BRight, -100, across, mm(-100, across)},
         {"die Anzahl horizontal", double(f.LabelsX), 1, 100, count},
         {"die Anzahl vertikal", double(f.LabelsY), 1, 100, count},
-        {"der horizontale Abstand", f.DifX, 0, 100, gap},
-        {"der vertikale Abstand", f.DifY, 0, 100, gap},
+        {"der horizontale Abstand", f.DifX, 0, a4 ? 100 : across, mm(0, a4 ? 100 : across)},
+        {"der vertikale Abstand", f.DifY, 0, a4 ? 100 : down, mm(0, a4 ? 100 : down)},
     };
     for (const auto &c : checks)
         if (!(c.v >= c.lo && c.v <= c.hi))
@@ -181,6 +199,11 @@ std::optional<SheetFields> sheetFieldsFor(const SheetProduct &p, QString *why)
 SheetFormat sheetFormatFor(const SheetFields &f)
 {
     SheetFormat s;
+    if (f.paper.isRoll()) {
+        s.setRollLabel(f.paper.width, f.paper.height);
+        return s;
+    }
+    s.setPaper(f.paper);
     s.setPaperMode(f.landscape ? 1 : 0);
     s.BTop = float(f.BTop);
     s.BBottom = float(f.BBottom);

@@ -12,7 +12,7 @@
 
 struct SheetProduct {
     QString brand, part, description;
-    QString paper;                       // "A4", "A5", "Letter"
+    QString paper;                       // "A4", "A5", "Letter", "Roll" (label printer media, one label a page)
     double paperWidth = 210, paperHeight = 297; // as the sheet lies: wider than high is landscape
     double width = 0, height = 0;        // one label, mm
     int across = 0, down = 0;
@@ -38,14 +38,14 @@ const QList<SheetProduct> &sheetCatalogue(QString *error = nullptr);
 QList<SheetProduct> findSheets(const QList<SheetProduct> &all, const QString &text, bool equivalents = false);
 
 // What the settings dialog's ten geometry fields get for a product, as typed:
-// lengths to one decimal, on the program's A4 paper (a smaller sheet lies in its
-// top-left corner). Empty, with a German reason, when a field's range cannot
-// hold it.
+// lengths to one decimal, on the product's own paper (a roll: one label, no
+// margins). Empty, with a German reason, when a field's range cannot hold it.
 struct SheetFields {
     double BTop = 0, BBottom = 0, BLeft = 0, BRight = 0;
     int LabelsX = 1, LabelsY = 1;
     double DifX = 0, DifY = 0;
     bool landscape = false;
+    SheetPaper paper; // upright; a roll's is its label
 };
 std::optional<SheetFields> sheetFieldsFor(const SheetProduct &p, QString *why = nullptr);
 // The sheet those fields make, the label size derived as the dialog derives it.

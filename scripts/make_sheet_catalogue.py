@@ -13,7 +13,9 @@ Sources (the measurements are facts, taken as the sources state them):
 
 Only rectangular labels on one regular grid of A4, A5 or Letter paper are
 taken, and only where the labels neither overlap nor run off the paper (a
-pitch below the label's size is a slip in the source). Where both sources list a product (same brand and number), the entry
+pitch below the label's size is a slip in the source); their number is told.
+Label printer media (gLabels' size "Other" of the label printer makers, one
+label a template) are taken as rolls: paper "Roll", the page one label. Where both sources list a product (same brand and number), the entry
 measured in millimetres is kept over one converted from points; between two
 such, LibreOffice's.
 
@@ -35,6 +37,7 @@ PAPERS = {  # name: (width, height) in mm, portrait
     "Letter": (215.9, 279.4),
 }
 GLABELS_PAPER = {"A4": "A4", "A5": "A5", "US-Letter": "Letter"}
+ROLL_BRANDS = {"dymo", "brother", "zebra"}  # makers of label printers fed from a roll
 UNIT_MM = {"pt": 25.4 / 72, "mm": 1.0, "cm": 10.0, "in": 25.4, "pc": 25.4 / 6}
 
 HEADER = ["brand", "part", "description", "paper", "paper_width", "paper_height", "width", "height",
@@ -96,9 +99,10 @@ def read_glabels(folder):
                 equivs.append((brand, part, clean(t.get("equiv")), clean(t.get("_description"))))
                 continue
             paper = GLABELS_PAPER.get(t.get("size"))
+            roll = t.get("size") == "Other" and brand.lower() in ROLL_BRANDS
             rects = t.findall("Label-rectangle")
             others = [c for c in t if c.tag.startswith("Label-") and c.tag != "Label-rectangle"]
-            if not paper or len(rects) != 1 or others:
+            if (not paper and not roll) or len(rects) != 1 or others:
                 skipped += 1
                 continue
             layouts = rects[0].findall("Layout")
@@ -118,7 +122,14 @@ def read_glabels(folder):
                 dx = w
             if ny == 1:
                 dy = h
-            pw, ph = PAPERS[paper]
+            if roll:
+                if nx != 1 or ny != 1:
+                    skipped += 1
+                    continue
+                paper, x0, y0 = "Roll", 0, 0
+                pw, ph = w, h
+            else:
+                pw, ph = PAPERS[paper]
             p = product(brand, part, clean(t.get("_description")), (paper, pw, ph), w, h, nx, ny, x0, y0, dx, dy,
                         "glabels", all(v[1] for v in vals))
             bases[(brand.lower(), part.lower())] = p
@@ -207,7 +218,7 @@ def main():
     implausible = [p for p in products if not plausible(p)]
     if implausible:
         products = [p for p in products if plausible(p)]
-        notes.append("%d left out for labels overlapping or off the paper" % len(implausible))
+        notes.append("%d left out for labels overlapping or off their paper" % len(implausible))
 
     # One entry per brand and number: measured in mm first, LibreOffice before glabels.
     chosen = {}

@@ -8,7 +8,7 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
   mdbtools-dev pxlib-dev libwmf-dev libpq-dev libzint-dev zlib1g-dev libqpdf-dev
   zbar-tools dmtx-utils
-  libcups2-dev cups-client cups-daemon
+  libcups2-dev cups-client cups-daemon cups cups-common cups-filters
   libxcb1-dev
   poppler-utils fonts-liberation2 fonts-dejavu-core
   python3

@@ -426,6 +426,7 @@ bool frmLBLSetup::applySheetProduct(const SheetProduct &p)
         m_prompts.message(QStringLiteral("Etikettenbogen"), why, MsgIcon::Exclamation);
         return false;
     }
+    m_paper->choose(f->paper.kind, QSizeF(f->paper.width, f->paper.height));
     if (m_chkLandscape->isChecked() != f->landscape)
         m_chkLandscape->setChecked(f->landscape); // runs the landscape steps
     const std::pair<int, double> values[] = {{FBTop, f->BTop},   {FBBottom, f->BBottom}, {FBLeft, f->BLeft},

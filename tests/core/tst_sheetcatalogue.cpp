@@ -131,6 +131,41 @@ private slots:
         QVERIFY(findSheets(all, "kein solcher Bogen").isEmpty());
     }
 
+    // Every product of the catalogue lies on its own paper: the grid within the
+    // paper, the label size the dialog derives the product's, a roll one label a page.
+    void everyProductFitsItsPaper()
+    {
+        const QList<SheetProduct> all = readSheetCatalogue(committedCatalogue());
+        int rolls = 0, letters = 0, refused = 0;
+        for (const SheetProduct &p : all) {
+            const QString name = p.brand + ' ' + p.part + " (" + p.paper + ')';
+            const auto kind = paperKindFromName(p.paper);
+            QVERIFY2(kind, qPrintable(name));
+            QVERIFY2(p.left + (p.across - 1) * p.pitchX + p.width <= p.paperWidth + 1
+                         && p.top + (p.down - 1) * p.pitchY + p.height <= p.paperHeight + 1,
+                     qPrintable(name));
+            QString why;
+            const std::optional<SheetFields> f = sheetFieldsFor(p, &why);
+            if (!f) {
+                ++refused; // a gap or count the dialog's fields cannot hold, said why
+                QVERIFY2(!why.isEmpty(), qPrintable(name));
+                continue;
+            }
+            const SheetFormat s = sheetFormatFor(*f);
+            QCOMPARE(s.Paper.kind, *kind);
+            QVERIFY2(qAbs(s.PaperWidth - p.paperWidth) < 0.05 && qAbs(s.PaperHeight - p.paperHeight) < 0.05,
+                     qPrintable(name));
+            QVERIFY2(qAbs(s.LabelWidth - p.width) < 0.06 && qAbs(s.LabelHeight - p.height) < 0.06, qPrintable(name));
+            rolls += s.Paper.isRoll();
+            letters += s.Paper.kind == PaperKind::Letter;
+            if (s.Paper.isRoll())
+                QVERIFY(s.LabelsX == 1 && s.LabelsY == 1 && s.BTop == 0 && s.BLeft == 0);
+        }
+        QVERIFY(rolls > 10);
+        QVERIFY(letters > 400);
+        QVERIFY2(refused < 10, qPrintable(QString::number(refused)));
+    }
+
     void fieldsRefuseWhatTheyCannotHold()
     {
         SheetProduct wide; // two CD box spines, 130 mm apart
@@ -180,6 +215,18 @@ private slots:
                                             "PaperMode", "PaperWidth"}));
         QCOMPARE(sheet["LabelWidth"].toDouble(), 70.0);
         QCOMPARE(sheet["LabelsY"].toInt(), 8);
+        QCOMPARE(herma["paper"].toString(), QStringLiteral("A4"));
+
+        // A Letter sheet on Letter, a label printer's roll one label a page.
+        for (const auto &[search, paper, width] : {std::tuple{"5160", "Letter", 215.9}, std::tuple{"DK-1202", "Roll", 62.09}}) {
+            p.start(BIN_DIR "/cli/lbltool", {"sheets", "--json", search});
+            QVERIFY(p.waitForFinished(60000));
+            const QJsonObject first = QJsonDocument::fromJson(p.readAllStandardOutput()).array().first().toObject();
+            QCOMPARE(first["paper"].toString(), QString::fromLatin1(paper));
+            QCOMPARE(first["sheet"]["Paper"].toString(), QString::fromLatin1(paper));
+            QVERIFY2(qAbs(first["sheet"]["PaperWidth"].toDouble() - width) < 0.01,
+                     qPrintable(QString::number(first["sheet"]["PaperWidth"].toDouble())));
+        }
 
         p.start(BIN_DIR "/cli/lbltool", {"sheets", "kein solcher Bogen"});
         QVERIFY(p.waitForFinished(60000));
