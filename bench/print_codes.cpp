@@ -118,10 +118,11 @@ int main(int argc, char **argv)
     for (const auto &[cores, target] : {std::pair{1, 3.5}, std::pair{2, 2.0}, std::pair{4, 2.0}}) {
         if (cores > available)
             break;
+        const int threads = cores; // clang 14 captures no structured binding
         QList<double> ratios, drawing, encoding;
         for (int i = 0; i < pairs; ++i) {
-            const Figures with = bench::inChild([&] { return run(sqlite, records, Codes::Encoded, pdf, cores); });
-            const Figures without = bench::inChild([&] { return run(sqlite, records, Codes::None, pdf, cores); });
+            const Figures with = bench::inChild([&] { return run(sqlite, records, Codes::Encoded, pdf, threads); });
+            const Figures without = bench::inChild([&] { return run(sqlite, records, Codes::None, pdf, threads); });
             ratios << with.seconds / without.seconds;
             std::printf("  %d core(s), pair %d: codes %.2f s (%d pages, %.1f MiB), plain %.2f s (%.1f MiB),"
                         " ratio %.2f%s",

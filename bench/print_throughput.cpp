@@ -282,12 +282,13 @@ int main(int argc, char **argv)
     for (const auto &[cores, target] : {std::pair{1, 1.0}, std::pair{2, 0.75}, std::pair{4, 0.6}}) {
         if (cores > available)
             break;
+        const int here = cores; // clang 14 captures no structured binding
         QList<double> r;
         double bytesRatio = 0;
         int workers = 0;
         for (int i = 0; i < pairs; ++i) {
-            const Figures one = bench::inChild([&] { bench::useCores(cores); return runEngine(src, pdf, 1); });
-            const Figures many = bench::inChild([&] { bench::useCores(cores); return runEngine(src, pdf, 0); });
+            const Figures one = bench::inChild([&] { bench::useCores(here); return runEngine(src, pdf, 1); });
+            const Figures many = bench::inChild([&] { bench::useCores(here); return runEngine(src, pdf, 0); });
             r << many.seconds / one.seconds;
             bytesRatio = double(many.bytes) / double(one.bytes);
             workers = many.workers;
