@@ -524,9 +524,8 @@ bool PrinterDocument::EndDoc()
     }
     if (m_noRoom) {
         // Nothing half-printed goes out; the spool would only fill the disk further.
-        const QString why = m_error;
         KillDoc();
-        m_error = why;
+        m_error = spoolFullText(); // said when the disk filled, but cleared above
         return false;
     }
     m_lastOutput.clear();
