@@ -1,4 +1,6 @@
 #include "labelpicture.h"
+
+#include "svgsafe.h"
 #include "wmfpicture.h"
 
 #include <QFile>
@@ -83,9 +85,18 @@ LabelPicture LabelPicture::fromImage(const QImage &img)
     return p;
 }
 
-LabelPicture LabelPicture::fromSvg(const QByteArray &data, QString *error)
+LabelPicture LabelPicture::fromSvg(const QByteArray &data, QString *error, qint64 *embeddedPixels)
 {
-    auto r = std::make_shared<QSvgRenderer>(data);
+    // Drawn from itself alone: Qt would load any file the picture names.
+    const SelfContainedSvg svg = selfContainedSvg(data);
+    if (svg.data.isEmpty()) {
+        if (error)
+            *error = svg.error;
+        return {};
+    }
+    if (embeddedPixels)
+        *embeddedPixels = svg.embeddedPixels;
+    auto r = std::make_shared<QSvgRenderer>(svg.data);
     if (!r->isValid()) {
         if (error)
             *error = QStringLiteral("Die SVG-Grafik ist fehlerhaft.");

@@ -32,7 +32,9 @@ public:
     const QImage &image() const { return m_image; }
 
     static LabelPicture fromImage(const QImage &img);
-    static LabelPicture fromSvg(const QByteArray &data, QString *error);
+    // References out of the document are dropped; embeddedPixels: what its own
+    // raster images declare.
+    static LabelPicture fromSvg(const QByteArray &data, QString *error, qint64 *embeddedPixels = nullptr);
     // Vector drawing with a natural size in mm (metafiles).
     static LabelPicture fromVector(const QPicture &pic, const QSizeF &sizeMm);
     // A Windows metafile's drawing (wmfpicture.h), drawn as vectors.

@@ -14,6 +14,7 @@ namespace {
 // Larger pictures are refused before anything is decoded.
 constexpr int kMaxSide = 20000;
 constexpr qint64 kMaxPixels = 100'000'000;
+constexpr qint64 kMaxSvgFileBytes = 64 << 20;
 constexpr int kAllocationLimitMb = 512; // 100 M pixels at 4 bytes, with room for the decoder
 
 bool isSvg(const QString &path, const QByteArray &head)
@@ -107,18 +108,25 @@ LabelPicture loadPictureFile(const QString &path, QString *error, PictureBudget 
         return LabelPicture::fromMetafile(wmf);
     }
 
-    if (isSvg(path, head)) {
+    const auto loadSvg = [&]() {
+        if (file.size() > kMaxSvgFileBytes)
+            return fail(QStringLiteral("Die SVG-Grafik ist zu groß."));
+        file.seek(0);
         const QByteArray data = file.readAll();
         QString svgError;
-        LabelPicture pic = LabelPicture::fromSvg(data, &svgError);
+        qint64 embedded = 0;
+        LabelPicture pic = LabelPicture::fromSvg(data, &svgError, &embedded);
         if (pic.isNull())
             return fail(svgError);
         if (tooLarge(pic.pixelSize()))
             return fail(tooLargeText(pic.pixelSize()));
-        if (budget && !budget->take(qint64(pic.pixelSize().width()) * pic.pixelSize().height()))
+        // Its embedded pictures are decoded too.
+        if (budget && !budget->take(qint64(pic.pixelSize().width()) * pic.pixelSize().height() + embedded))
             return fail(overBudgetText(*budget));
         return pic;
-    }
+    };
+    if (isSvg(path, head))
+        return loadSvg();
 
     // Room for the largest picture taken; other readers keep their own limit.
     struct LimitScope {
@@ -131,6 +139,9 @@ LabelPicture loadPictureFile(const QString &path, QString *error, PictureBudget 
     const QByteArray format = reader.format();
     if (format.isEmpty())
         return fail(QStringLiteral("Das Format der Grafikdatei ist unbekannt."));
+    // Qt's own SVG reader would follow the picture's references.
+    if (format.startsWith("svg"))
+        return loadSvg();
 
     if (format == "ico" || format == "cur") {
         const QByteArray data = file.peek(6 + 16 * 256);

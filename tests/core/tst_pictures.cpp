@@ -10,6 +10,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kPictures = QStringLiteral(FIXTURES_DIR "/pictures/");
@@ -223,6 +225,68 @@ private slots:
         const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='900000' height='900000'/>";
         QString error;
         QVERIFY(loadPictureFile(write("riesig.svg", svg), &error).isNull());
+        QVERIFY2(error.contains(QString::fromUtf8("zu groß")), qPrintable(error));
+    }
+
+    // An SVG draws from itself alone: the files it names (itself under any name,
+    // a pipe nobody writes, an SVG embedded in it naming them) are never read,
+    // and what it draws of its own stays.
+    void svgTakesNothingFromOutside_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::newRow("itself") << "selbst.svg";
+        QTest::newRow("itself, absolute") << "%D/selbst.svg";
+        QTest::newRow("itself through a link") << "verweis.svg";
+        QTest::newRow("a pipe") << "rohr";
+        QTest::newRow("a device") << "/dev/zero";
+        QTest::newRow("a URL") << "http://127.0.0.1:9/bild.png";
+        const QByteArray inner = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                 "width='10' height='10'><image xlink:href='rohr' width='10' height='10'/></svg>";
+        QTest::newRow("embedded SVG") << "data:image/svg+xml;base64," + QString::fromLatin1(inner.toBase64());
+    }
+    void svgTakesNothingFromOutside()
+    {
+        QFETCH(QString, href);
+        QTemporaryDir dir;
+        href.replace("%D", dir.path());
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("rohr")).constData(), 0600) == 0);
+        const QByteArray svg = "<?xml version='1.0'?>\n<?xml-stylesheet href='rohr' type='text/css'?>\n"
+                               "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                               "width='40' height='20'><rect x='0' y='0' width='20' height='20' fill='#ff0000'/>"
+                               "<image x='20' width='20' height='20' xlink:href='" + href.toUtf8() + "'/>"
+                               "<image x='20' width='20' height='20' href='" + href.toUtf8() + "'/></svg>";
+        const QString path = dir.filePath("selbst.svg");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(svg) == svg.size());
+        f.close();
+        QVERIFY(QFile::link("selbst.svg", dir.filePath("verweis.svg")));
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        const LabelPicture p = loadPictureFile(path, &error);
+        QVERIFY2(!p.isNull(), qPrintable(error));
+        QVERIFY(t.elapsed() < 5000);
+        const QImage img = p.toImage(QSize(40, 20));
+        QCOMPARE(QColor(img.pixel(5, 10)), QColor(Qt::red));
+    }
+
+    // Pictures embedded in an SVG count against the label's budget.
+    void svgEmbeddedPicturesCount()
+    {
+        QImage big(2000, 1000, QImage::Format_RGB32);
+        big.fill(Qt::blue);
+        QByteArray png;
+        QBuffer b(&png);
+        QVERIFY(b.open(QIODevice::WriteOnly) && big.save(&b, "PNG"));
+        const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                               "width='10' height='10'><image width='10' height='10' xlink:href='data:image/png;base64,"
+            + png.toBase64() + "'/></svg>";
+        const QString path = write("eingebettet.svg", svg);
+        QString error;
+        PictureBudget room(3'000'000);
+        QVERIFY2(!loadPictureFile(path, &error, &room).isNull(), qPrintable(error));
+        PictureBudget tight(1'000'000);
+        QVERIFY(loadPictureFile(path, &error, &tight).isNull());
         QVERIFY2(error.contains(QString::fromUtf8("zu groß")), qPrintable(error));
     }
 };
