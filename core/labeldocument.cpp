@@ -381,7 +381,11 @@ void LabelDocument::bringToFront(ElementRef ref)
 
 void LabelDocument::sendToBack(ElementRef ref)
 {
-    if (!m_stacking.removeOne(ref))
+    // The reader sends every frame it just made to the back: found at the end
+    // without a search, or reading many frames would take quadratic time.
+    if (!m_stacking.isEmpty() && m_stacking.constLast() == ref)
+        m_stacking.removeLast();
+    else if (!m_stacking.removeOne(ref))
         return;
     m_stacking.prepend(ref);
     emit stackingChanged();
