@@ -22,6 +22,7 @@
 #include <QSaveFile>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -70,6 +71,9 @@ bool parseFileArgument(const QString &arg, BatchEntry *run)
 // The limits of the print dialog's count and of the batch list's prints.
 constexpr qint64 kMaxLabels = 9999;
 constexpr qint64 kMaxPrints = 999;
+// The printer offsets the settings dialog takes, mm; start slots a sheet can have.
+constexpr int kMaxOffset = 999;
+constexpr int kMaxStart = 999;
 bool withinLimits(const BatchEntry &run)
 {
     return run.labels >= 1 && run.labels <= kMaxLabels && run.prints >= 1 && run.prints <= kMaxPrints;
@@ -203,11 +207,15 @@ int cmdPrint(const QStringList &args)
             if (!next(&v) || (copies = v.toInt(&ok), !ok) || copies < 1 || copies > kMaxPrints)
                 return bad(QStringLiteral("--copies erwartet eine Anzahl von 1 bis %1").arg(kMaxPrints));
         } else if (a == QLatin1String("--start")) {
-            if (!next(&v) || !parsePair(v, &startCol, &startRow))
-                return bad(QStringLiteral("--start erwartet SPALTE,REIHE"));
+            // Whole numbers as the dialog's fields take; 0 and beyond the sheet mean 1.
+            const auto whole = [](double d) { return d == std::floor(d) && d >= 0 && d <= kMaxStart; };
+            if (!next(&v) || !parsePair(v, &startCol, &startRow) || !whole(startCol) || !whole(startRow))
+                return bad(QStringLiteral("--start erwartet SPALTE,REIHE als ganze Zahlen von 0 bis %1").arg(kMaxStart));
         } else if (a == QLatin1String("--offsets")) {
-            if (!next(&v) || !parsePair(v, &borderLeft, &borderTop))
-                return bad(QStringLiteral("--offsets erwartet LINKS,OBEN in mm"));
+            const auto plausible = [](double d) { return d >= -kMaxOffset && d <= kMaxOffset; };
+            if (!next(&v) || !parsePair(v, &borderLeft, &borderTop) || !plausible(borderLeft) || !plausible(borderTop))
+                return bad(QStringLiteral("--offsets erwartet LINKS,OBEN in mm, jeweils von %1 bis %2")
+                               .arg(-kMaxOffset).arg(kMaxOffset));
         } else if (a == QLatin1String("--border")) {
             border = true;
         } else if (a == QLatin1String("--answer")) {

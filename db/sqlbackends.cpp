@@ -622,6 +622,21 @@ QString maskSecrets(const QString &text)
     QString out = text;
     out.replace(uri, QStringLiteral("\\1***@"));
     out.replace(pair, QStringLiteral("\\1***"));
+    // libpq decodes a URI's parameter names too: "?pass%77ord=" is a password.
+    static const QRegularExpression param(QStringLiteral("([?&])([^=&\\s#]*)=([^&\\s#]*)"));
+    static const QRegularExpression secretKey(QStringLiteral("^(?:password|passwd|pwd|pass)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (out.contains(QLatin1String("://"))) {
+        QList<QRegularExpressionMatch> found;
+        for (auto it = param.globalMatch(out); it.hasNext();)
+            found.append(it.next());
+        for (qsizetype i = found.size() - 1; i >= 0; --i) {
+            const QRegularExpressionMatch &m = found[i];
+            const QString key = QUrl::fromPercentEncoding(m.captured(2).toUtf8()).trimmed();
+            if (secretKey.match(key).hasMatch())
+                out.replace(m.capturedStart(3), m.capturedLength(3), QStringLiteral("***"));
+        }
+    }
     return out;
 }
 

@@ -343,6 +343,10 @@ private slots:
         QTest::newRow("URI parameter") << "postgres://kasse@127.0.0.1:1/adressen?sslmode=disable&password=geheim123";
         QTest::newRow("after a folder") << "/etiketten/host=127.0.0.1 password=geheim123";
         QTest::newRow("unclosed quote") << "host=127.0.0.1 password='geheim123";
+        QTest::newRow("URI parameter, name percent-encoded") << "postgresql://kasse@127.0.0.1:1/adressen?pass%77ord=geheim123";
+        QTest::newRow("URI parameter, all encoded")
+            << "postgresql://127.0.0.1:1/adressen?user=kasse&%70%61%73%73%77%6F%72%64=geheim123";
+        QTest::newRow("URI password percent-encoded") << "postgresql://kasse:geheim123%40x@127.0.0.1:1/adressen";
     }
 
     void passwordNeverShown()

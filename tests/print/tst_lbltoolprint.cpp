@@ -507,6 +507,11 @@ private slots:
         QTest::newRow("no file") << QStringList{"--pdf", "x.pdf"} << 1;
         QTest::newRow("unknown option") << QStringList{"--farbe", "rot", "a.lbl"} << 1;
         QTest::newRow("bad start") << QStringList{"--start", "zwei", "a.lbl"} << 1;
+        // The dialogs' ranges: whole slots, offsets from -999 to 999 mm.
+        QTest::newRow("fractional start") << QStringList{"--pdf", "x.pdf", "--start", "1.5,1", "gut.lbl"} << 1;
+        QTest::newRow("negative start") << QStringList{"--pdf", "x.pdf", "--start", "-1,1", "gut.lbl"} << 1;
+        QTest::newRow("offset beyond the range") << QStringList{"--pdf", "x.pdf", "--offsets", "1000,0", "gut.lbl"} << 1;
+        QTest::newRow("huge offset") << QStringList{"--pdf", "x.pdf", "--offsets", "0,-1e300", "gut.lbl"} << 1;
         QTest::newRow("missing file") << QStringList{"--pdf", "x.pdf", "fehlt.lbl"} << 2;
         QTest::newRow("not a label file") << QStringList{"--pdf", "x.pdf", "kein.lbl"} << 2;
         QTest::newRow("folder that does not exist") << QStringList{"--pdf", "fehlt/x.pdf", "gut.lbl"} << 2;
