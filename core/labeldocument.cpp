@@ -381,13 +381,29 @@ void LabelDocument::bringToFront(ElementRef ref)
 
 void LabelDocument::sendToBack(ElementRef ref)
 {
-    // The reader sends every frame it just made to the back: found at the end
-    // without a search, or reading many frames would take quadratic time.
-    if (!m_stacking.isEmpty() && m_stacking.constLast() == ref)
-        m_stacking.removeLast();
-    else if (!m_stacking.removeOne(ref))
+    if (!m_stacking.removeOne(ref))
         return;
     m_stacking.prepend(ref);
+    emit stackingChanged();
+}
+
+void LabelDocument::sendToBack(const QList<ElementRef> &refs)
+{
+    // One pass: sending each to the back in turn moves the whole order each time.
+    const QSet<ElementRef> moving(refs.cbegin(), refs.cend());
+    QList<ElementRef> order;
+    order.reserve(m_stacking.size());
+    QSet<ElementRef> present;
+    for (const ElementRef &r : std::as_const(m_stacking))
+        if (moving.contains(r))
+            present.insert(r);
+    for (auto it = refs.crbegin(); it != refs.crend(); ++it)
+        if (present.remove(*it))
+            order.append(*it);
+    for (const ElementRef &r : std::as_const(m_stacking))
+        if (!moving.contains(r))
+            order.append(r);
+    m_stacking = std::move(order);
     emit stackingChanged();
 }
 

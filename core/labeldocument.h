@@ -294,6 +294,8 @@ public:
     const QList<ElementRef> &stacking() const { return m_stacking; }
     void bringToFront(ElementRef ref);
     void sendToBack(ElementRef ref);
+    // As sendToBack of each in turn (the last backmost), in one pass.
+    void sendToBack(const QList<ElementRef> &refs);
 
     // Width and height of a text in its font on the screen, mm.
     QSizeF textExtent(int textIndex) const;

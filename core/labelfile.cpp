@@ -354,6 +354,8 @@ public:
             if (r.isCut() || !m_overBudget.isEmpty())
                 break;
         }
+        if (!m_behind.isEmpty())
+            doc.sendToBack(m_behind);
     }
 
 private:
@@ -478,7 +480,7 @@ private:
         const int idx = doc.NewElement(D::kind);
         doc.modify<T>(idx, [&e](T &n) { n = e; });
         if (D::behind)
-            doc.sendToBack({D::kind, idx});
+            m_behind.append({D::kind, idx}); // sent to the back together after the records
         count();
     }
 
@@ -544,6 +546,7 @@ private:
     };
     QHash<QString, Loaded> loaded;
     QString m_overBudget;
+    QList<ElementRef> m_behind; // frames read, in order
 };
 
 #undef FIELD
