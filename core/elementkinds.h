@@ -20,8 +20,8 @@
 
 // One line of a record (or, for a list, one line per entry). The reader takes a
 // value within lo..hi (for a list: at most hi entries) and then accepts() if
-// given, whose refusal is its own "Zeile %1: ... %2 ..."; otherwise the general
-// "not allowed for name" message. Everything refused leaves the field alone.
+// given (for a list: of an entry's length), whose refusal is its own
+// "Zeile %1: ... %2 ..."; otherwise the general "not allowed for name" message. Everything refused leaves the field alone.
 template <class T> struct Field {
     const char *name;
     std::variant<QString T::*, float T::*, std::int16_t T::*, OleColor T::*, bool T::*, QStringList T::*> member;
@@ -177,6 +177,47 @@ template <> struct ElementDescriptor<BarcodeObject> : DescriptorDefaults {
     static QPointF origin(const BarcodeObject &c) { return {c.Left, c.Top}; }
     // An empty code stays: it has a size of its own and shows what is missing.
     static bool settle(BarcodeObject &) { return true; }
+};
+
+template <> struct ElementDescriptor<TextBlockObject> : DescriptorDefaults {
+    static constexpr ElementKind kind = KindBlock;
+    static constexpr const char *tag = "lbl_Block";
+    static constexpr const char *dumpName = "blocks";
+    static constexpr int blankLines = 3;
+    static constexpr RecordForm form = RecordForm::Keyed;
+    static constexpr bool listedWhenNone = false;
+    static constexpr Field<TextBlockObject> fields[] = {
+        {"Left", &TextBlockObject::Left},
+        {"Top", &TextBlockObject::Top},
+        {"Width", &TextBlockObject::Width, 0},
+        {"Height", &TextBlockObject::Height, 0},
+        {"FontName", &TextBlockObject::FontName},
+        {"FontSize", &TextBlockObject::FontSize, -std::numeric_limits<double>::infinity(),
+         std::numeric_limits<double>::infinity(), [](double v) { return v > 0 && v < 2000; },
+         "Zeile %1: Die Schriftgröße %2 ist nicht zulässig."},
+        {"FontBold", &TextBlockObject::FontBold},
+        {"FontItalic", &TextBlockObject::FontItalic},
+        {"FontUnderline", &TextBlockObject::FontUnderline},
+        {"ForeColor", &TextBlockObject::ForeColor},
+        {"Alignment", &TextBlockObject::Alignment, 0, 2},
+        {"VAlign", &TextBlockObject::VAlign, 0, 2},
+        {"Wrap", &TextBlockObject::Wrap},
+        {"Shrink", &TextBlockObject::Shrink},
+        {"MinSize", &TextBlockObject::MinSize, -std::numeric_limits<double>::infinity(),
+         std::numeric_limits<double>::infinity(), [](double v) { return v > 0 && v < 2000; },
+         "Zeile %1: Die Mindestgröße %2 ist nicht zulässig."},
+        // Lines closer than a tenth would lie on each other; ten times apart is no block.
+        {"LineSpacing", &TextBlockObject::LineSpacing, 0.1, 10},
+        {"StartNumber", &TextBlockObject::StartNumber},
+        {"Line", &TextBlockObject::Lines, 0, kMaxBlockLines,
+         [](double length) { return length <= kMaxBlockLineLength; },
+         "Zeile %1: Eine Zeile von %2 Zeichen ist länger, als ein Textblock sie nimmt."},
+    };
+    static QRectF bounds(const TextBlockObject &b) { return {b.Left, b.Top, b.Width, b.Height}; }
+    static void move(TextBlockObject &b, QPointF topLeft);
+    static QPointF origin(const TextBlockObject &b) { return {b.Left, b.Top}; }
+    // A block without lines stays: its box is on the label and filled in later.
+    static bool settle(TextBlockObject &) { return true; }
 };
 
 // Calls f(std::type_identity<T>{}) for every kind with a table, in file order.

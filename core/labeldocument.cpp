@@ -528,6 +528,8 @@ void ElementDescriptor<PictureObject>::move(PictureObject &p, QPointF topLeft) {
 void ElementDescriptor<FrameObject>::move(FrameObject &f, QPointF topLeft) { moveBox(f, topLeft); }
 void ElementDescriptor<BarcodeObject>::move(BarcodeObject &c, QPointF topLeft) { moveBox(c, topLeft); }
 
+void ElementDescriptor<TextBlockObject>::move(TextBlockObject &b, QPointF topLeft) { moveBox(b, topLeft); }
+
 void ElementDescriptor<LineObject>::move(LineObject &l, QPointF topLeft)
 {
     const float x = float(topLeft.x()), y = float(topLeft.y());

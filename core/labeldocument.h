@@ -4,6 +4,7 @@
 // Plain data; views observe it through the signals.
 
 #include "labelpicture.h"
+#include "textblock.h"
 #include "paper.h"
 
 #include <QList>
@@ -32,6 +33,7 @@ enum ElementKind : int {
     KindFrame = 3,
     KindBackground = 4,
     KindBarcode = 5,
+    KindBlock = 6,
 };
 
 enum TextKind : int { TextPlain = 0, TextNumber = 1, TextDate = 2, TextVariable = 3, TextDatabase = 4,
@@ -143,7 +145,7 @@ struct HitOverlay {
 
 // The kinds that have tables, in the order the file lists them; each has its
 // ElementDescriptor (elementkinds.h).
-using ElementTypes = std::tuple<TextObject, PictureObject, LineObject, FrameObject, BarcodeObject>;
+using ElementTypes = std::tuple<TextObject, PictureObject, LineObject, FrameObject, BarcodeObject, TextBlockObject>;
 
 // One kind's elements by index (0 the prototype) and, for kinds that have them,
 // the overlays by the same index.

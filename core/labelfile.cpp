@@ -249,10 +249,13 @@ private:
                 } else if constexpr (std::is_same_v<V, bool>) {
                     target = readFlag(value);
                 } else if constexpr (std::is_same_v<V, QStringList>) {
-                    if (target.size() < f.hi)
-                        target.append(value);
-                    else
+                    // accepts() judges an entry by its length.
+                    if (target.size() >= f.hi)
                         refuse(value, f.name);
+                    else if (f.accepts && !f.accepts(double(value.size())))
+                        remember(QString::fromUtf8(f.refusal).arg(m_lineNo).arg(value.size()));
+                    else
+                        target.append(value);
                 } else {
                     std::optional<V> v;
                     if constexpr (std::is_same_v<V, float>)

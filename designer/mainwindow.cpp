@@ -67,6 +67,7 @@ const CommandDef kCommands[] = {
     {"Print", "drucken...", "document-print", false, false, &MainWindow::printCommand},
     {"SaveBMP", "Label als Grafik speichern", "image-x-generic", false, true, &MainWindow::saveBitmapCommand},
     {"Text", "Text hinzufügen", "insert-text", false, false, &MainWindow::newTextCommand},
+    {"TextBlock", "Textblock hinzufügen", "", false, false, &MainWindow::newBlockCommand},
     {"Picture", "Bild hinzufügen", "insert-image", false, false, &MainWindow::newPictureCommand},
     {"Line", "Linie hinzufügen", "draw-line", false, false, &MainWindow::newLineCommand},
     {"Border", "Rahmen hinzufügen", "draw-rectangle", false, false, &MainWindow::newFrameCommand},
@@ -231,7 +232,7 @@ void MainWindow::buildToolbar()
         const QString key = QString::fromLatin1(c.key);
         const QString tip = QString::fromUtf8(c.tooltip);
         const QIcon fallback(QStringLiteral(":/vellora/icons/%1.svg").arg(key.toLower()));
-        // Desktop themes have no barcode picture: ours is used for it.
+        // Desktop themes have no barcode or text block picture: ours is used for them.
         const QIcon icon = *c.themeIcon ? QIcon::fromTheme(QString::fromLatin1(c.themeIcon), fallback) : fallback;
         auto *a = new QAction(icon, tip, this);
         a->setObjectName(key);
@@ -717,6 +718,7 @@ void MainWindow::newPictureCommand() { m_newElements->picture(); }
 void MainWindow::newLineCommand() { m_newElements->line(); }
 void MainWindow::newFrameCommand() { m_newElements->frame(); }
 void MainWindow::newBarcodeCommand() { m_newElements->barcode(); }
+void MainWindow::newBlockCommand() { m_newElements->block(); }
 
 // ---------------------------------------------------------------------------
 // Editing context

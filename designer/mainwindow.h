@@ -128,6 +128,7 @@ public slots:
     void newLineCommand();
     void newFrameCommand();
     void newBarcodeCommand();
+    void newBlockCommand();
     void deleteAllCommand();
     void databaseCommand();
     void helpCommand();

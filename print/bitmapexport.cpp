@@ -20,6 +20,7 @@ void drawLabelForExport(DrawingSurface &s, const LabelDocument &doc)
     o.order = WalkOptions::Order::ByKind;
     o.convertBorderWidth = false; // the bitmap has the screen's pixels
     o.crossInvalidCodes = false;  // a file carries no hints meant for the view
+    o.outlineBlocks = false;
     drawLabelAsShown(doc, s, o);
 }
 

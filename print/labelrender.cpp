@@ -109,8 +109,10 @@ QString codeFailureText(const LabelDocument &doc, const QString &data, const QSt
 }
 
 QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInput &in, UserPrompts &prompts,
-                    QString *codeFailure)
+                    QString *codeFailure, bool *blockCut)
 {
+    if (blockCut)
+        *blockCut = false;
     QString failure;
     const double X = in.X, Y = in.Y;
 
@@ -190,6 +192,7 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
     o.snapCodesToPixels = in.codeDotMm > 0;
     o.codeGridMm = in.codeDotMm;
     o.crossInvalidCodes = false;
+    o.outlineBlocks = false;
     o.encoder = in.encoder;
     o.pictureFailed = [&failure](ElementRef, const PictureObject &p) {
         failure = QStringLiteral("Das Bild \"%1\" konnte nicht gedruckt werden.").arg(p.FileName);
@@ -216,6 +219,15 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
         const std::optional<QString> data = resolve(c.textKind(), c.Caption, true);
         unreadField = !data;
         return data.value_or(QString());
+    };
+    o.blockLines = [&](int, const TextBlockObject &b) {
+        placeholders::Values v = values;
+        v.number = double(b.StartNumber) + double(in.number - 1);
+        return placeholders::fillLines(b.Lines, v);
+    };
+    o.blockCut = [blockCut](ElementRef, const TextBlockObject &) {
+        if (blockCut)
+            *blockCut = true;
     };
     o.codeFailed = [&](ElementRef, const BarcodeObject &, const QString &data, const QString &reason) {
         // A field that could not be read is told as such, not once more as a code.

@@ -18,6 +18,7 @@ struct LabelRenderInput {
     double X = 0, Y = 0;            // top-left of the label on the surface, mm
     qint64 number = 1;              // label number within the job, from 1
     const dao::Recordset *record = nullptr; // current record of a linked label
+    qint64 recordNumber = 0;        // its number in the table (from 1), for messages
     int SW = 0, SH = 0;             // printable area rounded to whole mm
     bool border = false;            // draw the label's outline
     BarcodeEncoder *encoder = nullptr; // the job's symbols, each value encoded once; null: per label
@@ -31,9 +32,10 @@ struct LabelRenderInput {
 // empty when every step succeeded. Variable texts are asked through prompts
 // and their answers stay in the document. A code whose data it cannot show is
 // left out and described in *codeFailure (naming the label file and the value),
-// apart from the other failures: the job tells it once.
+// apart from the other failures: the job tells it once. *blockCut: a text
+// block left lines out that did not fit.
 QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInput &in, UserPrompts &prompts,
-                    QString *codeFailure = nullptr);
+                    QString *codeFailure = nullptr, bool *blockCut = nullptr);
 
 // The message for data a code cannot show.
 QString codeFailureText(const LabelDocument &doc, const QString &data, const QString &reason);

@@ -1,6 +1,7 @@
 #include "labelwalk.h"
 
 #include "barcodeencoder.h"
+#include "blockdraw.h"
 #include "drawingsurface.h"
 #include "elementdraw.h"
 #include "labelrender.h"
@@ -129,6 +130,20 @@ private:
             return true;
         }
         drawBarcodeElement(s, c, sym, o.X, o.Y, font, o.snapCodesToPixels, o.codeGridMm);
+        return true;
+    }
+
+    bool draw(ElementRef ref, const TextBlockObject &b)
+    {
+        if (outside(o.X + b.Left, o.Y + b.Top))
+            return false;
+        const QStringList lines = o.blockLines ? o.blockLines(ref.index, b) : b.Lines;
+        const TextBlockLayout layout = layoutTextBlockOn(s, b, lines);
+        drawTextBlockElement(s, b, layout, o.X, o.Y);
+        if (layout.cut() && o.blockCut)
+            o.blockCut(ref, b);
+        if (o.outlineBlocks)
+            drawTextBlockFrame(s, b, o.X, o.Y, layout.cut());
         return true;
     }
 

@@ -56,6 +56,13 @@ struct WalkOptions {
     // Told of every code left out or crossed: its data and the German reason.
     std::function<void(ElementRef, const BarcodeObject &, const QString &data, const QString &reason)> codeFailed;
 
+    // The lines a text block shows; unset: as typed, with their placeholders.
+    std::function<QStringList(int index, const TextBlockObject &block)> blockLines;
+    // Told of every text block that left out lines that did not fit.
+    std::function<void(ElementRef, const TextBlockObject &)> blockCut;
+    // Text blocks get their dotted box, red when lines were left out (the view).
+    bool outlineBlocks = true;
+
     // Elements not to draw (a new picture until it is dropped).
     std::function<bool(ElementRef)> skip;
 

@@ -153,19 +153,28 @@ const QStringList &textKindNames()
     return names;
 }
 
-QString listingHeading(std::type_identity<TextObject>) { return QStringLiteral("<- Text-Objekte ->"); }
-void listElement(ListingPrinter &p, const TextObject &t)
+const QStringList &alignmentNames()
 {
-    using listingform::plain;
-    static const QStringList alignments{QStringLiteral("links"), QStringLiteral("rechts"),
-                                        QStringLiteral("zentriert")};
-    p.position(t.AnchorX, t.Top);
-    p.entry(QStringLiteral("Ausrichtung:"), pick(alignments, t.Alignment));
+    static const QStringList names{QStringLiteral("links"), QStringLiteral("rechts"), QStringLiteral("zentriert")};
+    return names;
+}
+
+// The font lines texts and text blocks share.
+template <class T> void listFont(ListingPrinter &p, const T &t)
+{
     p.entry(QStringLiteral("Schriftart:"), t.FontName);
-    p.entry(QStringLiteral("Größe:"), plain(t.FontSize));
+    p.entry(QStringLiteral("Größe:"), listingform::plain(t.FontSize));
     p.flag(QStringLiteral("Fett:"), t.FontBold);
     p.flag(QStringLiteral("Kursiv:"), t.FontItalic);
     p.flag(QStringLiteral("Unterstrichen:"), t.FontUnderline);
+}
+
+QString listingHeading(std::type_identity<TextObject>) { return QStringLiteral("<- Text-Objekte ->"); }
+void listElement(ListingPrinter &p, const TextObject &t)
+{
+    p.position(t.AnchorX, t.Top);
+    p.entry(QStringLiteral("Ausrichtung:"), pick(alignmentNames(), t.Alignment));
+    listFont(p, t);
     p.flag(QStringLiteral("Durchgestr.:"), t.FontStrikethru);
     p.entry(QStringLiteral("Textart:"), pick(textKindNames(), t.textKind()));
     p.entry(QStringLiteral("Text:"), t.Caption);
@@ -216,6 +225,27 @@ void listElement(ListingPrinter &p, const BarcodeObject &c)
     }
     p.entry(QStringLiteral("Textart:"), pick(textKindNames(), c.textKind()));
     p.entry(QStringLiteral("Text:"), c.Caption);
+}
+
+QString listingHeading(std::type_identity<TextBlockObject>) { return QStringLiteral("<- Textblock-Objekte ->"); }
+void listElement(ListingPrinter &p, const TextBlockObject &b)
+{
+    using listingform::plain;
+    static const QStringList vertical{QStringLiteral("oben"), QStringLiteral("mittig"), QStringLiteral("unten")};
+    p.position(b.Left, b.Top);
+    p.entry(QStringLiteral("Breite:"), listingform::whole(b.Width));
+    p.entry(QStringLiteral("Höhe:"), listingform::whole(b.Height));
+    p.entry(QStringLiteral("Ausrichtung:"),
+            pick(alignmentNames(), b.Alignment) + QStringLiteral(", ") + pick(vertical, b.VAlign));
+    listFont(p, b);
+    p.flag(QStringLiteral("Umbrechen:"), b.Wrap);
+    p.flag(QStringLiteral("Verkleinern:"), b.Shrink);
+    if (b.Shrink)
+        p.entry(QStringLiteral("Mindestgröße:"), plain(b.MinSize));
+    p.entry(QStringLiteral("Zeilenabstand:"), plain(b.LineSpacing));
+    p.entry(QStringLiteral("erste Nummer:"), plain(b.StartNumber));
+    for (const QString &line : b.Lines)
+        p.entry(QStringLiteral("Zeile:"), line);
 }
 
 } // namespace

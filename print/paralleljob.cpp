@@ -5,6 +5,7 @@
 #include "dataaccess.h"
 #include "labeldocument.h"
 #include "partsurface.h"
+#include "placeholders.h"
 #include "pdfjoin.h"
 #include "printerdocument.h"
 #include "printjob.h"
@@ -115,6 +116,12 @@ bool mayAsk(const LabelDocument &doc)
     for (int i : doc.indices(KindBarcode))
         if (!filledAlone(doc.lbl_Code.value(i).textKind()))
             return true;
+    // A text block asks for its {?...} placeholders.
+    for (const TextBlockObject &b : doc.table<TextBlockObject>())
+        for (const QString &line : b.Lines)
+            for (const placeholders::Piece &p : placeholders::parse(line).pieces)
+                if (p.kind == placeholders::Piece::Ask)
+                    return true;
     return false;
 }
 
@@ -126,7 +133,17 @@ struct LabelTask {
 
 struct Outcome {
     QString failure, codeFailure;
+    qint64 cutAt = 0;
 };
+
+// What a label left to tell, if anything.
+void note(QList<Outcome> &outcomes, const LabelRenderInput &in, const QString &failure, const QString &codeFailure,
+          bool blockCut)
+{
+    const qint64 cutAt = blockCut ? (in.recordNumber ? in.recordNumber : in.number) : 0;
+    if (!failure.isEmpty() || !codeFailure.isEmpty() || cutAt)
+        outcomes.append({failure, codeFailure, cutAt});
+}
 
 struct PageResult {
     bool done = false;
@@ -145,9 +162,9 @@ void drawLabel(DrawingSurface &s, LabelDocument &doc, const LabelTask &t, Barcod
     answers.answers = t.answers;
     answers.next = 0;
     QString codeFailure;
-    const QString failure = renderLabel(s, doc, in, answers, &codeFailure);
-    if (!failure.isEmpty() || !codeFailure.isEmpty())
-        outcomes.append({failure, codeFailure});
+    bool blockCut = false;
+    const QString failure = renderLabel(s, doc, in, answers, &codeFailure, &blockCut);
+    note(outcomes, in, failure, codeFailure, blockCut);
 }
 
 // The current record as a set of its own, for a worker to read later.
@@ -324,9 +341,9 @@ void ParallelPages::drawHere(const LabelRenderInput &ri)
     LabelRenderInput in = ri;
     in.encoder = m_shared->encoder;
     QString codeFailure;
-    const QString failure = renderLabel(m_surface, m_doc, in, m_prompts, &codeFailure);
-    if (!failure.isEmpty() || !codeFailure.isEmpty())
-        m_shared->untold.append({failure, codeFailure});
+    bool blockCut = false;
+    const QString failure = renderLabel(m_surface, m_doc, in, m_prompts, &codeFailure, &blockCut);
+    note(m_shared->untold, in, failure, codeFailure, blockCut);
 }
 
 void ParallelPages::add(const LabelRenderInput &ri)
@@ -403,7 +420,7 @@ void ParallelPages::tellDrawn(const Tell &tell)
     m_shared->collect();
     const QList<Outcome> untold = std::exchange(m_shared->untold, {});
     for (const Outcome &o : untold)
-        tell(o.failure, o.codeFailure);
+        tell(o.failure, o.codeFailure, o.cutAt);
 }
 
 void ParallelPages::finish(bool discard, const Tell &tell)

@@ -29,8 +29,9 @@ int printWorkers(int wanted, qint64 pages, qint64 documentPages = 0);
 
 class ParallelPages {
 public:
-    // What a label's drawing left to tell, as renderLabel gives it.
-    using Tell = std::function<void(const QString &failure, const QString &codeFailure)>;
+    // What a label's drawing left to tell, as renderLabel gives it; cutAt: the
+    // record (without one the label) whose text block left lines out, else 0.
+    using Tell = std::function<void(const QString &failure, const QString &codeFailure, qint64 cutAt)>;
 
     // Active when surface is a printer document and more than one worker is wanted
     // for `labels` labels; otherwise the job draws as always.

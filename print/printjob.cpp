@@ -7,6 +7,7 @@
 #include "drawingsurface.h"
 #include "labeldocument.h"
 #include "labelrender.h"
+#include "listing.h"
 #include "paralleljob.h"
 #include "printerdocument.h"
 #include "userprompts.h"
@@ -38,6 +39,21 @@ bool openLinkedSource(const LabelDocument &doc, std::unique_ptr<dao::Database> *
     if (*db)
         *rs = (*db)->OpenForwardOnly(source, error);
     return *db && *rs;
+}
+
+// One message for the job's labels whose text block left lines out: which
+// records (or labels, without a table), the first twenty of them.
+static QString cutBlockText(const LabelDocument &doc, bool linked, const QList<qint64> &which)
+{
+    QStringList numbers;
+    for (qsizetype i = 0; i < which.size() && i < 20; ++i)
+        numbers << QString::number(which[i]);
+    QString list = numbers.join(QStringLiteral(", "));
+    if (which.size() > 20)
+        list += QStringLiteral(" und %1 weitere").arg(which.size() - 20);
+    return QStringLiteral("Im Label \"%1\" passt ein Textblock nicht in seinen Rahmen; Zeilen fehlen %2: %3")
+        .arg(listingLabelName(doc.filePath), linked ? QStringLiteral("bei den Datensätzen") : QStringLiteral("auf den Labeln"),
+             list);
 }
 
 static QString missingFieldText(const LabelDocument &doc, const QString &field)
@@ -140,7 +156,13 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
     qint64 copy = 0;     // labels of it printed so far
 
     bool reported = false, codeReported = false;
-    const auto tell = [&](const QString &failure, const QString &codeFailure) {
+    QList<qint64> cut; // records (labels) whose text block left lines out
+    const auto tell = [&](const QString &failure, const QString &codeFailure, qint64 cutAt) {
+        if (cutAt) {
+            ++result.labelsWithCutBlock;
+            if (cut.isEmpty() || cut.last() != cutAt) // copies of one record name it once
+                cut.append(cutAt);
+        }
         if (!failure.isEmpty() && !reported) {
             prompts.message(QStringLiteral("Fehler beim Druck"), failure, MsgIcon::None);
             reported = true;
@@ -216,13 +238,15 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
         ri.encoder = &encoder;
         ri.answers = &answers;
         ri.codeDotMm = in.codeDotMm;
+        ri.recordNumber = rs ? plan.entries[entry].record + inRun : 0;
         if (parallel.active()) {
             parallel.add(ri);
             parallel.tellDrawn(tell);
         } else {
             QString codeFailure;
-            const QString failure = renderLabel(surface, doc, ri, prompts, &codeFailure);
-            tell(failure, codeFailure);
+            bool blockCut = false;
+            const QString failure = renderLabel(surface, doc, ri, prompts, &codeFailure, &blockCut);
+            tell(failure, codeFailure, blockCut ? (ri.recordNumber ? ri.recordNumber : k) : 0);
         }
         ++result.labelsDrawn;
 
@@ -246,6 +270,10 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
     if (linked && plan.beyondEnd && !result.cancelled && !result.sourceFailed)
         prompts.message(QStringLiteral("Label drucken"), beyondEndNote(plan, result.labelsDrawn),
                         MsgIcon::Information);
+
+    // Never a silently cut address: told once for the job.
+    if (!cut.isEmpty())
+        prompts.message(QStringLiteral("Fehler beim Druck"), cutBlockText(doc, linked, cut), MsgIcon::Exclamation);
 
     if (result.cancelled || result.sourceFailed) {
         obs.statusText(QStringLiteral("bitte warten ..."));

@@ -70,6 +70,7 @@ struct PrintJobResult {
     bool copiesFieldMissing = false; // refused: the table has no such field (already reported)
     bool sourceFailed = false; // the records stopped coming mid-job: discarded (already reported)
     qint64 labelsWithoutCode = 0; // labels whose code could not show its data (told once)
+    qint64 labelsWithCutBlock = 0; // labels whose text block left lines out (told once)
 };
 
 // The page of the sheet: its paper, turned for a landscape sheet. Refused (and

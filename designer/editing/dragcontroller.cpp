@@ -27,6 +27,8 @@ QString kindText(ElementKind kind)
         return QStringLiteral("- Rahmen -");
     case KindBarcode:
         return QStringLiteral("- Code -");
+    case KindBlock:
+        return QStringLiteral("- Textblock -");
     default:
         return QString();
     }

@@ -59,6 +59,7 @@ void DuplicateObject(EditingContext &ctx)
             });
             break;
         case KindBarcode:
+        case KindBlock:
             doc.moveTo(copy, corner);
             break;
         default:

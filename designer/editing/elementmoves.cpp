@@ -99,6 +99,7 @@ void moveElementTo(LabelDocument &doc, const EditState &state, ElementRef ref, Q
         MoveFrameTo(doc, state, ref.index, at);
         break;
     case KindBarcode:
+    case KindBlock:
         if (doc.contains(ref)) {
             const QPointF g = state.GrabOffset();
             doc.moveTo(ref, QPointF(whole(at.x() - g.x()), whole(at.y() - g.y())));

@@ -149,6 +149,33 @@ bool NewElements::barcode()
     return true;
 }
 
+bool NewElements::block()
+{
+    LabelDocument &doc = m_ctx.document();
+    const float x = float(corner().x()), y = float(corner().y());
+    const QString key = m_ctx.drag().newStepKey();
+    int idx = 0;
+    // Room for an address of four lines in the prototype's font; its lines are typed in the panel.
+    m_ctx.history().edit(QStringLiteral("Neuer Textblock"), [&] {
+        idx = doc.NewElement(KindBlock);
+        doc.modify<TextBlockObject>(idx, [&](TextBlockObject &b) {
+            b.Left = x;
+            b.Top = y;
+            b.Width = 60;
+            b.Height = 25;
+            if (const auto t = doc.lbl_Text.constFind(0); t != doc.lbl_Text.constEnd()) {
+                b.FontName = t->FontName;
+                b.FontSize = t->FontSize;
+            }
+        });
+        ++doc.ObjectCount;
+    }, key);
+    m_ctx.prompts().processEvents();
+    const TextBlockObject &b = doc.table<TextBlockObject>()[idx];
+    place({KindBlock, idx}, QSizeF(b.Width, b.Height), key);
+    return true;
+}
+
 void NewElements::place(ElementRef ref, QSizeF grabSizeMm, const QString &stepKey)
 {
     // Half the size, rounded to whole mm first, remainder dropped.

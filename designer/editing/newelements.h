@@ -21,6 +21,7 @@ public:
     bool line();
     bool frame();
     bool barcode();
+    bool block(); // an empty text block
 
 private:
     QPointF corner() const;

@@ -10,6 +10,7 @@
 #include "picturepanel.h"
 #include "settings.h"
 #include "sharedcontrols.h"
+#include "textblockpanel.h"
 #include "textpanel.h"
 #include "userprompts.h"
 #include "valueslider.h"
@@ -22,7 +23,7 @@ PanelArea::PanelArea(EditingContext &ctx, QWidget *client) : QObject(client), m_
     m_shared->hide();
     m_panels = {new TextPanel(ctx, *m_shared, client), new PicturePanel(ctx, *m_shared, client),
                 new LinePanel(ctx, *m_shared, client), new FramePanel(ctx, *m_shared, client),
-                new BarcodePanel(ctx, *m_shared, client)};
+                new BarcodePanel(ctx, *m_shared, client), new TextBlockPanel(ctx, *m_shared, client)};
     connect(m_shared, &SharedControls::deleteRequested, this, &PanelArea::deleteCurrent);
 }
 
