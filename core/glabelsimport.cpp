@@ -6,6 +6,7 @@
 #include "outputfile.h"
 #include "paper.h"
 #include "sheetcatalogue.h"
+#include "textblock.h"
 #include "textmetrics.h"
 #include "userprompts.h"
 
@@ -259,6 +260,10 @@ private:
         }
         if (o.mixedSpans)
             note(o, QStringLiteral("hat Teile in anderer Schrift; er wurde ganz in der ersten Schrift übernommen."));
+        if (o.autoShrink && lines.size() == 1 && !o.hasFields()) {
+            textBlock(o, lines); // only a block shrinks to its box
+            return;
+        }
         if (lines.size() == 1 && !o.hasFields()) {
             plainText(o, lineText(lines.first(), false));
             return;
@@ -300,39 +305,47 @@ private:
         add(KindText, [&](int idx) { doc.modify<TextObject>(idx, [&t](TextObject &n) { n = t; }); });
     }
 
-    void textBlock(const Object &o, const QList<glabels::TextLine> &lines)
+    void textBlock(const Object &o, QList<glabels::TextLine> lines)
     {
-        // Until the document has text blocks, a text of several lines or with
-        // fields becomes one text per line; a line holding one field alone reads it.
-        double top = o.y;
-        for (const glabels::TextLine &line : lines) {
-            const QString plain = lineText(line, false);
-            TextObject probe;
-            probe.FontName = o.fontFamily;
-            probe.FontSize = float(o.fontSize);
-            probe.Caption = QStringLiteral("Äg");
-            const double h = measureTextMm(probe).height() * o.lineSpacing;
-            if (line.size() == 1 && line.first().field) {
-                Object one = o;
-                one.y = top;
-                one.h = h;
-                one.valign = QStringLiteral("Top");
-                plainText(one, plain);
-                const int idx = doc.indices(KindText).last();
-                doc.modify<TextObject>(idx, [](TextObject &t) { t.Kind = QStringLiteral(" 4"); });
-            } else if (std::any_of(line.begin(), line.end(), [](auto &p) { return p.field; })) {
-                note(o, QStringLiteral("verbindet Felder mit Text in einer Zeile; die Zeile %1 wurde weggelassen.")
-                            .arg(quoted(lineText(line, true))),
-                     true);
-            } else if (!plain.trimmed().isEmpty()) {
-                Object one = o;
-                one.y = top;
-                one.h = h;
-                one.valign = QStringLiteral("Top");
-                plainText(one, plain);
-            }
-            top += h;
+        TextBlockObject b = doc.table<TextBlockObject>().value(0);
+        // gLabels keeps the text a margin inside its box on the left and right.
+        b.Left = float(o.x + kTextMarginMm);
+        b.Top = float(o.y);
+        b.Width = float(std::max(1.0, o.w - 2 * kTextMarginMm));
+        b.FontName = o.fontFamily;
+        b.FontSize = float(o.fontSize);
+        b.FontBold = o.bold;
+        b.FontItalic = o.italic;
+        b.FontUnderline = o.underline;
+        b.ForeColor = oleColor(o.color);
+        b.Alignment = o.justify == QLatin1String("Right") ? 1 : o.justify == QLatin1String("Center") ? 2 : 0;
+        b.VAlign = o.valign == QLatin1String("Bottom") ? 2 : o.valign == QLatin1String("Center") ? 1 : 0;
+        b.Wrap = o.wrap;
+        b.Shrink = o.autoShrink;
+        b.MinSize = std::min(b.MinSize, b.FontSize);
+        b.LineSpacing = float(o.lineSpacing > 0 ? o.lineSpacing : 1);
+        if (lines.size() > kMaxBlockLines) {
+            note(o, QStringLiteral("hat mehr als %1 Zeilen; die übrigen wurden weggelassen.").arg(kMaxBlockLines), true);
+            lines = lines.mid(0, kMaxBlockLines);
         }
+        b.Lines.clear();
+        for (const glabels::TextLine &line : lines) {
+            QString text = lineText(line, true);
+            if (text.size() > kMaxBlockLineLength) {
+                note(o, QStringLiteral("hat eine Zeile über %1 Zeichen; sie wurde gekürzt.").arg(kMaxBlockLineLength), true);
+                text.truncate(kMaxBlockLineLength);
+            }
+            b.Lines.append(text);
+        }
+        // gLabels sizes a text's box to its lines; ours must hold them at our own line height.
+        TextObject probe;
+        probe.FontName = b.FontName;
+        probe.FontSize = b.FontSize;
+        probe.FontBold = b.FontBold;
+        probe.Caption = QStringLiteral("Äg");
+        const double needed = measureTextMm(probe).height() * b.LineSpacing * b.Lines.size();
+        b.Height = float(std::max({1.0, o.h, needed * 1.05}));
+        add(KindBlock, [&](int idx) { doc.modify<TextBlockObject>(idx, [&b](TextBlockObject &n) { n = b; }); });
     }
 
     void frame(const Object &o)

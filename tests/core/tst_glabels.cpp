@@ -129,16 +129,14 @@ private slots:
     void imported_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QList<int>>("counts"); // texts, pictures, lines, frames, codes
+        QTest::addColumn<QList<int>>("counts"); // texts, pictures, lines, frames, codes, blocks
         QTest::addColumn<bool>("linked");
         QTest::addColumn<QStringList>("notes");
-        QTest::newRow("address over CSV") << "adresse.glabels" << QList<int>{1, 0, 1, 1, 0} << true
-                                           << QStringList{"die Zeile „{Vorname} {Name}“ wurde weggelassen",
-                                                          "die Zeile „{PLZ} {Ort}“ wurde weggelassen"};
+        QTest::newRow("address over CSV") << "adresse.glabels" << QList<int>{1, 0, 1, 1, 0, 1} << true << QStringList{};
         QTest::newRow("shelf with code and picture")
-            << "regal.glabels" << QList<int>{1, 1, 0, 0, 1} << false << QStringList{};
+            << "regal.glabels" << QList<int>{1, 1, 0, 0, 1, 0} << false << QStringList{};
         QTest::newRow("rotated text, diagonal line")
-            << "gedreht.glabels" << QList<int>{2, 0, 0, 0, 0} << false
+            << "gedreht.glabels" << QList<int>{2, 0, 0, 0, 0, 0} << false
             << QStringList{"Objekt 1 (Text „Schräg“) ist gedreht", "Objekt 3 (Linie) ist schräg"};
     }
     void imported()
@@ -152,7 +150,9 @@ private slots:
         RecordingPrompts prompts;
         QCOMPARE(read(folder + '/' + file, doc, prompts), ReadResult::Read);
         QCOMPARE(doc.sheet.LabelsX, std::int16_t(3));
+        QCOMPARE(doc.elementCount(KindText), counts[0]);
         QCOMPARE(doc.elementCount(KindPicture), counts[1]);
+        QCOMPARE(doc.elementCount(KindBlock), counts[5]);
         QCOMPARE(doc.elementCount(KindLine), counts[2]);
         QCOMPARE(doc.elementCount(KindFrame), counts[3]);
         QCOMPARE(doc.elementCount(KindBarcode), counts[4]);
@@ -171,7 +171,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("unmapped"); // words gLabels draws otherwise on purpose
         QTest::addColumn<int>("status");
-        QTest::newRow("address") << "adresse" << QStringList{} << 2;
+        QTest::newRow("address") << "adresse" << QStringList{} << 0;
         QTest::newRow("shelf") << "regal" << QStringList{"REGAL-0012"} << 0;
         QTest::newRow("rotated") << "gedreht" << QStringList{"Schräg"} << 2;
     }
@@ -204,8 +204,6 @@ private slots:
             for (const Word &g : theirs)
                 if (g.text == w.text)
                     best = std::min(best, first ? std::hypot(g.x - w.x, g.y - w.y) : std::abs(g.y - w.y));
-            if (file == "adresse" && w.text == "Lindenweg")
-                QEXPECT_FAIL("address", "fields joined in one text need the text block", Abort);
             QVERIFY2(best <= 0.5, qPrintable(QStringLiteral("%1 at %2,%3 mm: %4 mm from gLabels' place")
                                                  .arg(w.text)
                                                  .arg(w.x)
