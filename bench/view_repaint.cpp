@@ -1,7 +1,8 @@
 // The designer's label view under load: a label with many elements of every
 // kind (texts, pictures, lines, frames, a background picture), repainted whole,
 // and a text dragged across it step by step, each step with its repaint.
-//   view_repaint [ELEMENTS] [STEPS]      (default 500 elements, 200 drag steps)
+//   view_repaint [ELEMENTS] [STEPS] [ZOOM]   (default 500 elements, 200 drag steps,
+//                                            at 100 % and at 400 %)
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "benchsetup.h"
 #include "dragcontroller.h"
@@ -103,15 +104,18 @@ void fill(LabelDocument &d, int count)
     }
 }
 
-void mouse(LabelCanvas *lbl, QEvent::Type type, QPointF mm, Qt::MouseButtons buttons)
+void mouse(MainWindow &w, QEvent::Type type, QPointF mm, Qt::MouseButtons buttons)
 {
-    const QPointF px = mm * LabelView::ppm();
+    LabelCanvas *lbl = w.view().picLbl();
+    const QPointF px = mm * w.view().labelPpm();
     QMouseEvent e(type, px, lbl->mapToGlobal(px), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                   buttons, Qt::NoModifier);
     QApplication::sendEvent(lbl, &e);
 }
 
 } // namespace
+
+int run(int count, int steps, int zoom);
 
 int main(int argc, char **argv)
 {
@@ -122,6 +126,15 @@ int main(int argc, char **argv)
 
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
     const int steps = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 200;
+    const QList<int> zooms = argc > 3 ? QList<int>{QString::fromLocal8Bit(argv[3]).toInt()} : QList<int>{100, 400};
+    int status = 0;
+    for (int zoom : zooms)
+        status |= run(count, steps, zoom);
+    return status;
+}
+
+int run(int count, int steps, int zoom)
+{
 
     RecordingPrompts prompts;
     MainWindow w(&prompts);
@@ -144,11 +157,13 @@ int main(int argc, char **argv)
     w.ShowLabel();
     w.show();
     w.LayoutView();
+    w.setZoom(zoom);
     QCoreApplication::processEvents();
 
     LabelCanvas *lbl = w.view().picLbl();
-    std::printf("label %.0f x %.0f mm, %d px x %d px, %d elements and a background picture\n",
-                double(d.sheet.LabelWidth), double(d.sheet.LabelHeight), lbl->width(), lbl->height(), count + 1);
+    std::printf("zoom %d %%: label %.0f x %.0f mm, %d px x %d px (%d x %d shown), %d elements and a background picture\n",
+                w.zoomPercent(), double(d.sheet.LabelWidth), double(d.sheet.LabelHeight), lbl->width(), lbl->height(),
+                w.view().cspPaper()->viewport()->width(), w.view().cspPaper()->viewport()->height(), count + 1);
 
     // Whole repaints, as after scrolling or uncovering.
     const int repaints = 40;
@@ -171,20 +186,22 @@ int main(int argc, char **argv)
                 y = b.bottom();
                 break;
             }
-    mouse(lbl, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonPress, grab, Qt::LeftButton);
     QCoreApplication::processEvents();
     if (w.drag().source() != ElementRef{KindText, dragged}) {
         std::fprintf(stderr, "the drag did not start on the text\n");
         return 1;
     }
     // Only steps that moved the text count: over another element it stands still.
+    const double k = 100.0 / w.zoomPercent();
     qint64 handling = 0, painting = 0;
     int moved = 0;
     for (int i = 1; moved < steps && i < steps * 20; ++i) {
-        const QPointF at(11 + (i % 150) * 1.0, 11 + (i % 100) * 0.9);
+        // Zoomed, the path shrinks so it stays in the part of the label shown.
+        const QPointF at(11 + (i % 150) * k, 11 + (i % 100) * 0.9 * k);
         const QPointF before(d.lbl_Text[dragged].Left, d.lbl_Text[dragged].Top);
         t.restart();
-        mouse(lbl, QEvent::MouseMove, at, Qt::LeftButton);
+        mouse(w, QEvent::MouseMove, at, Qt::LeftButton);
         const qint64 h = t.nsecsElapsed();
         t.restart();
         QCoreApplication::processEvents(); // the repaint the move asked for
@@ -196,7 +213,7 @@ int main(int argc, char **argv)
         painting += p;
     }
     const int stepsDone = qMax(1, moved);
-    mouse(lbl, QEvent::MouseButtonRelease, QPointF(11 + (steps % 150), 11 + (steps % 100) * 0.9), Qt::NoButton);
+    mouse(w, QEvent::MouseButtonRelease, QPointF(11 + (steps % 150) * k, 11 + (steps % 100) * 0.9 * k), Qt::NoButton);
     const double perMove = handling / 1e6 / stepsDone, perPaint = painting / 1e6 / stepsDone;
     std::printf("drag steps that moved the text: %d\n", moved);
     std::printf("drag step, move handling: %7.2f ms (document, history, feedback)\n", perMove);
@@ -205,6 +222,6 @@ int main(int argc, char **argv)
     // The whole drag is one step: one undo puts the text back.
     w.history().undo();
     const bool back = d.lbl_Text[dragged].Left == 10 && d.lbl_Text[dragged].Top == 10;
-    std::printf("one undo puts the dragged text back: %s\n", back ? "yes" : "no");
-    return 0;
+    std::printf("one undo puts the dragged text back: %s\n\n", back ? "yes" : "no");
+    return back ? 0 : 1;
 }

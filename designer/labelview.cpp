@@ -35,6 +35,10 @@ LabelCanvas::LabelCanvas(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("picLbl"));
     setAccessibleName(QStringLiteral("Label"));
     setCursor(Qt::CrossCursor);
+    // Focused, the arrow keys move the current element. Tab reaches it; a click
+    // does not take the focus, so the caption keeps it after a drop and a
+    // step is not broken by a focus change in the middle of a drag.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     // The designer's keys go where the focus is; the label takes it back from hidden panels.
@@ -50,21 +54,21 @@ void LabelCanvas::paintEvent(QPaintEvent *)
         p.fillRect(rect(), Qt::white);
 }
 
-static QPointF toMm(const QPointF &px) { return px / LabelView::ppm(); }
+double LabelCanvas::pixelsPerMm() const { return scale > 0 ? scale : LabelView::ppm(); }
 
 void LabelCanvas::mousePressEvent(QMouseEvent *e)
 {
-    emit mousePressed(toMm(e->position()), e->button(), e->modifiers());
+    emit mousePressed(e->position() / pixelsPerMm(), e->button(), e->modifiers());
 }
 
 void LabelCanvas::mouseMoveEvent(QMouseEvent *e)
 {
-    emit mouseMoved(toMm(e->position()), e->buttons());
+    emit mouseMoved(e->position() / pixelsPerMm(), e->buttons());
 }
 
 void LabelCanvas::mouseReleaseEvent(QMouseEvent *e)
 {
-    emit mouseReleased(toMm(e->position()), e->button());
+    emit mouseReleased(e->position() / pixelsPerMm(), e->button());
 }
 
 // ---------------------------------------------------------------------------
@@ -119,11 +123,24 @@ void ScrollContainer::setLargeChanges(double h, double v)
     m_v->setPageStep(qMax(1, int(std::lround(v * kUnitsPerMm))));
 }
 
+void ScrollContainer::setScale(double pixelsPerMm)
+{
+    m_scale = pixelsPerMm;
+    relayout();
+}
+
 void ScrollContainer::resizeEvent(QResizeEvent *) { relayout(); }
 
 void ScrollContainer::wheelEvent(QWheelEvent *e)
 {
     const QPoint d = e->angleDelta();
+    if (e->modifiers() & Qt::ControlModifier) {
+        const int delta = d.y() ? d.y() : d.x();
+        if (delta != 0)
+            emit zoomWheel(delta / 120.0, m_viewport->mapFrom(this, e->position()));
+        e->accept();
+        return;
+    }
     const bool sideways = (e->modifiers() & Qt::ShiftModifier) || qAbs(d.x()) > qAbs(d.y());
     QScrollBar *bar = sideways ? m_h : m_v;
     const int steps = (sideways ? (d.x() ? d.x() : d.y()) : d.y()) / 120;
@@ -138,7 +155,7 @@ void ScrollContainer::wheelEvent(QWheelEvent *e)
 
 void ScrollContainer::relayout()
 {
-    const double ppm = LabelView::ppm();
+    const double ppm = m_scale > 0 ? m_scale : LabelView::ppm();
     const int sbW = m_v->sizeHint().width();
     const int sbH = m_h->sizeHint().height();
     int w = width(), h = height();
@@ -169,7 +186,7 @@ void ScrollContainer::placeContent()
 {
     if (!m_content)
         return;
-    const double ppm = LabelView::ppm();
+    const double ppm = m_scale > 0 ? m_scale : LabelView::ppm();
     m_content->move(-int(std::lround(HValue() * ppm)), -int(std::lround(VValue() * ppm)));
 }
 
@@ -265,7 +282,30 @@ QRectF LabelView::paperRectMm() const
 
 void LabelView::setLabelSize(double widthMm, double heightMm)
 {
-    m_lbl->resize(qMax(1, px(widthMm)), qMax(1, px(heightMm)));
+    m_labelMm = QSizeF(widthMm, heightMm);
+    const double scale = labelPpm();
+    m_lbl->resize(qMax(1, int(std::lround(widthMm * scale))), qMax(1, int(std::lround(heightMm * scale))));
+}
+
+void LabelView::setZoom(int percent, std::optional<QPointF> anchor)
+{
+    percent = qBound(25, percent, 800);
+    if (percent == m_zoomPercent)
+        return;
+    // The label point under the anchor (the viewport's corner without one) stays there.
+    const QPointF at = anchor.value_or(QPointF(0, 0));
+    const double oldScale = labelPpm();
+    const QPointF labelMm(m_csp->HValue() + at.x() / oldScale, m_csp->VValue() + at.y() / oldScale);
+    m_zoomPercent = percent;
+    const double scale = labelPpm();
+    m_lbl->scale = scale;
+    m_csp->setScale(scale);
+    setLabelSize(m_labelMm.width(), m_labelMm.height());
+    m_csp->setHValue(labelMm.x() - at.x() / scale);
+    m_csp->setVValue(labelMm.y() - at.y() / scale);
+    DrawRulers(true);
+    m_lbl->update();
+    emit zoomChanged(percent);
 }
 
 void LabelView::setPrinterOffsets(double borderTop, double borderLeft)
@@ -277,8 +317,24 @@ void LabelView::setPrinterOffsets(double borderTop, double borderLeft)
 
 void LabelView::DrawRulers(bool force)
 {
-    m_hLine->draw(roundHalfEvenInt(m_csp->HValue()), force);
-    m_vLine->draw(roundHalfEvenInt(m_csp->VValue()), force);
+    // At real size the rulers count whole millimetres; zoomed, they follow the scroll exactly.
+    const double zoom = m_zoomPercent / 100.0;
+    const auto scroll = [&](double v) { return m_zoomPercent == 100 ? roundHalfEven(v) : v; };
+    m_hLine->draw(scroll(m_csp->HValue()), force, zoom);
+    m_vLine->draw(scroll(m_csp->VValue()), force, zoom);
+}
+
+void LabelView::showPointerOnRulers(QPointF mm)
+{
+    const double h = m_csp->HValue(), v = m_csp->VValue();
+    if (m_zoomPercent == 100) {
+        // Real size: whole millimetres of the view, as the rulers are drawn.
+        m_hLine->movePointerMark(roundHalfEvenInt(mm.x() - h));
+        m_vLine->movePointerMark(roundHalfEvenInt(mm.y() - v));
+        return;
+    }
+    m_hLine->movePointerMark(roundHalfEven(mm.x()) - h);
+    m_vLine->movePointerMark(roundHalfEven(mm.y()) - v);
 }
 
 void LabelView::repaintLabel() { m_lbl->update(); }
@@ -312,7 +368,7 @@ void LabelView::onDocumentChanged() { m_lbl->update(); }
 QRect LabelView::dirtyRect(ElementRef ref, const QRectF &mm) const
 {
     // Room for what is drawn beyond the bounds: italics, dash caps, a frame's border in pixels.
-    const double scale = ppm();
+    const double scale = labelPpm();
     int border = 2;
     if (ref.kind == KindFrame)
         if (const auto it = m_doc.lbl_Rahm.constFind(ref.index); it != m_doc.lbl_Rahm.constEnd())
@@ -351,7 +407,7 @@ void LabelView::updateMarkArea(const std::optional<QRectF> &mm)
 {
     if (!mm)
         return;
-    const double scale = ppm();
+    const double scale = labelPpm();
     m_lbl->update(QRectF(mm->x() * scale, mm->y() * scale, mm->width() * scale, mm->height() * scale)
                       .toAlignedRect()
                       .adjusted(-4, -4, 4, 4));
@@ -398,7 +454,7 @@ void LabelView::paintLabel(QPainter &p)
     p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
 
     // Printer boundary lines, below the elements.
-    const double scale = ppm();
+    const double scale = labelPpm();
     QPen dotted(oleToQColor(0xC0C0C0), 0, Qt::DotLine);
     p.setPen(dotted);
     const int t = roundHalfEvenInt(m_borderTop - m_doc.sheet.BTop);
@@ -454,9 +510,12 @@ QString LabelView::sampleCodeData(const BarcodeObject &code)
 
 void LabelView::paintElements(QPainter &p)
 {
-    const double dpi = ppm() * kMmPerInch;
+    const double dpi = labelPpm() * kMmPerInch;
     PainterSurface s(&p, dpi, dpi, QSizeF(m_doc.sheet.LabelWidth, m_doc.sheet.LabelHeight));
     p.save();
+    // Zoomed, pictures are scaled smoothly; at real size they keep today's pixels.
+    if (m_zoomPercent != 100)
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
     WalkOptions o;
     o.skip = [this](ElementRef ref) { return isElementHidden(ref); };
     // Each typed value of a code is a symbol of its own: the cache starts over now and then.

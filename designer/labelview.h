@@ -26,6 +26,9 @@ class LabelCanvas : public QWidget {
 public:
     explicit LabelCanvas(QWidget *parent = nullptr);
     std::function<void(QPainter &)> painter; // set by LabelView
+    // Pixels per label mm at the view's zoom; 0: the screen's density.
+    double scale = 0;
+    double pixelsPerMm() const;
 
 signals:
     void mousePressed(QPointF mm, Qt::MouseButton button, Qt::KeyboardModifiers mods);
@@ -59,12 +62,16 @@ public:
     double HLargeChange() const { return m_hLarge; }
     double VLargeChange() const { return m_vLarge; }
     void setLargeChanges(double h, double v);
+    // Pixels per label mm of the content (the zoomed density).
+    void setScale(double pixelsPerMm);
 
     QScrollBar *hBar() const { return m_h; }
     QScrollBar *vBar() const { return m_v; }
 
 signals:
     void scrolled();
+    // Ctrl+wheel: notches up (positive) or down, at a point of the viewport.
+    void zoomWheel(double notches, QPointF at);
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -79,6 +86,7 @@ private:
     QScrollBar *m_h, *m_v;
     QPointer<QWidget> m_content;
     double m_virtualW = 0, m_virtualH = 0, m_hLarge = 1, m_vLarge = 1;
+    double m_scale = 0;
 };
 
 class LabelView : public QObject {
@@ -98,6 +106,13 @@ public:
     static double ppm();
     static int px(double mm);
 
+    // Zoom in per cent of the real size (25 to 800). `anchor`, a point of the
+    // scrolling viewport, keeps the label point under it in place.
+    void setZoom(int percent, std::optional<QPointF> anchor = std::nullopt);
+    int zoomPercent() const { return m_zoomPercent; }
+    // Pixels per label mm at the zoom: the density of the label and of the rulers' length.
+    double labelPpm() const { return ppm() * (m_zoomPercent / 100.0); }
+
     // Geometry of the parts in client mm.
     void placeCorner(QPointF originMm);
     QRectF cornerRectMm() const;
@@ -110,6 +125,8 @@ public:
 
     // Redraws each ruler whose scroll position changed, or both when forced.
     void DrawRulers(bool force);
+    // The rulers' pointer marks at the whole millimetre nearest a label point.
+    void showPointerOnRulers(QPointF mm);
     void repaintLabel();
 
     // Elements kept out of sight (a new picture until it is dropped).
@@ -140,6 +157,7 @@ public:
 signals:
     // Every repaint of the label (the "Obj" status panel follows it).
     void labelRepainted();
+    void zoomChanged(int percent);
 
 private:
     void onDocumentChanged();
@@ -157,6 +175,8 @@ private:
     ScrollContainer *m_csp;
     LabelCanvas *m_lbl;
     double m_borderTop = 6, m_borderLeft = 6;
+    int m_zoomPercent = 100;
+    QSizeF m_labelMm{1, 1};
     QSet<ElementRef> m_hidden;
     // Where each element was when it last changed (label mm), so a change repaints only there.
     QHash<ElementRef, QRectF> m_shownAt;

@@ -14,6 +14,7 @@
 #include "helpfiles.h"
 #include "keyboard.h"
 #include "labelfile.h"
+#include "mainmenu.h"
 #include "loadprogress.h"
 #include "newelements.h"
 #include "objectpanel.h"
@@ -134,10 +135,9 @@ MainWindow::MainWindow(UserPrompts *prompts, Pickers *pickers, QWidget *parent) 
     setWindowTitle(QStringLiteral("Vellora "));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("vellora"), QIcon(QStringLiteral(":/vellora/vellora.svg"))));
 
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(pal);
+    // The window's background is the palette's, so a dark desktop stays readable.
     setAutoFillBackground(true);
+    setAcceptDrops(true);
 
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("frmMainClient"));
@@ -146,6 +146,7 @@ MainWindow::MainWindow(UserPrompts *prompts, Pickers *pickers, QWidget *parent) 
     setCentralWidget(m_client);
 
     buildToolbar();
+    buildMenus();
     buildStatusBar();
 
     m_edit = new EditState(&m_doc, this);
@@ -156,6 +157,7 @@ MainWindow::MainWindow(UserPrompts *prompts, Pickers *pickers, QWidget *parent) 
             m_panels.value(QStringLiteral("Obj"))->setText(text);
     });
     connect(m_edit, &EditState::marksChanged, this, [this] { m_view->setMarkedTexts(m_edit->markedTexts()); });
+    buildZoomBox();
 
     m_confinement = new PointerConfinement(*m_view, this);
     m_drag = new DragController(*this, this);
@@ -238,6 +240,10 @@ void MainWindow::buildToolbar()
         a->setObjectName(key);
         a->setToolTip(tip);
         a->setEnabled(c.enabledAtStart);
+        // The shortcut shows in the tooltip as in the menu.
+        const QList<QKeySequence> keys = designerShortcuts(key);
+        if (!keys.isEmpty())
+            a->setToolTip(tip + QStringLiteral(" (") + keys.first().toString(QKeySequence::NativeText) + u')');
         // Every command first clears the marks and ends a rubber band.
         connect(a, &QAction::triggered, this, &MainWindow::beforeCommand);
         connect(a, &QAction::triggered, this, c.slot);
@@ -245,6 +251,8 @@ void MainWindow::buildToolbar()
         if (QWidget *b = m_toolbar->widgetForAction(a)) {
             b->setObjectName(key);
             b->setAccessibleName(tip);
+            // Tab reaches the buttons; the arrow keys go along the toolbar.
+            b->setFocusPolicy(Qt::TabFocus);
         }
         m_actions.insert(key, a);
         if (c.separatorAfter)
@@ -362,8 +370,9 @@ void MainWindow::ShowLabel()
     m_view->picVLine()->show();
     m_view->picCorner()->show();
     m_view->picPaper()->show();
-    for (const QString &key : commandKeys())
-        m_actions.value(key)->setEnabled(true);
+    for (const QString &key : commandKeys() + menuOnlyKeys())
+        if (key != QLatin1String("Undo") && key != QLatin1String("Redo"))
+            m_actions.value(key)->setEnabled(true);
 }
 
 void MainWindow::LayoutView()
@@ -449,19 +458,28 @@ void MainWindow::openCommand()
     const QString path = m_pickers->chooseFile(req);
     if (path.isEmpty())
         return;
+    openLabelFile(path);
+}
+
+void MainWindow::openLabelFile(const QString &path)
+{
+    m_edit->clearCurrent();
+    ShowObjectPanel();
     takeChosenPath(path);
 
     m_prompts->processEvents();
     m_edit->ClearMarks();
     m_view->picPaper()->hide();
     m_doc.ClearLabel();
-    readLabel(path);
+    const bool read = readLabel(path);
     // Another label: nothing before it can be taken back.
     m_history.clear();
     ShowLabel();
     m_view->picPaper()->show();
     m_prompts->processEvents();
     LayoutView();
+    if (read)
+        m_recent.add(path);
 }
 
 void MainWindow::saveCommand()
@@ -478,7 +496,8 @@ void MainWindow::saveCommand()
     if (path.isEmpty())
         return;
     takeChosenPath(path);
-    writeLabel(path, true);
+    if (writeLabel(path, true))
+        m_recent.add(path);
 }
 
 void MainWindow::printCommand() { showPrintDialog(); }
@@ -614,15 +633,16 @@ void MainWindow::takeChosenPath(const QString &path)
     setCaptionFromTitle();
 }
 
-void MainWindow::readLabel(const QString &path)
+bool MainWindow::readLabel(const QString &path)
 {
     LabelReadContext ctx;
     ctx.prompts = m_prompts;
     ctx.progress = m_loadProgress;
     ctx.openLink = [](LabelDocument &doc, UserPrompts &prompts) { openLinkedDatabase(doc, prompts); };
     blockAutosave(true);
-    readLabelFile(path, m_doc, ctx);
+    const ReadResult r = readLabelFile(path, m_doc, ctx);
     blockAutosave(false);
+    return r == ReadResult::Read;
 }
 
 bool MainWindow::writeLabel(const QString &path, bool reportFailure)
@@ -734,9 +754,7 @@ void MainWindow::ShowPointerPosition(QPointF mm)
         if (l->text() != text)
             l->setText(text);
     }
-    // The rulers mark where the pointer is, in whole millimetres of the view.
-    m_view->picHLine()->movePointerMark(roundHalfEvenInt(mm.x() - m_view->cspPaper()->HValue()));
-    m_view->picVLine()->movePointerMark(roundHalfEvenInt(mm.y() - m_view->cspPaper()->VValue()));
+    m_view->showPointerOnRulers(mm);
 }
 
 void MainWindow::ShowPointerKind(const QString &text)
@@ -823,7 +841,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
             focus = focusWidget();
         const bool first = focus ? w == focus : w == this;
         if (first && w->window() == this && !QApplication::activeModalWidget()
-            && previewKey(static_cast<QKeyEvent *>(e)))
+            && (previewKey(static_cast<QKeyEvent *>(e)) || toolbarArrow(w, static_cast<QKeyEvent *>(e))))
             return true;
     }
     return QMainWindow::eventFilter(watched, e);

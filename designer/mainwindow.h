@@ -8,6 +8,7 @@
 #include "labeldocument.h"
 #include "labelview.h"
 #include "pickers.h"
+#include "recentfiles.h"
 #include "settings.h"
 #include "sliderranges.h"
 
@@ -17,8 +18,13 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QAction;
+class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QMenu;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -84,7 +90,11 @@ public:
     void runCommand(const QString &key);
     QAction *commandAction(const QString &key) const { return m_actions.value(key); }
     static QStringList commandKeys();
+    // The commands without a toolbar button ("NewLabel", "SaveFile", "Quit", "Undo", ...).
+    static QStringList menuOnlyKeys();
     QLabel *statusPanel(const QString &key) const { return m_panels.value(key); }
+    QMenu *recentMenu() const { return m_recentMenu; }
+    QComboBox *zoomBox() const { return m_zoomBox; }
     QTimer *autosaveTimer() const { return m_autosave; }
     QGroupBox *objectPanel(int kind) const;
 
@@ -93,6 +103,20 @@ public:
     void LayoutView();
     void DrawRulers(bool force) { m_view->DrawRulers(force); }
     QPointF viewOrigin() const { return m_viewOrigin; }
+    // Zoom of the label view (25 to 800 %), kept in the user's settings.
+    // `anchor`: a point of the view's viewport that keeps its label point.
+    void setZoom(int percent, std::optional<QPointF> anchor = std::nullopt);
+    int zoomPercent() const;
+
+    // Opens a label file as "Labeldatei öffnen" does after its dialog.
+    void openLabelFile(const QString &path);
+    // The label files of "Zuletzt geöffnet", newest first.
+    RecentFiles &recentFiles() { return m_recent; }
+    // Opens an entry of the list; a file that is gone is taken off it with a message.
+    void openRecentFile(const QString &path);
+    // Files dropped on the window at a point of it: a label file opens, a
+    // picture on the label becomes a picture element there, others are refused.
+    void dropFiles(const QStringList &paths, QPoint windowPos);
 
     // File state of the window.
     QString lastLabelFolder;
@@ -137,6 +161,17 @@ public slots:
     void undo();
     void redo();
 
+    // The commands of the menus only.
+    void newLabelCommand();
+    void saveFileCommand();
+    void quitCommand();
+    void duplicateCommand();
+    void deleteSelectionCommand();
+    void zoomInCommand();
+    void zoomOutCommand();
+    void zoomRealCommand();
+    void zoomFitCommand();
+
 protected:
     // Opens the help page: in the desktop's browser, or in the help window when
     // the desktop cannot show it; other failures are ignored.
@@ -147,8 +182,13 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
+    void buildMenus();
+    void buildZoomBox();
+    void fillRecentMenu();
     void buildToolbar();
     void buildStatusBar();
     void beforeCommand();
@@ -158,7 +198,10 @@ private:
     void takeChosenPath(const QString &path);
     // This run's printer: the target chosen in the settings dialog and the offsets.
     PrinterDocument &printer();
-    void readLabel(const QString &path);
+    // True when the file was read.
+    bool readLabel(const QString &path);
+    // Left and Right on a toolbar button move the focus along the toolbar.
+    bool toolbarArrow(QWidget *focused, QKeyEvent *e);
     bool writeLabel(const QString &path, bool reportFailure);
 
     std::unique_ptr<UserPrompts> m_ownPrompts;
@@ -191,4 +234,7 @@ private:
     QWidget *m_helpWindow = nullptr;
     std::unique_ptr<PrinterDocument> m_printer;
     int m_autosaveBlocked = 0;
+    QMenu *m_recentMenu = nullptr;
+    QComboBox *m_zoomBox = nullptr;
+    RecentFiles m_recent{QStringLiteral("RecentFiles")};
 };

@@ -8,26 +8,37 @@
 
 static bool multipleOf(int v, int m) { return v % m == 0; }
 
-RulerMarks rulerMarks(Qt::Orientation o, double length, double depth, int scroll)
+RulerMarks rulerMarks(Qt::Orientation o, double length, double depth, double scroll, double zoom)
 {
     RulerMarks out;
-    const int n = roundHalfEvenInt(length);
+    if (!(zoom > 0) || !std::isfinite(scroll) || !std::isfinite(length))
+        return out;
+    const double n = roundHalfEven(length);
     const bool horizontal = o == Qt::Horizontal;
-    auto tick = [&](int i, double len) {
+    auto tick = [&](double i, double len) {
         if (horizontal)
             out.lines.append(QLineF(i, depth, i, depth - len));
         else
             out.lines.append(QLineF(depth - len, i, depth, i));
     };
-    for (int i = 1; i <= n; ++i) {
-        const int at = i + scroll;
-        tick(i, 1);
+    // Below 75 % single millimetres would run together, below 50 % the numbers too.
+    const int every = zoom < 0.75 ? 5 : 1;
+    const int numberEvery = zoom < 0.5 ? 20 : 10;
+    const int first = int(std::floor(scroll)) + 1;
+    for (int at = first;; ++at) {
+        const double i = at - scroll;
+        if (i > n + 1e-9)
+            break;
+        if (multipleOf(at, every))
+            tick(i, 1);
         if (multipleOf(at, 5))
             tick(i, 1.5);
-        if (multipleOf(at, 10)) {
+        if (multipleOf(at, 10))
             tick(i, 2);
+        if (multipleOf(at, numberEvery)) {
             const QString number = QString::number(at / 10);
-            out.texts.append({horizontal ? QPointF(i - 1, 0) : QPointF(0.5, i - 2), number});
+            // The number's offsets from its tick are screen mm, whatever the zoom.
+            out.texts.append({horizontal ? QPointF(i - 1 / zoom, 0) : QPointF(0.5, i - 2 / zoom), number});
         }
     }
     return out;
@@ -38,27 +49,32 @@ RulerWidget::RulerWidget(Qt::Orientation o, QWidget *parent) : QWidget(parent), 
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-bool RulerWidget::draw(int scroll, bool force)
+double RulerWidget::alongScale() const { return screenPixelsPerMm() * m_zoom; }
+
+bool RulerWidget::draw(double scroll, bool force, double zoom)
 {
-    if (scroll == m_drawnAt && !force && !m_buffer.isNull() && m_buffer.size() == size())
+    if (scroll == m_drawnAt && zoom == m_zoom && !force && !m_buffer.isNull() && m_buffer.size() == size())
         return false;
     m_drawnAt = scroll;
+    m_zoom = zoom > 0 ? zoom : 1;
     const QSize px = size().expandedTo(QSize(1, 1));
     m_buffer = QImage(px, QImage::Format_RGB32);
     m_buffer.fill(QColor(0xC0, 0xC0, 0xC0));
 
     const double ppm = screenPixelsPerMm();
     const bool horizontal = m_orientation == Qt::Horizontal;
-    const double length = (horizontal ? px.width() : px.height()) / ppm;
+    const double along = alongScale();
+    const double sx = horizontal ? along : ppm, sy = horizontal ? ppm : along;
+    const double length = (horizontal ? px.width() : px.height()) / along;
     const double depth = (horizontal ? px.height() : px.width()) / ppm;
-    const RulerMarks marks = rulerMarks(m_orientation, length, depth, scroll);
+    const RulerMarks marks = rulerMarks(m_orientation, length, depth, scroll, m_zoom);
 
     QPainter p(&m_buffer);
     p.setPen(QPen(Qt::black, 0));
     for (const QLineF &l : marks.lines) {
         // Pixel centres, so one-pixel ticks stay sharp.
-        const QPointF a(std::floor(l.x1() * ppm) + 0.5, std::floor(l.y1() * ppm) + 0.5);
-        const QPointF b(std::floor(l.x2() * ppm) + 0.5, std::floor(l.y2() * ppm) + 0.5);
+        const QPointF a(std::floor(l.x1() * sx) + 0.5, std::floor(l.y1() * sy) + 0.5);
+        const QPointF b(std::floor(l.x2() * sx) + 0.5, std::floor(l.y2() * sy) + 0.5);
         p.drawLine(a, b);
     }
     QFont f(QStringLiteral("MS Serif"));
@@ -66,7 +82,7 @@ bool RulerWidget::draw(int scroll, bool force)
     f.setPointSizeF(6);
     p.setFont(f);
     for (const RulerText &t : marks.texts) {
-        const QPointF at(t.topLeft.x() * ppm, t.topLeft.y() * ppm);
+        const QPointF at(t.topLeft.x() * sx, t.topLeft.y() * sy);
         p.drawText(QRectF(at, QSizeF(200, 200)), Qt::AlignLeft | Qt::AlignTop, t.text);
     }
     p.end();
@@ -85,7 +101,7 @@ void RulerWidget::paintEvent(QPaintEvent *)
     }
 }
 
-void RulerWidget::drawTick(int at, const QColor &c)
+void RulerWidget::drawTick(double at, const QColor &c)
 {
     if (m_buffer.isNull())
         return;
@@ -94,16 +110,16 @@ void RulerWidget::drawTick(int at, const QColor &c)
     p.setPen(QPen(c, 0));
     if (m_orientation == Qt::Horizontal) {
         const double depth = m_buffer.height() / ppm;
-        const double x = std::floor(at * ppm) + 0.5;
+        const double x = std::floor(at * alongScale()) + 0.5;
         p.drawLine(QPointF(x, std::floor(depth * ppm) + 0.5), QPointF(x, std::floor((depth - 1) * ppm) + 0.5));
     } else {
         const double depth = m_buffer.width() / ppm;
-        const double y = std::floor(at * ppm) + 0.5;
+        const double y = std::floor(at * alongScale()) + 0.5;
         p.drawLine(QPointF(std::floor((depth - 1) * ppm) + 0.5, y), QPointF(std::floor(depth * ppm) + 0.5, y));
     }
 }
 
-void RulerWidget::movePointerMark(int at)
+void RulerWidget::movePointerMark(double at)
 {
     if (at == m_markAt && !m_buffer.isNull()) {
         drawTick(at, QColor(255, 255, 0));

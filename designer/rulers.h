@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <cmath>
+
 struct RulerText {
     QPointF topLeft; // mm, top-left corner of the text cell
     QString text;
@@ -20,10 +22,12 @@ struct RulerMarks {
     QList<RulerText> texts;
 };
 
-// Marks of a ruler `length` mm long and `depth` mm deep, scrolled to `scroll`
-// whole mm. Horizontal rulers hang their ticks from the bottom edge, vertical
-// ones from the right edge.
-RulerMarks rulerMarks(Qt::Orientation o, double length, double depth, int scroll);
+// Marks of a ruler `length` label mm long and `depth` mm deep, scrolled to
+// `scroll` mm, at a zoom (1: real size). Horizontal rulers hang their ticks from
+// the bottom edge, vertical ones from the right edge. Along the ruler the
+// marks are in label mm, across it (and the numbers' offsets) in screen mm;
+// zoomed out, ticks and numbers thin out so they stay apart.
+RulerMarks rulerMarks(Qt::Orientation o, double length, double depth, double scroll, double zoom = 1);
 
 class RulerWidget : public QWidget {
     Q_OBJECT
@@ -32,25 +36,29 @@ public:
 
     Qt::Orientation orientation() const { return m_orientation; }
     // Scroll position (whole mm) the ruler was last drawn at.
-    int drawnAt() const { return m_drawnAt; }
-    // Redraws when the scroll position changed or when forced.
+    int drawnAt() const { return int(std::lround(m_drawnAt)); }
+    double zoom() const { return m_zoom; }
+    // Redraws when the scroll position or the zoom changed, or when forced.
     // Returns whether it drew.
-    bool draw(int scroll, bool force);
+    bool draw(double scroll, bool force, double zoom = 1);
     const QImage &buffer() const { return m_buffer; }
 
     // The mouse-position mark: the ordinary 1 mm tick at the previous position
-    // is drawn again in black, the one at `at` (whole mm along the ruler) in yellow.
-    void movePointerMark(int at);
-    int pointerMark() const { return m_markAt; }
+    // is drawn again in black, the one at `at` (label mm along the ruler) in yellow.
+    void movePointerMark(double at);
+    int pointerMark() const { return int(std::lround(m_markAt)); }
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
     Qt::Orientation m_orientation;
-    void drawTick(int at, const QColor &c);
+    void drawTick(double at, const QColor &c);
+    // Pixels per label mm along the ruler.
+    double alongScale() const;
 
-    int m_drawnAt = 0;
-    int m_markAt = 0;
+    double m_drawnAt = 0;
+    double m_zoom = 1;
+    double m_markAt = 0;
     QImage m_buffer;
 };

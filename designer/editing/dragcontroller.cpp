@@ -65,7 +65,7 @@ QPointF DragController::confined(QPointF mm) const
     if (!c.isActive())
         return mm;
     QWidget *lbl = m_ctx.view().picLbl();
-    const double ppm = LabelView::ppm();
+    const double ppm = m_ctx.view().labelPpm();
     const QPoint global = lbl->mapToGlobal(QPointF(mm * ppm)).toPoint();
     const QPoint inside = c.keepInside(global);
     if (inside == global)
@@ -95,7 +95,7 @@ bool DragController::eventFilter(QObject *watched, QEvent *e)
         return false;
     // Elsewhere in the window: the label sees it, in its own millimetres.
     const auto *me = static_cast<QMouseEvent *>(e);
-    const QPointF mm = QPointF(lbl->mapFromGlobal(me->globalPosition())) / LabelView::ppm();
+    const QPointF mm = QPointF(lbl->mapFromGlobal(me->globalPosition())) / m_ctx.view().labelPpm();
     if (t == QEvent::MouseMove)
         moved(mm, me->buttons());
     else if (t == QEvent::MouseButtonPress)
@@ -142,6 +142,7 @@ void DragController::pressed(QPointF mm, Qt::MouseButton button, Qt::KeyboardMod
 
 void DragController::moved(QPointF mm, Qt::MouseButtons buttons)
 {
+    m_keyPointer.reset();
     if (m_mode == Mode::Idle) {
         hover(mm);
         return;
@@ -219,6 +220,7 @@ void DragController::EndDrag()
     if (m_mode == Mode::Placing)
         qApp->removeEventFilter(this);
     m_mode = Mode::Idle;
+    m_keyPointer.reset();
     m_source = ElementRef{};
     lbl->setCursor(Qt::ArrowCursor);
     view.setDragOutline(std::nullopt);
@@ -230,8 +232,37 @@ void DragController::EndDrag()
     emit dragEnded(ref);
 }
 
+QPointF DragController::heldAt() const
+{
+    return placedCorner(m_ctx.document(), m_source) + m_ctx.editState().GrabOffset();
+}
+
+void DragController::nudgePlaced(QPointF deltaMm)
+{
+    if (m_mode != Mode::Placing)
+        return;
+    const LabelDocument &doc = m_ctx.document();
+    // The keys' pointer stays on the label; it may pass over other elements.
+    QPointF p = m_keyPointer.value_or(heldAt()) + deltaMm;
+    p.setX(qBound(0.0, p.x(), double(doc.sheet.LabelWidth) - 0.01));
+    p.setY(qBound(0.0, p.y(), double(doc.sheet.LabelHeight) - 0.01));
+    m_keyPointer = p;
+    dragOver(p);
+}
+
+void DragController::dropPlaced()
+{
+    if (m_mode != Mode::Placing)
+        return;
+    // Where the element stands now, so a refused last step does not jump it.
+    const QPointF at = heldAt();
+    m_keyPointer.reset();
+    drop(onLabel(at) ? at : QPointF(-1, -1));
+}
+
 void DragController::cancel()
 {
+    m_keyPointer.reset();
     if (m_mode == Mode::Idle)
         return;
     m_ctx.history().edit(kMoveStep, [&] { EndDrag(); }, m_stepKey);

@@ -16,6 +16,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <optional>
+
 class EditingContext;
 class Selection;
 
@@ -48,6 +50,11 @@ public:
     // Ends a drag without moving further: the element stays where it last was.
     void cancel();
 
+    // Placing by keys: moves the element on the mouse by whole mm (it stands
+    // still over another element, as under the pointer), and drops it where it is.
+    void nudgePlaced(QPointF deltaMm);
+    void dropPlaced();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
@@ -66,6 +73,8 @@ private:
     // The pointer position kept inside the visible part of the label.
     QPointF confined(QPointF mm) const;
     void hover(QPointF mm);
+    // Where the pointer would be for the element to stand where it stands.
+    QPointF heldAt() const;
 
     EditingContext &m_ctx;
     Selection *m_selection;
@@ -73,4 +82,6 @@ private:
     ElementRef m_source;
     QString m_stepKey;
     int m_serial = 0;
+    // The keys' own pointer while placing by keys; none after a real move.
+    std::optional<QPointF> m_keyPointer;
 };

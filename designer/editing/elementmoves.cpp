@@ -83,6 +83,15 @@ void MoveFrameTo(LabelDocument &doc, const EditState &state, int frame, QPointF 
     });
 }
 
+QPointF placedCorner(const LabelDocument &doc, ElementRef ref)
+{
+    if (ref.kind == KindLine && doc.lbl_Invis.contains(ref.index))
+        return QPointF(doc.lbl_Invis[ref.index].Left, doc.lbl_Invis[ref.index].Top);
+    if (ref.kind == KindFrame && doc.lbl_InvisR.contains(ref.index))
+        return QPointF(doc.lbl_InvisR[ref.index].Left, doc.lbl_InvisR[ref.index].Top);
+    return doc.bounds(ref).topLeft();
+}
+
 void moveElementTo(LabelDocument &doc, const EditState &state, ElementRef ref, QPointF at)
 {
     switch (ref.kind) {

@@ -18,5 +18,8 @@ void MoveFrameTo(LabelDocument &doc, const EditState &state, int frame, QPointF 
 // By the element's kind; the background picture and none are not moved.
 void moveElementTo(LabelDocument &doc, const EditState &state, ElementRef ref, QPointF at);
 
+// The corner moveElementTo places: a line's or frame's overlay corner, else the bounds' top-left.
+QPointF placedCorner(const LabelDocument &doc, ElementRef ref);
+
 // Where a dragged text's anchor comes to lie, relative to its left edge (status bar feedback).
 float anchorOffset(const LabelDocument &doc, int text);

@@ -10,9 +10,30 @@
 #include "settings.h"
 #include "userprompts.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPoint>
+
+#include <optional>
 
 KeyboardEditing::KeyboardEditing(EditingContext &ctx, QObject *parent) : QObject(parent), m_ctx(ctx) {}
+
+// The step of an arrow key in whole mm; none for other keys.
+static std::optional<QPoint> arrowStep(int key, int step)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        return QPoint(-step, 0);
+    case Qt::Key_Right:
+        return QPoint(step, 0);
+    case Qt::Key_Up:
+        return QPoint(0, -step);
+    case Qt::Key_Down:
+        return QPoint(0, step);
+    default:
+        return std::nullopt;
+    }
+}
 
 bool KeyboardEditing::handleKey(QKeyEvent *e)
 {
@@ -25,10 +46,27 @@ bool KeyboardEditing::handleKey(QKeyEvent *e)
         DuplicateObject(m_ctx);
         return true;
     }
-    if (!state.BandMode())
-        return false;
     const bool wide = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const int step = wide ? 10 : 1;
+    const std::optional<QPoint> arrow = arrowStep(key, wide ? 10 : 1);
+    if (m_ctx.drag().mode() == DragController::Mode::Placing) {
+        if (arrow)
+            m_ctx.drag().nudgePlaced(*arrow);
+        else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            m_ctx.drag().dropPlaced();
+        return arrow || key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+    if (!state.BandMode()) {
+        // Only where the label view has the focus: elsewhere the arrows are the controls' own.
+        if (!arrow || QApplication::focusWidget() != m_ctx.view().picLbl() || m_ctx.drag().isDragging()
+            || state.CurrentKind() == KindNone)
+            return false;
+        moveCurrent(arrow->x(), arrow->y(), e->isAutoRepeat());
+        return true;
+    }
+    if (arrow) {
+        moveBand(arrow->x(), arrow->y(), e->isAutoRepeat());
+        return true;
+    }
     switch (key) {
     case Qt::Key_Delete:
         if (!e->isAutoRepeat())
@@ -36,18 +74,6 @@ bool KeyboardEditing::handleKey(QKeyEvent *e)
         return true;
     case Qt::Key_Escape:
         endBand();
-        return true;
-    case Qt::Key_Left:
-        moveBand(-step, 0, e->isAutoRepeat());
-        return true;
-    case Qt::Key_Right:
-        moveBand(step, 0, e->isAutoRepeat());
-        return true;
-    case Qt::Key_Up:
-        moveBand(0, -step, e->isAutoRepeat());
-        return true;
-    case Qt::Key_Down:
-        moveBand(0, step, e->isAutoRepeat());
         return true;
     default:
         return false;
@@ -63,8 +89,7 @@ void KeyboardEditing::moveBand(int dx, int dy, bool autoRepeat)
     LabelView &view = m_ctx.view();
     if (const std::optional<QRectF> mark = view.selectionMark())
         view.setSelectionMark(mark->translated(dx, dy), 1);
-    if (!autoRepeat || m_moveKey.isEmpty())
-        m_moveKey = QStringLiteral("band-move#%1").arg(++m_serial);
+    const QString stepKey = moveKey(QStringLiteral("band-move"), autoRepeat);
     // Each element goes to its (for a line: its overlay's) corner plus the
     // step, less the grab offset, in whole millimetres.
     m_ctx.history().edit(QStringLiteral("Verschieben"), [&] {
@@ -76,8 +101,30 @@ void KeyboardEditing::moveBand(int dx, int dy, bool autoRepeat)
                 : doc.bounds(ref).topLeft();
             moveElementTo(doc, state, ref, corner + QPointF(dx, dy));
         }
-    }, m_moveKey);
+    }, stepKey);
     state.clearCurrent();
+}
+
+QString KeyboardEditing::moveKey(const QString &what, bool autoRepeat)
+{
+    if (!autoRepeat || !m_moveKey.startsWith(what + u'#'))
+        m_moveKey = what + QStringLiteral("#%1").arg(++m_serial);
+    return m_moveKey;
+}
+
+void KeyboardEditing::moveCurrent(int dx, int dy, bool autoRepeat)
+{
+    EditState &state = m_ctx.editState();
+    const ElementRef ref{state.CurrentKind(), state.CurrentObject()};
+    LabelDocument &doc = m_ctx.document();
+    if (ref.isNone() || ref.isBackground() || !doc.contains(ref))
+        return;
+    const QPointF at = placedCorner(doc, ref) + state.GrabOffset() + QPointF(dx, dy);
+    m_ctx.history().edit(QStringLiteral("Verschieben"), [&] { moveElementTo(doc, state, ref, at); },
+                         moveKey(QStringLiteral("key-move"), autoRepeat));
+    // The panel's sliders and the selection mark follow the element; the view keeps the focus.
+    m_ctx.ShowObjectPanel();
+    m_ctx.view().picLbl()->setFocus(Qt::OtherFocusReason);
 }
 
 void KeyboardEditing::deleteBand()

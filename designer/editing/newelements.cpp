@@ -43,7 +43,6 @@ bool NewElements::text()
 
 bool NewElements::picture()
 {
-    LabelDocument &doc = m_ctx.document();
     const QString path = m_ctx.PickPictureFile();
     if (path.isEmpty())
         return false;
@@ -51,14 +50,39 @@ bool NewElements::picture()
     const LabelPicture pic = loadPictureOrSay(m_ctx.prompts(), path);
     if (pic.isNull())
         return false;
-    const QPointF at = corner();
     const QString key = m_ctx.drag().newStepKey();
+    // Unseen until it is dropped.
+    const int idx = addPicture(path, pic, corner(), key, true);
+    m_ctx.prompts().processEvents();
+    place({KindPicture, idx}, pic.naturalSizeMm(), key);
+    return true;
+}
+
+bool NewElements::pictureAt(const QString &path, QPointF mm)
+{
+    const LabelPicture pic = loadPictureOrSay(m_ctx.prompts(), path);
+    if (pic.isNull())
+        return false;
+    const QPointF at(roundHalfEven(mm.x()), roundHalfEven(mm.y()));
+    const QString key = m_ctx.drag().newStepKey();
+    m_ctx.history().edit(QStringLiteral("Neues Bild"), [&] {
+        const int idx = addPicture(path, pic, at, key, false);
+        m_ctx.editState().setCurrent({KindPicture, idx});
+        m_ctx.ShowObjectPanel();
+    }, key);
+    return true;
+}
+
+int NewElements::addPicture(const QString &path, const LabelPicture &pic, QPointF at, const QString &stepKey,
+                            bool hidden)
+{
+    LabelDocument &doc = m_ctx.document();
     const QSizeF own = pic.naturalSizeMm();
     int idx = 0;
     m_ctx.history().edit(QStringLiteral("Neues Bild"), [&] {
         idx = doc.NewElement(KindPicture);
-        // Unseen until it is dropped.
-        m_ctx.view().setElementHidden({KindPicture, idx}, true);
+        if (hidden)
+            m_ctx.view().setElementHidden({KindPicture, idx}, true);
         doc.modify<PictureObject>(idx, [&](PictureObject &b) {
             b.FileName = path;
             b.picture = pic;
@@ -69,10 +93,8 @@ bool NewElements::picture()
             b.Top = float(at.y());
         });
         ++doc.ObjectCount;
-    }, key);
-    m_ctx.prompts().processEvents();
-    place({KindPicture, idx}, own, key);
-    return true;
+    }, stepKey);
+    return idx;
 }
 
 bool NewElements::line()

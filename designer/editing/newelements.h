@@ -10,6 +10,7 @@
 #include <QString>
 
 class EditingContext;
+class LabelPicture;
 
 class NewElements {
 public:
@@ -22,9 +23,13 @@ public:
     bool frame();
     bool barcode();
     bool block(); // an empty text block
+    // A picture file dropped on the label: a picture element with its top-left
+    // corner at the point (whole mm), current at once, one undo step.
+    bool pictureAt(const QString &path, QPointF mm);
 
 private:
     QPointF corner() const;
+    int addPicture(const QString &path, const LabelPicture &pic, QPointF at, const QString &stepKey, bool hidden);
     // Holds the element at half its size (whole mm, halved, remainder dropped) and puts it on the mouse.
     void place(ElementRef ref, QSizeF grabSizeMm, const QString &stepKey);
 

@@ -15,6 +15,15 @@ QString pictureFileFilter()
         "Weitere Bilder (*.png;*.jpg;*.gif;*.svg)|*.png;*.jpg;*.jpeg;*.gif;*.svg;*.cur");
 }
 
+bool isPictureFileName(const QString &path)
+{
+    static const QStringList suffixes{QStringLiteral("bmp"), QStringLiteral("ico"), QStringLiteral("wmf"),
+                                      QStringLiteral("rle"), QStringLiteral("png"), QStringLiteral("jpg"),
+                                      QStringLiteral("jpeg"), QStringLiteral("gif"), QStringLiteral("svg"),
+                                      QStringLiteral("cur")};
+    return suffixes.contains(QFileInfo(path).suffix().toLower());
+}
+
 QString PickPictureFile(Pickers &pickers, EditState &state)
 {
     FileDialogRequest req;

@@ -18,6 +18,9 @@ QString pictureFileFilter();
 // folder follows it. The full path, or empty when cancelled.
 QString PickPictureFile(Pickers &pickers, EditState &state);
 
+// Whether a file's name ends as a picture the reader loads (dropped files).
+bool isPictureFileName(const QString &path);
+
 // Loads a chosen picture file; one that does not load is said in a message
 // box and gives a null picture.
 LabelPicture loadPictureOrSay(UserPrompts &prompts, const QString &path);

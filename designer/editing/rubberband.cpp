@@ -198,7 +198,8 @@ void RubberBand::finish()
     const QPoint a = m_anchor, b = m_corner;
     const QPoint origin = m_ctx.confinement().VisibleLabelRect().topLeft();
     const ScrollContainer *csp = m_ctx.view().cspPaper();
-    const double tpp = screenTwipsPerPixel();
+    // Zoomed, a pixel of the label covers fewer twips.
+    const double tpp = screenTwipsPerPixel() * 100.0 / m_ctx.view().zoomPercent();
     const Band band = toLabelMm(a, b, origin, tpp, tpp, csp->HValue(), csp->VValue());
     stop();
     select(band);

@@ -38,7 +38,7 @@ static void sendMouse(MainWindow &w, QEvent::Type type, QPointF mm, Qt::MouseBut
                       Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
     QWidget *lbl = w.view().picLbl();
-    const QPointF px = mm * LabelView::ppm();
+    const QPointF px = mm * w.view().labelPpm();
     QMouseEvent e(type, px, lbl->mapToGlobal(px), button, buttons, mods);
     QApplication::sendEvent(lbl, &e);
 }

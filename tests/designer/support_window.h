@@ -64,7 +64,7 @@ int addPicture(LabelDocument &d, const QString &path, QPointF topLeft);
 // A Code 128 unless told otherwise.
 int addBarcode(LabelDocument &d, QRectF rect, const QString &data = QStringLiteral("12345678"), int symbology = 20);
 
-// Mouse events on the label at a point in label mm (exact, not rounded to pixels).
+// Mouse events on the label at a point in label mm (exact, not rounded to pixels), at the view's zoom.
 void labelPress(MainWindow &w, QPointF mm, Qt::MouseButton button = Qt::LeftButton,
                 Qt::KeyboardModifiers mods = Qt::NoModifier);
 void labelMove(MainWindow &w, QPointF mm, Qt::MouseButtons buttons = Qt::LeftButton);

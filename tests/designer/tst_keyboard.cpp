@@ -331,13 +331,26 @@ private slots:
         key(Qt::Key_Escape);
         QVERIFY(!w().editState().BandMode());
         QVERIFY(!w().view().selectionMark());
-        // No key deletes or moves a single element.
+        // Delete takes only a band; the arrows move the current element of the focused view.
         rightClick(w(), {KindText, b.outside});
         const DocumentState before = doc().state();
+        const QPointF was(doc().lbl_Text[b.outside].Left, doc().lbl_Text[b.outside].Top);
         QWidget *label = w().view().picLbl();
         label->setFocus();
-        for (Qt::Key k : {Qt::Key_Delete, Qt::Key_Right, Qt::Key_Down})
-            QTest::keyClick(label, k);
+        QTest::keyClick(label, Qt::Key_Delete);
+        QVERIFY(doc().state() == before);
+        QTest::keyClick(label, Qt::Key_Right);
+        QTest::keyClick(label, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(QPointF(doc().lbl_Text[b.outside].Left, doc().lbl_Text[b.outside].Top), was + QPointF(1, 10));
+        QCOMPARE(w().editState().current(), (ElementRef{KindText, b.outside}));
+        // One step per press.
+        w().undo();
+        QCOMPARE(QPointF(doc().lbl_Text[b.outside].Left, doc().lbl_Text[b.outside].Top), was + QPointF(1, 0));
+        w().undo();
+        QVERIFY(doc().state() == before);
+        // With the focus elsewhere the arrows are the controls' own.
+        w().setFocus();
+        pressKey(w(), Qt::Key_Right);
         QVERIFY(doc().state() == before);
     }
 };

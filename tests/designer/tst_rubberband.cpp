@@ -205,7 +205,7 @@ private slots:
         int text = 0;
         start([&](LabelDocument &d) { text = addText(d, QPointF(12, 12), QStringLiteral("Eins")); });
         w().rubberBand().select({10, 10, 40, 30});
-        QTest::keyClick(&w(), Qt::Key_Right, Qt::ControlModifier);
+        pressKey(w(), Qt::Key_Right, Qt::ControlModifier);
         QCOMPARE(doc().lbl_Text[text].Left, 22.0f);
         w().undo();
         QCOMPARE(doc().lbl_Text[text].Left, 12.0f);
