@@ -17,11 +17,16 @@
 #include "printerdocument.h"
 #include "printersetup.h"
 #include "printertarget.h"
+#include "recentfiles.h"
 #include "userprompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -30,6 +35,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -40,6 +47,7 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -199,6 +207,8 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     griLBL->setEditTriggers(QAbstractItemView::NoEditTriggers);
     griLBL->setSelectionMode(QAbstractItemView::SingleSelection);
     griLBL->setWordWrap(true);
+    // Tab leaves the list for the next control; the arrow keys go from cell to cell.
+    griLBL->setTabKeyNavigation(false);
     QHeaderView *head = griLBL->horizontalHeader();
     head->setMinimumSectionSize(1);
     head->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
@@ -227,8 +237,29 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     cmdDel->setObjectName(QStringLiteral("cmdDel"));
     cmdView = new QPushButton(QStringLiteral("&Vorschau"), BorLbl);
     cmdView->setObjectName(QStringLiteral("cmdView"));
+    // The label files opened last, in the designer or here.
+    cmdRecent = new QPushButton(QStringLiteral("&zuletzt geöffnet"), BorLbl);
+    cmdRecent->setObjectName(QStringLiteral("cmdRecent"));
+    m_recentMenu = new QMenu(cmdRecent);
+    m_recentMenu->setObjectName(QStringLiteral("mnuRecent"));
+    cmdRecent->setMenu(m_recentMenu);
+    connect(m_recentMenu, &QMenu::aboutToShow, this, [this] {
+        m_recentMenu->clear();
+        const QStringList files = RecentFiles(RecentFiles::labelFilesSection()).files();
+        for (int n = 0; n < files.size(); ++n) {
+            const QString path = files.at(n);
+            QString name = QFileInfo(path).fileName();
+            name.replace(u'&', QStringLiteral("&&"));
+            QAction *a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(n + 1).arg(name));
+            a->setToolTip(path);
+            connect(a, &QAction::triggered, this, [this, path] { addRecentFile(path); });
+        }
+        if (files.isEmpty())
+            m_recentMenu->addAction(QStringLiteral("(keine)"))->setEnabled(false);
+    });
+    setAcceptDrops(true);
     auto *lblBox = new QVBoxLayout(BorLbl);
-    for (QPushButton *b : {cmdFiles, cmdDel, cmdView}) {
+    for (QPushButton *b : {cmdFiles, cmdDel, cmdView, cmdRecent}) {
         b->setAccessibleName(b->text().remove(QLatin1Char('&')));
         lblBox->addWidget(b);
     }
@@ -260,7 +291,8 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     cmdPrint->setAccessibleName(QStringLiteral("Start"));
     connect(cmdPrint, &QPushButton::clicked, this, &BatchWindow::cmdPrint_clicked);
     // The print preview; "&Vorschau" above shows one label file.
-    cmdPreview = new QPushButton(QStringLiteral("Druckvor&schau"), BorPrint);
+    // Alt+S is the start button's.
+    cmdPreview = new QPushButton(QStringLiteral("Dr&uckvorschau"), BorPrint);
     cmdPreview->setObjectName(QStringLiteral("cmdPreview"));
     cmdPreview->setAccessibleName(QStringLiteral("Druckvorschau"));
     cmdPreview->setToolTip(QStringLiteral("die Seiten des Drucks vorher ansehen"));
@@ -383,12 +415,71 @@ void BatchWindow::cmdFiles_clicked()
 
 void BatchWindow::addFiles(const QStringList &paths)
 {
+    RecentFiles recent(RecentFiles::labelFilesSection());
     for (const QString &path : paths) {
         const QFileInfo fi(path);
-        if (ReadLabelHeader(path, m_doc, m_prompts))
+        if (ReadLabelHeader(path, m_doc, m_prompts)) {
             insertFileRow(fi.absolutePath(), fi.fileName());
+            recent.add(path);
+        }
     }
     griLBL->setCurrentCell(0, qMax(0, griLBL->currentColumn()));
+}
+
+void BatchWindow::addRecentFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        RecentFiles(RecentFiles::labelFilesSection()).remove(path);
+        m_prompts.message(QStringLiteral("Zuletzt geöffnet"), RecentFiles::missingMessage(path), MsgIcon::Exclamation,
+                          MsgButtons::Ok);
+        return;
+    }
+    if (!m_printing)
+        addFiles({path});
+}
+
+static QStringList droppedLocalFiles(const QMimeData *data)
+{
+    QStringList out;
+    if (data && data->hasUrls())
+        for (const QUrl &u : data->urls())
+            if (u.isLocalFile())
+                out.append(u.toLocalFile());
+    return out;
+}
+
+void BatchWindow::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (!m_printing && !droppedLocalFiles(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void BatchWindow::dropEvent(QDropEvent *e)
+{
+    const QStringList files = droppedLocalFiles(e->mimeData());
+    if (files.isEmpty())
+        return;
+    e->acceptProposedAction();
+    // Message boxes after the drop's own event.
+    QMetaObject::invokeMethod(this, [this, files] { dropFiles(files); }, Qt::QueuedConnection);
+}
+
+void BatchWindow::dropFiles(const QStringList &paths)
+{
+    if (m_printing)
+        return;
+    QStringList labels, others;
+    for (const QString &p : paths)
+        (QFileInfo(p).suffix().compare(QLatin1String("lbl"), Qt::CaseInsensitive) == 0
+                 || QFileInfo(p).suffix().compare(QLatin1String("glabels"), Qt::CaseInsensitive) == 0
+             ? labels : others)
+            .append(p);
+    addFiles(labels);
+    if (!others.isEmpty())
+        m_prompts.message(QStringLiteral("Datei ablegen"),
+                          QStringLiteral("Nur Labeldateien (*.LBL, *.glabels) kommen in die Liste. Nicht aufgenommen: ")
+                              + QDir::toNativeSeparators(others.join(QStringLiteral(", "))),
+                          MsgIcon::Exclamation, MsgButtons::Ok);
 }
 
 void BatchWindow::cmdDel_clicked()

@@ -30,6 +30,9 @@ class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QTableWidget;
+class QDragEnterEvent;
+class QDropEvent;
+class QMenu;
 
 // Reads only the head of a label file (sheet geometry and database link) into
 // doc and decides LinkComplete. False, after telling the user, when the file is
@@ -59,6 +62,12 @@ public:
 
     // Adds the files (full paths) in the given order, as the file dialog gives them.
     void addFiles(const QStringList &paths);
+    // Files dropped on the window: label files join the list, others are refused with a message.
+    void dropFiles(const QStringList &paths);
+    // The recent label files' menu of "zuletzt geöffnet" (the designer's list too).
+    QMenu *recentMenu() const { return m_recentMenu; }
+    // Adds an entry of the list; a file that is gone is taken off it with a message.
+    void addRecentFile(const QString &path);
     // Full path of the current row's file, or empty.
     QString ResolveRowFile();
 
@@ -79,6 +88,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
@@ -102,6 +113,8 @@ private:
     QPushButton *cmdFiles = nullptr;
     QPushButton *cmdDel = nullptr;
     QPushButton *cmdView = nullptr;
+    QPushButton *cmdRecent = nullptr;
+    QMenu *m_recentMenu = nullptr;
     QGroupBox *BorPrint = nullptr;
     QSpinBox *txtXStart = nullptr;
     QSpinBox *txtYStart = nullptr;

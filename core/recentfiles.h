@@ -9,6 +9,8 @@
 class RecentFiles {
 public:
     static constexpr int MaxFiles = 8;
+    // The section of the label files' list the designer and the batch printer share.
+    static QString labelFilesSection() { return QStringLiteral("RecentFiles"); }
 
     // section: the store's section, one per program ("Designer zuletzt", ...).
     explicit RecentFiles(const QString &section);

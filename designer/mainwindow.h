@@ -236,5 +236,5 @@ private:
     int m_autosaveBlocked = 0;
     QMenu *m_recentMenu = nullptr;
     QComboBox *m_zoomBox = nullptr;
-    RecentFiles m_recent{QStringLiteral("RecentFiles")};
+    RecentFiles m_recent{RecentFiles::labelFilesSection()};
 };

@@ -53,7 +53,12 @@ const MenuOnlyDef kMenuOnly[] = {
     {"ZoomFit", false, false, &MainWindow::zoomFitCommand},
 };
 
-const QString kLabelSuffix = QStringLiteral("lbl");
+// Label files the open command takes: ours and gLabels'.
+bool isLabelFileName(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("lbl") || suffix == QLatin1String("glabels");
+}
 
 QString percentText(int percent) { return QString::number(percent) + QStringLiteral(" %"); }
 
@@ -278,8 +283,7 @@ void MainWindow::dropFiles(const QStringList &paths, QPoint windowPos)
     if (paths.isEmpty() || m_drag->isDragging())
         return;
     const QString path = paths.first();
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == kLabelSuffix) {
+    if (isLabelFileName(path)) {
         if (!m_actions.value(QStringLiteral("Open"))->isEnabled())
             return;
         beforeCommand();
@@ -302,6 +306,6 @@ void MainWindow::dropFiles(const QStringList &paths, QPoint windowPos)
     }
     m_prompts->message(QStringLiteral("Datei ablegen"),
                        QStringLiteral("Die Datei ") + QDir::toNativeSeparators(path)
-                           + QStringLiteral(" ist weder eine Labeldatei (*.LBL) noch ein Bild."),
+                           + QStringLiteral(" ist weder eine Labeldatei (*.LBL, *.glabels) noch ein Bild."),
                        MsgIcon::Exclamation, MsgButtons::Ok);
 }

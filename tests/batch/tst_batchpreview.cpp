@@ -89,7 +89,7 @@ private slots:
 
         Bench b(files);
         auto *preview = control<QPushButton>(b.w.get(), "cmdPreview");
-        QCOMPARE(preview->text(), QStringLiteral("Druckvor&schau"));
+        QCOMPARE(preview->text(), QStringLiteral("Dr&uckvorschau"));
         preview->click();
         auto *window = b.w->findChild<frmPreview *>();
         QVERIFY(window && window->isVisible());

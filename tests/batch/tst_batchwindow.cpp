@@ -9,6 +9,9 @@
 #include "labelfile.h"
 #include "labelpreview.h"
 #include "recordingsurface.h"
+#include "recentfiles.h"
+#include <QAction>
+#include <QMenu>
 #include "settings.h"
 #include "userprompts.h"
 
@@ -187,6 +190,31 @@ private slots:
         QCOMPARE(doc.link.DbTable, QStringLiteral("adressen"));
         QVERIFY(doc.LinkComplete);
         QVERIFY(doc.lbl_Text.size() <= 1); // the record after the head is not read
+    }
+
+    void droppedAndRecentFiles()
+    {
+        Bench b;
+        const QString a = labelFile(QStringLiteral("abgelegt.LBL"), 70, 36);
+        const QString note = textFile(QStringLiteral("liste.txt"), "Einkaufsliste\r\n");
+        b.w->dropFiles({a, note});
+        QCOMPARE(b.cell(0, 1), QStringLiteral("abgelegt.LBL"));
+        QCOMPARE(b.cell(1, 1), QString());
+        QCOMPARE(b.prompts.messages.size(), 1);
+        QVERIFY(b.prompts.messages[0].text.contains(QStringLiteral("liste.txt")));
+        // What joined the list is the first of the recent files; a missing one goes with a message.
+        QCOMPARE(RecentFiles(RecentFiles::labelFilesSection()).files().value(0), a);
+        const QString gone = m_files.filePath(QStringLiteral("weg.LBL"));
+        RecentFiles(RecentFiles::labelFilesSection()).add(gone);
+        emit b.w->recentMenu()->aboutToShow();
+        QCOMPARE(b.w->recentMenu()->actions().size(), 2);
+        b.w->recentMenu()->actions().at(0)->trigger();
+        QCOMPARE(b.prompts.messages.size(), 2);
+        QCOMPARE(RecentFiles(RecentFiles::labelFilesSection()).files(), QStringList{a});
+        b.w->recentMenu()->actions().at(1)->trigger();
+        QCOMPARE(b.cell(1, 1), QStringLiteral("abgelegt.LBL"));
+        // Tab leaves the list.
+        QVERIFY(!control<QTableWidget>(b.w.get(), "griLBL")->tabKeyNavigation());
     }
 
     void addingFilesFillsRowsBeforeTheEmptyOne()

@@ -194,18 +194,18 @@ private slots:
 
     void recentFilesRoundTrip()
     {
-        RecentFiles recent(QStringLiteral("RecentFiles"));
+        RecentFiles recent(RecentFiles::labelFilesSection());
         for (int n = 1; n <= 10; ++n)
             recent.add(m_files.filePath(QStringLiteral("l%1.lbl").arg(n)));
         recent.add(m_files.filePath(QStringLiteral("l5.lbl")));
-        const QStringList files = RecentFiles(QStringLiteral("RecentFiles")).files();
+        const QStringList files = RecentFiles(RecentFiles::labelFilesSection()).files();
         QCOMPARE(files.size(), 8);
         QCOMPARE(files.first(), m_files.filePath("l5.lbl"));
         QCOMPARE(files.at(1), m_files.filePath("l10.lbl"));
         QVERIFY(!files.contains(m_files.filePath("l2.lbl")));
         QCOMPARE(files.count(m_files.filePath("l5.lbl")), 1);
-        // Its own section: the batch printer's list is another.
-        QVERIFY(RecentFiles(QStringLiteral("BatchRecentFiles")).files().isEmpty());
+        // A section of its own: the settings the programs read are untouched.
+        QVERIFY(SettingsStore::keys(QStringLiteral("General")).isEmpty());
     }
 
     void recentMenuOpensAndDropsMissing()
