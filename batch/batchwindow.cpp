@@ -7,6 +7,7 @@
 #include "glabelsfile.h"
 #include "databaselink.h"
 #include "drawingsurface.h"
+#include "filedrops.h"
 #include "frmprint.h"
 #include "frmpreview.h"
 #include "frmpstatus.h"
@@ -438,16 +439,6 @@ void BatchWindow::addRecentFile(const QString &path)
         addFiles({path});
 }
 
-static QStringList droppedLocalFiles(const QMimeData *data)
-{
-    QStringList out;
-    if (data && data->hasUrls())
-        for (const QUrl &u : data->urls())
-            if (u.isLocalFile())
-                out.append(u.toLocalFile());
-    return out;
-}
-
 void BatchWindow::dragEnterEvent(QDragEnterEvent *e)
 {
     if (!m_printing && !droppedLocalFiles(e->mimeData()).isEmpty())
@@ -470,10 +461,7 @@ void BatchWindow::dropFiles(const QStringList &paths)
         return;
     QStringList labels, others;
     for (const QString &p : paths)
-        (QFileInfo(p).suffix().compare(QLatin1String("lbl"), Qt::CaseInsensitive) == 0
-                 || QFileInfo(p).suffix().compare(QLatin1String("glabels"), Qt::CaseInsensitive) == 0
-             ? labels : others)
-            .append(p);
+        (isLabelFileName(p) ? labels : others).append(p);
     addFiles(labels);
     if (!others.isEmpty())
         m_prompts.message(QStringLiteral("Datei ablegen"),

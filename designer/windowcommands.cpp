@@ -5,6 +5,7 @@
 
 #include "dragcontroller.h"
 #include "editstate.h"
+#include "filedrops.h"
 #include "keyboard.h"
 #include "mainmenu.h"
 #include "newelements.h"
@@ -53,12 +54,7 @@ const MenuOnlyDef kMenuOnly[] = {
     {"ZoomFit", false, false, &MainWindow::zoomFitCommand},
 };
 
-// Label files the open command takes: ours and gLabels'.
-bool isLabelFileName(const QString &path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("lbl") || suffix == QLatin1String("glabels");
-}
+
 
 QString percentText(int percent) { return QString::number(percent) + QStringLiteral(" %"); }
 
@@ -250,26 +246,15 @@ bool MainWindow::toolbarArrow(QWidget *focused, QKeyEvent *e)
 // ---------------------------------------------------------------------------
 // Dropped files
 
-static QStringList localFiles(const QMimeData *data)
-{
-    QStringList out;
-    if (!data || !data->hasUrls())
-        return out;
-    for (const QUrl &u : data->urls())
-        if (u.isLocalFile())
-            out.append(u.toLocalFile());
-    return out;
-}
-
 void MainWindow::dragEnterEvent(QDragEnterEvent *e)
 {
-    if (!localFiles(e->mimeData()).isEmpty() && !QApplication::activeModalWidget())
+    if (!droppedLocalFiles(e->mimeData()).isEmpty() && !QApplication::activeModalWidget())
         e->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent *e)
 {
-    const QStringList files = localFiles(e->mimeData());
+    const QStringList files = droppedLocalFiles(e->mimeData());
     if (files.isEmpty())
         return;
     e->acceptProposedAction();
