@@ -54,7 +54,7 @@ const QList<MenuCommand> &designerMenuCommands()
         cmd(kView, "ZoomFit", "&Ganzes Label"),
 
         cmd(kInsert, "Text", "&Text..."),
-        cmd(kInsert, "TextBlock", "Text&block"),
+        cmd(kInsert, "TextBlock", "Te&xtblock"),
         cmd(kInsert, "Picture", "&Bild..."),
         cmd(kInsert, "Line", "&Linie"),
         cmd(kInsert, "Border", "&Rahmen"),
