@@ -32,6 +32,8 @@ QSizeF LabelPicture::naturalSizeMm() const
         return m_vectorMm;
     if (m_wmf)
         return m_wmf->sizeMm();
+    if (!m_statedMm.isEmpty())
+        return m_statedMm;
     const double ppm = screenPixelsPerMm();
     const QSize px = pixelSize();
     return {px.width() / ppm, px.height() / ppm};

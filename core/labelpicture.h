@@ -21,8 +21,10 @@ public:
 
     // Own size in pixels (for vector pictures, at the screen resolution).
     QSize pixelSize() const;
-    // Own size in mm: the pixel size at the screen's resolution.
+    // Own size in mm: the size the file states (its resolution or units), else the
+    // pixel size at the screen's resolution; a metafile's from its header.
     QSizeF naturalSizeMm() const;
+    void setStatedSizeMm(const QSizeF &mm) { m_statedMm = mm; }
 
     // Draws the picture scaled into target (device coordinates).
     void draw(QPainter &p, const QRectF &target) const;
@@ -46,6 +48,7 @@ private:
     std::shared_ptr<QSvgRenderer> m_svg;
     std::shared_ptr<QPicture> m_vector;
     QSizeF m_vectorMm;
+    QSizeF m_statedMm; // empty: the file states no size
     std::shared_ptr<const WmfDrawing> m_wmf;
 };
 

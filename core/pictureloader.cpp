@@ -1,6 +1,7 @@
 // Loading the picture files of picture elements and the background picture.
 
 #include "labelpicture.h"
+#include "statedsize.h"
 #include "wmfpicture.h"
 
 #include <QFile>
@@ -118,6 +119,8 @@ LabelPicture loadPictureFile(const QString &path, QString *error, PictureBudget 
         LabelPicture pic = LabelPicture::fromSvg(data, &svgError, &embedded);
         if (pic.isNull())
             return fail(svgError);
+        if (const std::optional<QSizeF> mm = statedSvgSizeMm(data))
+            pic.setStatedSizeMm(*mm);
         if (tooLarge(pic.pixelSize()))
             return fail(tooLargeText(pic.pixelSize()));
         // Its embedded pictures are decoded too.
@@ -134,6 +137,8 @@ LabelPicture loadPictureFile(const QString &path, QString *error, PictureBudget 
         LimitScope() { QImageReader::setAllocationLimit(kAllocationLimitMb); }
         ~LimitScope() { QImageReader::setAllocationLimit(old); }
     } limit;
+    // The header chunks that may state the picture's resolution.
+    const QByteArray start = file.peek(64 * 1024);
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
@@ -164,5 +169,8 @@ LabelPicture loadPictureFile(const QString &path, QString *error, PictureBudget 
         return fail(tooLargeText(img.size()));
     if (budget && !declared.isValid() && !budget->take(qint64(img.width()) * img.height()))
         return fail(overBudgetText(*budget));
-    return LabelPicture::fromImage(img);
+    LabelPicture pic = LabelPicture::fromImage(img);
+    if (const std::optional<QSizeF> mm = statedRasterSizeMm(start, img.size()))
+        pic.setStatedSizeMm(*mm);
+    return pic;
 }

@@ -9,7 +9,9 @@
 
 QString pictureFileFilter()
 {
+    // Every kind the loader reads comes first, and is what the dialog starts with.
     return QStringLiteral(
+        "Alle Bilder|*.bmp;*.ico;*.wmf;*.rle;*.png;*.jpg;*.jpeg;*.gif;*.svg;*.cur|"
         "Bilder(*.bmp;*.ico;*.wmf;*.rle)|*.bmp;*.ico;*.wmf;*.rle|Bitmaps (*.BMP) |*.BMP|"
         "Icons (*.ICO) |*.ICO|Metafile (*.WMF) |*.WMF|RLE-Format (*.RLE) |*.RLE|"
         "Weitere Bilder (*.png;*.jpg;*.gif;*.svg)|*.png;*.jpg;*.jpeg;*.gif;*.svg;*.cur");

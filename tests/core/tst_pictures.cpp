@@ -164,6 +164,60 @@ private slots:
         QCOMPARE(s.pixelSize(), QSize(40, 25));
     }
 
+    // PNG, JPEG and SVG state their own size; without one (or with only an
+    // aspect) the pixels count at the screen's density, as for GIF.
+    void statedSize_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSizeF>("mm");
+        auto raster = [](const char *fmt, double dpi, bool dropPhys = false) {
+            QImage img(120, 60, QImage::Format_RGB32);
+            img.fill(Qt::green);
+            img.setDotsPerMeterX(qRound(dpi / 0.0254));
+            img.setDotsPerMeterY(qRound(dpi / 0.0254));
+            QByteArray data;
+            QBuffer buf(&data);
+            buf.open(QIODevice::WriteOnly);
+            img.save(&buf, fmt);
+            if (dropPhys) {
+                const qsizetype at = data.indexOf("pHYs");
+                if (at >= 4)
+                    data.remove(at - 4, 21);
+            }
+            return data;
+        };
+        const double screen = screenPixelsPerMm();
+        QTest::newRow("PNG at 300 dpi") << raster("png", 300) << "a.png" << QSizeF(10.16, 5.08);
+        QTest::newRow("PNG at 72 dpi") << raster("png", 72) << "b.png" << QSizeF(42.333, 21.167);
+        QTest::newRow("PNG without pHYs") << raster("png", 300, true) << "c.png" << QSizeF(120 / screen, 60 / screen);
+        QTest::newRow("JPEG at 200 dpi") << raster("jpg", 200) << "d.jpg" << QSizeF(15.24, 7.62);
+        QTest::newRow("GIF") << QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,\x00\x00\x00\x00"
+                                           "\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;", 35)
+                             << "e.gif" << QSizeF(1 / screen, 1 / screen);
+        const QByteArray rect = "<rect width='10' height='10'/></svg>";
+        auto svg = [&](const char *attrs) {
+            return QByteArray("<?xml version='1.0'?><svg xmlns='http://www.w3.org/2000/svg' ") + attrs + ">" + rect;
+        };
+        QTest::newRow("SVG in mm") << svg("width='30mm' height='20mm'") << "f.svg" << QSizeF(30, 20);
+        QTest::newRow("SVG in cm and inches") << svg("width='3cm' height='1in'") << "g.svg" << QSizeF(30, 25.4);
+        QTest::newRow("SVG in CSS pixels") << svg("width='120' height='60px'") << "h.svg" << QSizeF(31.75, 15.875);
+        QTest::newRow("SVG view box only") << svg("viewBox='0 0 96 48'") << "i.svg" << QSizeF(25.4, 12.7);
+        QTest::newRow("SVG width and view box") << svg("width='40mm' viewBox='0 0 96 48'") << "j.svg" << QSizeF(40, 20);
+    }
+    void statedSize()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, name);
+        QFETCH(QSizeF, mm);
+        QString error;
+        const LabelPicture p = loadPictureFile(write(name, data), &error);
+        QVERIFY2(!p.isNull(), qPrintable(error));
+        const QSizeF got = p.naturalSizeMm();
+        QVERIFY2(qAbs(got.width() - mm.width()) < 0.01 && qAbs(got.height() - mm.height()) < 0.01,
+                 qPrintable(QStringLiteral("%1 x %2 mm").arg(got.width()).arg(got.height())));
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("path");

@@ -289,10 +289,11 @@ private slots:
         objButton(1)->trigger();
         const FileDialogRequest &r = m_pickers.fileRequests.last();
         QCOMPARE(r.title, QStringLiteral("Bild laden"));
+        // Every kind the program reads in the first entry, the one the dialog starts with.
         QVERIFY(r.filter.startsWith(QStringLiteral(
+            "Alle Bilder|*.bmp;*.ico;*.wmf;*.rle;*.png;*.jpg;*.jpeg;*.gif;*.svg;*.cur|"
             "Bilder(*.bmp;*.ico;*.wmf;*.rle)|*.bmp;*.ico;*.wmf;*.rle|Bitmaps (*.BMP) |*.BMP|Icons (*.ICO) |*.ICO|"
             "Metafile (*.WMF) |*.WMF|RLE-Format (*.RLE) |*.RLE|")));
-        QVERIFY(r.filter.contains(QStringLiteral("*.png")));
         QVERIFY(r.defaultSuffix.isEmpty() && r.presetName.isEmpty() && !r.save);
         const PictureObject &b = d.lbl_Bild[p];
         QCOMPARE(b.FileName, other);
