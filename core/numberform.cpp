@@ -81,7 +81,7 @@ static double parseC(const QByteArray &text)
     return strtod_l(text.constData(), nullptr, cLocale);
 }
 
-double leadingNumber(QStringView line)
+static double leading(QStringView line, bool exponent)
 {
     qsizetype i = 0;
     const qsizetype n = line.size();
@@ -106,7 +106,7 @@ double leadingNumber(QStringView line)
     }
     if (!anyDigit)
         return 0;
-    if (i < n && (line[i] == u'E' || line[i] == u'e')) {
+    if (exponent && i < n && (line[i] == u'E' || line[i] == u'e')) {
         qsizetype k = i + 1;
         QByteArray ex("e");
         if (k < n && (line[k] == u'+' || line[k] == u'-'))
@@ -119,6 +119,9 @@ double leadingNumber(QStringView line)
     }
     return parseC(num);
 }
+
+double leadingNumber(QStringView line) { return leading(line, true); }
+double leadingDecimal(QStringView line) { return leading(line, false); }
 
 template <typename T> static std::optional<T> roundTo(double v)
 {

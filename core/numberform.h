@@ -25,6 +25,9 @@ QString formatColor(std::int32_t c);
 // exponent, up to the first character that cannot continue it. No number: 0.
 // May be infinite when the exponent is out of range, never NaN.
 double leadingNumber(QStringView line);
+// The same without an exponent: what the user types as a running number or a
+// size ("1e3" is 1).
+double leadingDecimal(QStringView line);
 
 // Rounding to the nearest integer, halves to the even neighbour. Nothing when the
 // value is NaN, infinite or does not fit the type.

@@ -2,6 +2,8 @@
 
 #include "labeldocument.h"
 #include "labelrender.h"
+#include "numberform.h"
+#include "placeholders.h"
 #include "userprompts.h"
 
 #include <QButtonGroup>
@@ -65,8 +67,9 @@ QComboBox *makeDataBox(QWidget *parent, const QString &name, const QString &acce
 
 QString captionForKind(int kind, const QString &caption)
 {
+    // Reduced to its leading number as typed: an exponent is no part of it.
     if (kind == TextNumber)
-        return runningNumberText(caption, 1);
+        return placeholders::runningNumber(numberform::leadingDecimal(caption), 0);
     if (kind == TextDate)
         return printDateText();
     return caption;

@@ -336,7 +336,7 @@ void TextPanel::captionEdited(const QString &caption)
 void TextPanel::sizeEdited(const QString &sizeText)
 {
     // The leading number, in whole points; what is no size is skipped by ApplyPanelFont.
-    m_font.size = numberform::toInt16(numberform::leadingNumber(sizeText)).value_or(0);
+    m_font.size = numberform::toInt16(numberform::leadingDecimal(sizeText)).value_or(0);
     applyFont(m_font, QStringLiteral("Schriftgröße"), QStringLiteral("cmbObjTextSize"));
 }
 

@@ -106,19 +106,30 @@ private slots:
         QCOMPARE(w().view().selectionMark(), std::optional<QRectF>(doc().bounds({KindText, i})));
     }
 
+    // The caption is reduced to its leading number as typed: an exponent is no part of it.
+    void optionChosenByUser_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("7 Zwerge") << "7 Zwerge" << "7";
+        QTest::newRow("1e3") << "1e3" << "1";
+        QTest::newRow("-2.5E2 Stück") << "-2.5E2 Stück" << "-2.5";
+    }
     void optionChosenByUser()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, number);
         int i = 0;
-        start([&](LabelDocument &d) { i = addText(d, QPointF(10, 5), QStringLiteral("7 Zwerge")); });
+        start([&](LabelDocument &d) { i = addText(d, QPointF(10, 5), typed); });
         rightClick(w(), {KindText, i});
         const DocumentState shown = doc().state();
         option(TextNumber)->click();
         QCOMPARE(text(i).Kind, QStringLiteral(" 1"));
-        QCOMPARE(text(i).Caption, QStringLiteral("7"));
-        QCOMPARE(combo("cmbObjTextText")->currentText(), QStringLiteral("7"));
+        QCOMPARE(text(i).Caption, number);
+        QCOMPARE(combo("cmbObjTextText")->currentText(), number);
         w().undo();
         QVERIFY(doc().state() == shown);
-        QCOMPARE(combo("cmbObjTextText")->currentText(), QStringLiteral("7 Zwerge"));
+        QCOMPARE(combo("cmbObjTextText")->currentText(), typed);
     }
 
     void captionFollowsEveryKeystroke()
