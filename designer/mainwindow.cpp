@@ -337,6 +337,8 @@ void MainWindow::startUp(const QString &commandLine)
     if (!m_loadProgress)
         m_loadProgress = new LoadProgressWindow;
     if (!path.isEmpty()) {
+        // Opened from a file manager as through the dialog: caption, folder and the name Save offers.
+        takeChosenPath(path);
         readLabel(path);
         ShowLabel();
         LayoutView();
@@ -701,7 +703,7 @@ void MainWindow::autosaveTick()
 
 bool MainWindow::openInDesktop(const QUrl &url)
 {
-    return QDesktopServices::openUrl(url);
+    return desktopShowsHtml() && QDesktopServices::openUrl(url);
 }
 
 void MainWindow::openHelpUrl(const QUrl &url)

@@ -7,3 +7,7 @@
 // "../share/vellora/help" beside the program's folder (a moved installation,
 // and the build tree, which copies the pages there). Empty when neither has it.
 QString helpFilePath(const QString &page);
+
+// Whether the desktop has a program for web pages: xdg-open starts and
+// succeeds all the same without one, and the page never shows.
+bool desktopShowsHtml();

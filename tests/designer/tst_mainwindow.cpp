@@ -108,10 +108,10 @@ private slots:
         QCOMPARE(w.document().ObjectCount, std::int16_t(3));
         QVERIFY(w.view().picLbl()->isVisible());
         QCOMPARE(enabledKeys(), MainWindow::commandKeys());
-        // Caption, title and folder stay as they were.
-        QCOMPARE(w.windowTitle(), QStringLiteral("Vellora "));
-        QCOMPARE(w.currentFileTitle, QStringLiteral("*.LBL"));
-        QVERIFY(w.lastLabelFolder != QDir::cleanPath(m_files.path()));
+        // Caption, the name Save offers and the folder as after the open dialog.
+        QCOMPARE(w.windowTitle(), QStringLiteral("Vellora [mit Leerzeichen.LBL]"));
+        QCOMPARE(w.currentFileTitle, QStringLiteral("mit Leerzeichen.LBL"));
+        QCOMPARE(w.lastLabelFolder, QDir::cleanPath(m_files.path()));
         QCOMPARE(w.statusPanel("Format")->text(), QStringLiteral("Format: 70.0 x 37.0 mm"));
         QTRY_COMPARE(w.statusPanel("Obj")->text(), QStringLiteral("Objekte:  3"));
         // A screen reader hears what the panel shows, not only its key.

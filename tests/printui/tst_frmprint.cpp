@@ -158,7 +158,8 @@ void TestFrmPrint::controlsCarryNamesCaptionsAndTips()
     QVERIFY(control<QPushButton>(&m_dlg->statusWindow(), "cmdCancel")->isDefault());
 
     // The bundled button pictures are compiled in and decode.
-    for (const char *file : {"icons/start.svg", "icons/objektliste.svg", "icons/zurueck.svg", "vellora.svg"}) {
+    for (const char *file :
+         {"icons/start.svg", "icons/objektliste.svg", "icons/vorschau.svg", "icons/zurueck.svg", "vellora.svg"}) {
         QSvgRenderer svg(QStringLiteral(":/labelui/") + QLatin1String(file));
         QVERIFY2(svg.isValid(), file);
     }
