@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The batch printer's window: a list of label files of one label size, each
 // with labels per print and a number of prints, printed one after another into

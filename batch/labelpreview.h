@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The batch printer's preview: the document's elements at their real size on
 // white, drawn by the shared element drawing code.

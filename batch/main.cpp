@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tamrit: the batch label printer.
 #include "batchwindow.h"
 #include "guiprompts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the print benchmarks share: the address label (three field texts, one
 // literal, a frame and a line on 3 x 8 labels of 70 x 37 mm), a print job of it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What every benchmark does around making its application: the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise, and settings in a folder of

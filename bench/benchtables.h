@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Large tables of the file kinds for the benchmarks: the same records (a number,
 // a name, a town, a date) as dBASE III and Paradox (code page 850), CSV (UTF-8)

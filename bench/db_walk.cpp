@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Opens and walks a large table of each database kind: records per second and
 // the peak memory of the process that read it. Each kind runs in a process of
 // its own so its peak is its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How long a print preview of many labels takes to open: the job onto the
 // preview surface plus the first page drawn for the screen.
 //   preview_open [LABELS...]     (default 10000)

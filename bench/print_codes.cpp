@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What codes cost in a print job: the address label (three field texts, one
 // literal, a frame and a line) printed to PDF from SQLite, once as it is and
 // once with a Code 128 of the number field and a QR code of the name, both on

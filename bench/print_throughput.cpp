@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Print throughput and memory: a linked label (three field texts, one literal,
 // a frame and a line) printed to PDF through the print job from real SQLite,
 // dBASE, Paradox, CSV and Access tables (Access: the reading child's peak too)

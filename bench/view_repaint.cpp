@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The designer's label view under load: a label with many elements of every
 // kind (texts, pictures, lines, frames, a background picture), repainted whole,
 // and a text dragged across it step by step, each step with its repaint.

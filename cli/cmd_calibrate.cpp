@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lbltool calibrate: the calibration sheet, to a printer or into a PDF file.
 #include "commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lbltool dump: the document as the reader leaves it, as one JSON object.
 #include "commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lbltool export-bmp: save a label file's label as a Windows bitmap.
 #include "commands.h"
 

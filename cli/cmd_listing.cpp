@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lbltool listing: the definition listing of a label file, on a printer or into a PDF.
 #include "commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lbltool print: the batch printer's run without a window. Each file is read
 // with the programs' reader and printed into one printer document, continuing
 // on the sheet where the previous file stopped; the document is ended once.

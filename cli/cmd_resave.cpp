@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lbltool resave: read a label file and write it again.
 #include "commands.h"
 

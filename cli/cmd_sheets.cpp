@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lbltool sheets: the catalogue of label sheet products, searched by brand,
 // number or description; with --json each with the sheet the settings dialog
 // would take over (the keys of lbltool dump's "sheet").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The subcommands of lbltool. Each takes the arguments after its name and
 // returns the exit status: 0 done, 1 bad usage, 2 failed.

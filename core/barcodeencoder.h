@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Barcodes and 2D codes through zint: the symbologies offered, and the symbol
 // of one data value as shapes in module units, fitted to the element's box.

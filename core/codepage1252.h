@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Windows-1252, the 8-bit code page of label files, in both directions.
 

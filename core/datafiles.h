@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Read-only files installed with the programs (help pages, examples), found at run time
 // rather than through a path compiled in, so an installed tree can live under any prefix.

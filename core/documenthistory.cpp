@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "documenthistory.h"
 
 DocumentHistory::DocumentHistory(LabelDocument &doc, QObject *parent) : QObject(parent), m_doc(doc) {}

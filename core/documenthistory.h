@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The undo history of the designer: every user step records the whole document
 // before and after it. Labels are small, so whole snapshots are cheap and can

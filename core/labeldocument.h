@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one label a program holds: sheet geometry, four element tables keyed by
 // index (index 0 = prototype), background picture, database link, counters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A decoded picture of a picture element: raster (BMP, ICO, PNG, JPEG, GIF) or
 // vector (SVG, WMF). Cheap to copy (shared data).

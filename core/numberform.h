@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The value forms of the label file: numbers as the old BASIC Str$ of a Single
 // prints them, flags, colours, and the reading rule for a line's leading number.

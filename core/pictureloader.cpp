@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading the picture files of picture elements and the background picture.
 
 #include "labelpicture.h"

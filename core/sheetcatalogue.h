@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The catalogue of label sheet products (brand, number, geometry), read from the
 // data file installed with the programs, and how a product fills the ten geometry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one screen text measurement: the reader, ApplyAnchor and the views agree on it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Units shared by every program: millimetres on the label, twips (1/1440 inch)
 // of window positions and mouse offsets, screen pixels, and the one rounding rule.

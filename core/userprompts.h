@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What core and print code may ask of the user. The GUI implements it with Qt
 // dialogs; tests and lbltool use RecordingPrompts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The device layer: what libwmf's player draws, kept as vector steps.
 
 #include "wmfdevice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The device layer under libwmf's player: its drawing calls become the steps of
 // a WmfDrawing, replayed later onto any QPainter; fonts and embedded bitmaps

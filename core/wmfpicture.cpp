@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Windows metafiles through libwmf's player (the "lite" library: the record
 // interpreter without fonts or output devices of its own). The file is first
 // walked and checked (wmfrecords), so the player only ever sees a well-formed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Windows metafiles (WMF), placeable (with the Aldus header) and plain. libwmf's
 // player reads the records; a small device layer turns its drawing calls into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading a metafile's records before the player runs: the walk of the
 // record chain, the header the player gets, and the viewport fix-up.
 

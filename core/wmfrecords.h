@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A metafile as it is read before libwmf's player sees it: the record chain
 // walked and checked, header counts made to match the records, records the

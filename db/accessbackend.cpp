@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MS Access (Jet 3 and Jet 4) files through mdbtools' libmdb, which runs in a
 // child process for each reading (it trusts the file). Saved select
 // queries over one table with plain columns (and an ORDER BY of columns) are

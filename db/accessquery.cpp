@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Saved select queries of an Access database, from the rows of its system
 // tables MSysObjects and MSysQueries: which ones we can run, and running them
 // over the rows of their one table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Excel files, by our own reader: the plain record stream of Excel 2.1 to 4.0
 // worksheets and the "Book"/"Workbook" stream of Excel 5.0 to 2003 files in
 // their OLE2 container (FreeXL, tried before, overran its buffers on damaged

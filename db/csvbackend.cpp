@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text tables: comma or semicolon separated, a header row, fields in double
 // quotes where needed; UTF-8 or else Windows-1252. One file per table in a folder.
 #include "dao_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Pieces the backends share: code pages, identifier quoting, file lookup.
 

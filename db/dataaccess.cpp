@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The engine front: snapshots, the kind list and choosing a backend by the connect text.
 #include "dao_internal.h"
 

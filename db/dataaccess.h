@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Our small data-access layer: databases, table and query definitions and
 // snapshot recordsets, one backend per database kind chosen by the connect text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Listing tables and field names of the linked database.
 #include "databaselink.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // dBASE III/IV and FoxPro tables: one .DBF file per table in a folder, memo
 // fields in a .DBT (dBASE) or .FPT (FoxPro) file beside it.
 #include "dao_internal.h"

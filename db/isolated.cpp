@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Running a reader of a foreign library in a child process: a damaged file
 // that makes the library crash, loop or eat memory costs the child, not the
 // program. The child hands its result back through a pipe: one answer, or a

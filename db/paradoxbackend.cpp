@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Paradox 3.x and 4.x tables (.DB) through pxlib. Memo and BLOb fields stay
 // Null: pxlib is never given a blob file, as it can crash on one.
 #include "dao_internal.h"

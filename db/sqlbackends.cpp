@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SQLite files and PostgreSQL servers through Qt SQL. Table names are taken
 // only from the database's own catalogue and always quoted.
 #include "dao_internal.h"

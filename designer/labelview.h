@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The label view: corner box, rulers, grey paper area with the scrolling
 // container and the label itself. It follows the document's signals; all its

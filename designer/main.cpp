@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vellora: the label designer.
 #include "mainwindow.h"
 #include "startwindow.h"

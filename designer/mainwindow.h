@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // frmMain: the designer's main window. It composes the document with its
 // undo history, the label view, the property panels and the editing parts,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The millimetre rulers above and left of the label. The marks are computed in
 // mm by rulerMarks(); RulerWidget keeps its drawing in a buffer and is only

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Writes ADRESSEN.DBF (dBASE III, DOS code page 850) from the rows of adressen.sql.
 
 Run in this folder: python3 adressen_dbf.py

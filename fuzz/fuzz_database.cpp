@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds arbitrary bytes to the file backends of the data-access layer as a
 // dBASE table (with a memo file), a FoxPro table, a Paradox table (also with
 // its memo file), an Excel file, a text table, an Access file or an SQLite file; lists the tables, reads their field names and walks

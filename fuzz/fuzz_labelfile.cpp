@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds arbitrary bytes to the label file reader, then writes what it read and
 // reads that again: the second read must accept the file.
 #include "labeldocument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds arbitrary bytes to the metafile reader and draws what it read: a refusal
 // must come with a German reason, and nothing may crash, hang or grow unbounded.
 #include "wmfpicture.h"

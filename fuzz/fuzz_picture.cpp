@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds arbitrary bytes to the picture decoders through the label file reader:
 // a label whose picture element and background name the file. Byte 0 chooses
 // the file's suffix (the decoders look at the content, some at the name).

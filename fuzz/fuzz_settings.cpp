@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds arbitrary bytes to the settings store as its file: every reader of
 // it must end with values, and what is saved from them must read back the same.
 #include "settings.h"

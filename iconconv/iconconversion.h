@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The converter's work apart from its window: load the icon, draw it over white,
 // write the bitmap beside it.

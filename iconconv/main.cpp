@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // pelmor: turns an icon file into a bitmap beside it. With icon files named on
 // the command line it converts them without a window, for scripts.
 #include "form1.h"

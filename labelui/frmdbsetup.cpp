@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The database link dialog: kind, file, table.
 #include "frmdbsetup.h"
 #include "userfolders.h"

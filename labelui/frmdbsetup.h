@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The dialog that links the label to a database table ("Datenbank zuordnen").
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The print preview window "Druckvorschau": the pages of a previewed print job,
 // one at a time, each drawn when it is shown. "drucken" prints what is shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The print dialog: how many labels, where on the sheet to begin, outlines,
 // keeping the printer document open; starts the print job or the listing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The print progress window: printer, label file, one bar step per label and a
 // cancel button that is the default button, so Enter cancels too.

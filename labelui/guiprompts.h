@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // UserPrompts over Qt's message and input boxes, with German button texts.
 // Shared by the designer and the batch printer. A box stands centred over the

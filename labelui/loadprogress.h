@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The small window shown while a label file is read: one progress bar.
 // Created once, hidden (not destroyed) when reading ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The programs' numeric edit field: holds a number with a fixed count of decimals,
 // shown and typed with the decimal separator of the user's locale. Only characters

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // File, colour and font choices behind one small interface, so windows can be
 // driven by tests (RecordingPickers) and the Qt dialogs stay in one place.

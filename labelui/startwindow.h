@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The start window: a small white window with the program's picture, shown
 // while the designer starts.

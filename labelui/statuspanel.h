@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A panel of a status bar: a sunken caption wide enough for the widest text it
 // will show. It has no accessible name of its own, so a screen reader hears what

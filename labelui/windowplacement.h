@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where windows appear: the stored positions (section "Windows", in twips) and
 // the fixed spots of the small start-up windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Small fixed windows with a title bar only: no system menu, no minimise,
 // maximise or close button. The start window, the settings, database and print

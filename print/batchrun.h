@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A batch run: label files printed one after another into one printer document.
 // Each file is read whole and printed its number of times, every print beginning

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The calibration sheet: one A4 page drawn with the printer offsets taken as 0,
 // so it shows where this printer really puts things. Millimetre rulers run along

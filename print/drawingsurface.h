@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The millimetre drawing target of printing, the listing and the bitmap export.
 // Coordinates in mm from the top-left of the drawable area, y downwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The element primitives, written once for the label view, printing, PDF and
 // the bitmap export. Callers keep their own rules (what is skipped, which

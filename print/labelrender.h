@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Draws one label of the document at an origin, filling in what changes from
 // label to label: running number, print date, asked texts, database fields.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one walk that draws a label's elements. The designer's view, the batch
 // printer's preview, the bitmap export and printing all draw through it, each

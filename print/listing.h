@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The definition listing: a plain-text description of the label, one property per
 // line, printed onto the printer's surface.

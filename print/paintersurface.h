@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // DrawingSurface over a QPainter. Works in device pixels (mm x dpi / 25.4) and
 // keeps fonts in points at the device's resolution: scaling the painter to mm

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The print preview's target: takes a print job's drawing page by page as the
 // printer would get it (same printable area, same text metrics), keeps the calls

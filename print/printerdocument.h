@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The printer's drawing surface. Pages are spooled into a temporary PDF laid out
 // on the printer's paper and printable area; EndDoc hands it to the printing

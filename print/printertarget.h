@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where this run's printing goes: the printing system's default printer, a
 // printer chosen in the print-setup dialog, or a PDF file.

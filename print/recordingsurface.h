@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A DrawingSurface that draws nothing and logs every call with its mm
 // arguments, for tests. Text metrics are fixed: every character is charWidth

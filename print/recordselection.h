@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Which records of a linked table a print job prints, and how many labels each.
 // The choice is typed as ranges of record numbers ("1-20; 25; 30-"), counted

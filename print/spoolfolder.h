@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where print spools live: one private folder per user. A spool's name
 // carries the id of the process that writes it, so spools left by a killed

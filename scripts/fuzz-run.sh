@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs the given fuzz targets FUZZ_SECONDS each (default 60) with seeds and
 # dictionaries from fuzz/. Every sanitizer report, the isolation children's
 # included, goes to build-fuzz/reports; crash files to build-fuzz/artifacts.

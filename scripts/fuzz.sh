@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fuzzes every target for HOURS hours in all (default 1), split evenly, with
 # the limits of CI. Builds into build-fuzz; corpora, crash files and the
 # sanitizer reports of the isolation children stay there, never in the clone.

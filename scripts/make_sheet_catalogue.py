@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Builds the catalogue of label sheet products (data/labelsheets.tsv).
 
 Run by hand when a source changes; the build only reads the result.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Debian package from ${BUILD_DIR:-build} (the packages of scripts/setup.sh
 # installed and the programs configured and built first when needed; extra arguments
 # go to cmake) and prints the path of the .deb.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Debian package, checks it with lintian, installs it on this machine (as root,
 # through apt), runs the installed programs, validates the desktop integration, removes the
 # package and checks that nothing of it is left. Meant for CI machines: it installs and

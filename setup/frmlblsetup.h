@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The settings dialog "Einstellungen": sheet geometry of the open label, printer
 // offsets and printer, default font and options, saved sheet formats. Created once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // "Etikettenbogen aus Katalog": finds a label sheet product by brand, number or
 // description and hands it to the settings dialog, which fills its geometry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The print-setup step of the settings dialog: the user picks a printer, which
 // becomes the user's default printer of CUPS (so both programs print there), or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The mouse on the label: pointer feedback while it hovers, a press that
 // selects an element, and the drag that follows it (or that a new element or

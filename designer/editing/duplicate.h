@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // F2: a copy of the current element, 5 mm inside the visible top-left corner
 // of the label, put on the mouse to be placed like a new element. The element

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the panels, the drag and the keyboard code may use of the designer:
 // the document with its history, the editing state, the view, the settings,

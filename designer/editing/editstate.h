@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The designer's editing state: the current element, the grab offset of a
 // drag, the rubber-band mode and selection, the marked texts and what the

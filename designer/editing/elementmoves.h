@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Placing an element for the pointer at a label point: the element's (for a
 // line or frame: its overlay's) top-left corner goes to the point less the

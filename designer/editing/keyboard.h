@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Keys the designer acts on before the focused control sees them:
 //   F2               a copy of the current element, on the mouse to be placed

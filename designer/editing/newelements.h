@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // New elements from the main toolbar: made 5 mm inside the top-left corner of
 // the visible label, in one undo step together with their placement, and put

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Keeps the pointer inside the visible part of the label while an element is
 // dragged. Qt has no call for it. On X11 the pointer is grabbed and confined to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The rubber-band selection started from the corner box picCorner: a click
 // turns the box red, the next press and drag on the label draws the band, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Making an element current with the mouse: a press on an element
 // (SelectObject), a press on the empty label, marking texts with Ctrl.

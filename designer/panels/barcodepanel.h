@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The barcode panel "Code": symbology, data (as one of the text kinds), size,
 // the human-readable line and the symbology's option of the current code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The frame panel borObj(3): shape, size and outline width of a rectangle or
 // ellipse, its outline and fill colours.

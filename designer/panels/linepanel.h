@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The line panel borObj(2): length, style and direction of a line, which the
 // panel keeps horizontal or vertical from its first end point.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One property panel (borObj): a frame with a bold caption for one element
 // kind. The shared controls (ToolbarObj and the position sliders) exist once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The panel area between the main toolbar and the label view: the property
 // panels "Text", "Bild", "Linie", "Rahmen", "Code", of which at most the one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The picture panel borObj(1), for picture elements and the background
 // picture: the file name, the zoom against the picture's natural size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The controls every property panel shows at the same place: the object
 // toolbar ToolbarObj (font or picture file, colour, fill colour, delete) and

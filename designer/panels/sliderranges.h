@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Maxima and tick spacings of the property panel sliders for a label size.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The five text kinds as texts and barcodes offer them while editing: their
 // option captions, what choosing one does to the caption, and the data box that

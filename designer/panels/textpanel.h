@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The text panel borObj(0): caption, text kind, font, size, style, colour and
 // alignment of the current text. Font and colour changes go to every marked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A panel slider with its value label. The change action runs when the user
 // moves the slider (mouse or keys) and when a panel fill asks for it; values

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The batch printer's print preview: the run's sheets shown before printing,
 // and "drucken" printing them as "Start" would.
 #include "batchwindow.h"

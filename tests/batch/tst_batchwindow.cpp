@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The batch printer's window: the list, the header reading, the same-size
 // check and runs of several files into one printer document.
 #include "batchwindow.h"

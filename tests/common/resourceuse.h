@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What this test process has used so far, for bounds that do not depend on
 // the machine's speed: peak memory and processor time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Hand-built Windows metafiles for tests: records are written one by one with
 // their parameters in file order, so every pixel they draw is known.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The operations every kind of element shares (bounds, move, remove, copy,
 // stacking walk), one table over all kinds and over what is not there.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Crafted label files: each ends in its message within bounded memory and
 // processor time, and leaves nothing half-loaded.
 #include "labeldocument.h"

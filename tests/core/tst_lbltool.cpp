@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the built lbltool on label files, as scripts do.
 #include "settings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Windows metafiles: their own size in mm, what they draw (hand-built files whose
 // pixels are known, and the real fixtures), and damaged or hostile files.
 #include "labelpicture.h"

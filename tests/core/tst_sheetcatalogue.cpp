@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sheet catalogue: its converter on a sample of both sources, reading the
 // data file, searching it, and the fields a product gives or why it cannot.
 #include "sheetcatalogue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Saved Access select queries that we run ourselves, planned from the rows of
 // the system tables as Access writes them (one row per query part).
 #include "dao_internal.h"

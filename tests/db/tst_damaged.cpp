@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Damaged database files of every kind: each backend reads what it can or
 // says why not, and never crashes. Copies of real files get bytes changed and
 // are cut short, from a fixed seed so a failure can be repeated.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data-access backends against real database files.
 #include "dao_internal.h"
 #include "dataaccess.h"

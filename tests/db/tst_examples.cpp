@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shipped examples open, link and read as a user would find them.
 #include "dataaccess.h"
 #include "databaselink.h"

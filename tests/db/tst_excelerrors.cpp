@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Worksheets whose cells hold error values (#DIV/0!, #N/A, ...), as a cell of
 // their own or as the stored result of a formula, in every BIFF version.
 #include "dataaccess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Crafted database files, made small by generators: each table ends in its
 // message (or opens) within bounded memory and processor time.
 #include "dao_internal.h"

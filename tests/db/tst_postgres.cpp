@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PostgreSQL backend against a private server on a unix socket, started
 // for this test where PostgreSQL's programs are installed (skipped otherwise).
 #include "dao_internal.h"

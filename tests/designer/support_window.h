@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A main window whose file and colour dialogs answer from RecordingPickers and
 // whose help viewer only records, so the designer's commands run without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Barcodes in the designer: the toolbar command, the panel "Code" with its
 // controls each one undo step, the data kinds as texts have them, the reason
 // for data a symbology cannot take, and dragging, copying, the band and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Editing with the mouse on the label: selecting, marking, dragging and
 // dropping, the feedback while the pointer moves, and undoing a drag.
 #include "support_window.h"

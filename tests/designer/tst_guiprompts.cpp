@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Qt message and input boxes behind UserPrompts: German buttons, answers mapped back.
 #include "guiprompts.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keyboard editing: F2 copies the current element onto the mouse; with a
 // rubber-band selection the arrow keys move it and Delete removes it; each
 // is one undo step, a held arrow key included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The label view: layout, scrolling in mm, rulers, boundary lines, element order.
 #include "support_window.h"
 

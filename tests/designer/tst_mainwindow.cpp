@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The designer's main window: start-up, commands, autosave, status bar.
 #include "support_window.h"
 

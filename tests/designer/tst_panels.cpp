@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The property panels: fills that make positions whole and in range, the
 // change actions of every slider, line and frame geometry, picture zoom,
 // colours, delete, undo of panel changes and reaching every control by keyboard,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The rubber band: screen pixels to whole label millimetres, which elements
 // it collects and in what order, and the band drawn with the mouse from the
 // corner box while no other input is taken.

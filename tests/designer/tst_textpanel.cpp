@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text panel: the text fill, kinds, caption typing, fonts, sizes, style,
 // colour and alignment, marked texts, and each change as one undo step.
 #include "support_editing.h"

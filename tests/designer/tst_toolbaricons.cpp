@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Toolbar pictures that users tell apart: "Label als Grafik speichern" and
 // "Bild hinzufügen" must not look like the same picture.
 #include <QImage>

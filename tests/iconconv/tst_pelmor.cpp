@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The icon converter: output name, the drawn bitmap, replacing, and failures
 // that must leave the folder as it was.
 #include "form1.h"

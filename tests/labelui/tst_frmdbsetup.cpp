@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The link dialog, driven offscreen with a scripted file chooser.
 #include "frmdbsetup.h"
 #include "support/recordingpickers.h"

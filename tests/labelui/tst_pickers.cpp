@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Qt pickers set their dialogs up as the windows expect; a cancel answers empty.
 
 #include "fontstart.h"

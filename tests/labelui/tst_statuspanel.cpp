@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Status bar panels: a screen reader hears what a panel shows, and the panel is
 // wide enough for the widest text it is made for.
 #include "statuspanel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Window positions stored in twips; nothing stored on an axis centres the window there.
 
 #include "settings.h"

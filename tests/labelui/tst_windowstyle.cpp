@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The small fixed windows ask for a title bar only: no system menu, no minimise,
 // maximise or close button, a fixed size; on X11 the window manager hints say the
 // same (ctest runs this once more under Xvfb for that part).

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Prints through a real CUPS: starts a private cupsd on a socket of its own,
 # adds a queue whose backend copies each job into a folder, prints a label with
 # `lbltool print --printer` (and once to the default printer), checks the jobs

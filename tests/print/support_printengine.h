@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Helpers for the print engine tests: sheets, a fake database, the label
 // origins a recording surface saw.

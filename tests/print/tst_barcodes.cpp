@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Codes as a scanner sees them: labels printed at 300 dpi, read back with
 // zbarimg (DataMatrix with dmtxread); and what the job tells about data a code
 // cannot show.

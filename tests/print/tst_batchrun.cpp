@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The batch run's rules, with the program's part scripted: what is printed how
 // often, where a run stops and what it reports.
 

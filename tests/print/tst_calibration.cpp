@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The calibration sheet: its marks at the right millimetres of a PDF page (read
 // back with poppler's pdftotext -bbox and rendered with pdftoppm), whatever
 // offsets the settings hold; lbltool calibrate.

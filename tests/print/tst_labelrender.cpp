@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rendering one label: what each text kind prints, the skip rules at the
 // printable area's edges, frames, lines and pictures, and the drawing order.
 #include "support_printengine.h"

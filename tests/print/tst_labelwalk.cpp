@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one element walk: order by stacking or by kind, elements left out, and
 // the marks drawn in front of everything.
 #include "labeldocument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lbltool print --png: the preview's pages as pictures, the same pages as the
 // PDF the same run prints (rasterised with poppler's pdftoppm to compare).
 #include "labeldocument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lbltool print end to end: label files written by the programs' writer,
 // printed to PDF, checked with poppler's pdftotext -bbox (points) and pdfinfo.
 #include "labeldocument.h"

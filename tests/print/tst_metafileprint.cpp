@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A label with a metafile background and a stretched metafile picture, printed to
 // PDF by lbltool (vectors and text, no raster) and saved as the designer's bitmap.
 #include "bitmapexport.h"

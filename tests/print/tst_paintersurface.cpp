@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The painter surface on a bitmap canvas (where ink lands for mm coordinates)
 // and the printer document spooling to PDF (lazy pages, discard, target file).
 #include "support_printengine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The print preview: the same pages as the printer gets, the document left as
 // it was, and a page drawn as the whole paper with the unused slots faint.
 #include "support_printengine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The print job: imposition on the sheet, pages, keeping the document open,
 // cancelling, linked tables and the one failure report.
 #include "support_printengine.h"

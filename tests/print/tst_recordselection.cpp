@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Choosing records by number ranges, and the labels per record a field gives.
 #include "recordselection.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Prompts that let real window events run, with a hook to act while a job waits
 // for them (a click on the cancel button, a look at the dialog).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The print dialog's preview: the job's pages in "Druckvorschau", nothing
 // changed in the document or the start fields, and "drucken" printing them.
 #include "support_prompts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The print dialog and the progress window, offscreen, printing onto a recording surface.
 #include "support_prompts.h"
 #include "support/controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The definition listing on a recording surface, and lbltool listing end to end.
 #include "support_lines.h"
 

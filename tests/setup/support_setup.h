@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A settings dialog over a fresh document, as the designer has them at start-up,
 // with prompts that record instead of showing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings dialog: sheet geometry, range checks, printer offsets, default font,
 // options and what "OK" writes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // "aus Katalog...": a product found by its number fills the settings dialog's
 // geometry fields as if typed; one the fields cannot hold is refused.
 #include "support_setup.h"

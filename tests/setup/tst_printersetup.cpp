@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // "Drucker-Setup": the chosen printer becomes the user's CUPS default through
 // lpoptions (a stand-in script on PATH here), a chosen PDF file this run's target.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Saved sheet formats on the dialog's fourth page: save, replace, names as typed,
 // load into the fields and the open label, delete with and without the question.
 

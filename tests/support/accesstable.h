@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A long Access table for tests and benchmarks: we have no writer for Access
 // files, so it is made from one of the test fixtures.

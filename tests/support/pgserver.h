@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A PostgreSQL server of a test's or benchmark's own: a fresh cluster in a
 // temporary folder, reached only on a socket there, owner "etiketten" without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Pickers that answer from queues and remember what they were asked; for tests.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reading a recordset back in tests: its values as text, and the check that the
 // printing read (forward only) gives what the snapshot gives.
