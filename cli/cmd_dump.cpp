@@ -26,7 +26,7 @@ QJsonObject overlay(const HitOverlay &o)
     return {{"Left", num(o.Left)}, {"Top", num(o.Top)}, {"Width", num(o.Width)}, {"Height", num(o.Height)}};
 }
 
-// An element's fields under their names in the file, in the JSON types of their values.
+// An element's fields under their names in the file (a list's in the plural), in the JSON types of their values.
 template <class T> QJsonObject fields(const T &e)
 {
     QJsonObject o;
@@ -36,13 +36,13 @@ template <class T> QJsonObject fields(const T &e)
                 const auto &v = e.*member;
                 using V = std::remove_cvref_t<decltype(v)>;
                 if constexpr (std::is_same_v<V, QStringList>)
-                    o.insert(QLatin1String(f.name), QJsonArray::fromStringList(v));
+                    o.insert(f.dumpKey(), QJsonArray::fromStringList(v));
                 else if constexpr (std::is_same_v<V, float>)
-                    o.insert(QLatin1String(f.name), num(v));
+                    o.insert(f.dumpKey(), num(v));
                 else if constexpr (std::is_same_v<V, std::int16_t> || std::is_same_v<V, OleColor>)
-                    o.insert(QLatin1String(f.name), int(v));
+                    o.insert(f.dumpKey(), int(v));
                 else
-                    o.insert(QLatin1String(f.name), v);
+                    o.insert(f.dumpKey(), v);
             },
             f.member);
     return o;

@@ -30,6 +30,13 @@ template <class T> struct Field {
     bool (*accepts)(double) = nullptr;
     const char *refusal = nullptr;
     bool path = false; // a file name: written against the folder the label is saved in
+
+    // The name in lbltool's dump: a list, one "Line=" an entry in the file, in the plural there.
+    QString dumpKey() const
+    {
+        const QString key = QString::fromLatin1(name);
+        return std::holds_alternative<QStringList T::*>(member) ? key + QLatin1Char('s') : key;
+    }
 };
 
 // Positional: one line per field in the schema's order (the records of the

@@ -132,7 +132,7 @@ private slots:
                         [&](auto member) {
                             const auto &v = e.*member;
                             using V = std::remove_cvref_t<decltype(v)>;
-                            const QJsonValue got = o.value(QLatin1String(f.name));
+                            const QJsonValue got = o.value(f.dumpKey());
                             QVERIFY2(!got.isUndefined(), f.name);
                             if constexpr (std::is_same_v<V, QString>)
                                 QCOMPARE(got.toString(), v);
