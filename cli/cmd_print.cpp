@@ -124,6 +124,17 @@ private:
     std::unique_ptr<QFile> m_plain;
 };
 
+// A document read before as it was read: its state and what the reader noted.
+void adoptDocument(LabelDocument &to, const LabelDocument &from)
+{
+    to.ClearLabel();
+    to.setState(from.state());
+    to.baseFolder = from.baseFolder;
+    to.filePath = from.filePath;
+    to.importReport = from.importReport;
+    to.importLeftOut = from.importLeftOut;
+}
+
 // A run that puts no label on paper is no print, whatever stopped it.
 QString nothingPrintedText(bool failed)
 {
@@ -275,21 +286,6 @@ int cmdPrint(const QStringList &args)
     prompts.echoToStderr = true;
     prompts.fixedInputAnswer = answer;
 
-    // The start position is corrected against the sheet of the file read last
-    // before the run, as the batch window's list leaves it: the last file.
-    {
-        RecordingPrompts quiet;
-        LabelReadContext headerCtx;
-        headerCtx.prompts = &quiet;
-        LabelDocument last;
-        if (readLabelFile(runs.last().path, last, headerCtx) == ReadResult::Read) {
-            if (startCol < 1 || startCol > last.sheet.LabelsX)
-                startCol = 1;
-            if (startRow < 1 || startRow > last.sheet.LabelsY)
-                startRow = 1;
-        }
-    }
-
     PrinterDocument printer(target, &prompts);
     printer.setPdfOffsets(borderLeft, borderTop);
     printer.setCopies(std::max(1, copies));
@@ -317,6 +313,19 @@ int cmdPrint(const QStringList &args)
             borderLeft = borderTop = 0;
     }
 
+    // The start position is corrected against the sheet of the file read last
+    // before the run, as the batch window's list leaves it: the last file. It is
+    // read once, here; the run takes it from here when it gets to it.
+    RecordingPrompts lastSaid;
+    LabelDocument last;
+    const BatchLoad lastLoaded = loadLabelForPrint(runs.last().path, last, lastSaid);
+    if (lastLoaded != BatchLoad::Unreadable) {
+        if (startCol < 1 || startCol > last.sheet.LabelsX)
+            startCol = 1;
+        if (startRow < 1 || startRow > last.sheet.LabelsY)
+            startRow = 1;
+    }
+
     // Each print goes straight to the job; a print error message fails the run.
     struct Steps : BatchSteps {
         LabelDocument doc;
@@ -333,10 +342,28 @@ int cmdPrint(const QStringList &args)
         QStringList inputs;     // every file the run read: no page picture replaces one
         Steps(PrinterDocument &p, RecordingPrompts &r) : printer(p), prompts(r) {}
 
-        BatchLoad load(int, const BatchEntry &entry) override
+        // The last file, read before the run.
+        LabelDocument *readLast = nullptr;
+        const RecordingPrompts *readLastSaid = nullptr;
+        BatchLoad readLastLoaded = BatchLoad::Unreadable;
+        int lastIndex = -1;
+
+        BatchLoad take(int index, const BatchEntry &entry)
+        {
+            if (index != lastIndex || !readLast)
+                return loadLabelForPrint(entry.path, doc, prompts);
+            for (const RecordingPrompts::Message &m : readLastSaid->messages)
+                prompts.message(m.title, m.text, m.icon, m.buttons);
+            adoptDocument(doc, *readLast);
+            readLast->ClearLabel(); // its pictures are held once, by the run's document
+            readLast = nullptr;
+            return readLastLoaded;
+        }
+
+        BatchLoad load(int index, const BatchEntry &entry) override
         {
             const qsizetype before = prompts.messages.size();
-            const BatchLoad loaded = loadLabelForPrint(entry.path, doc, prompts);
+            const BatchLoad loaded = take(index, entry);
             if (loaded == BatchLoad::Unreadable && prompts.messages.size() == before)
                 say(QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(entry.path));
             if (loaded == BatchLoad::Unreadable)
@@ -383,6 +410,10 @@ int cmdPrint(const QStringList &args)
             return r;
         }
     } steps(printer, prompts);
+    steps.readLast = &last;
+    steps.readLastSaid = &lastSaid;
+    steps.readLastLoaded = lastLoaded;
+    steps.lastIndex = int(runs.size()) - 1;
     steps.preview = preview.get();
     steps.zpl = zpl.get();
     if (zpl) {

@@ -8,6 +8,7 @@
 #include "fileproblem.h"
 #include "jobinputs.h"
 #include "labeldocument.h"
+#include "messagetext.h"
 #include "numberform.h"
 #include "userprompts.h"
 
@@ -97,11 +98,6 @@ private:
     bool m_eof = false;
     bool m_tooLong = false;
 };
-
-QString shortened(const QString &s)
-{
-    return s.size() > 40 ? s.left(40) + QStringLiteral("…") : s;
-}
 
 class Reader {
 public:
@@ -283,7 +279,7 @@ private:
     {
         remember(QStringLiteral("Zeile %1: Der Wert \"%2\" ist für %3 nicht zulässig.")
                      .arg(m_lineNo)
-                     .arg(shortened(value.trimmed()), QString::fromLatin1(name)));
+                     .arg(shortValue(value.trimmed()), QString::fromLatin1(name)));
     }
 
     LineSource m_src;
@@ -399,8 +395,9 @@ private:
         if (it == loaded.constEnd()) {
             Loaded one;
             one.picture = loadPictureFile(path, &one.error, &budget);
-            if (budget.exceeded()) {
-                m_overBudget = one.error;
+            const ReadBudget *time = ReadBudget::current();
+            if (budget.exceeded() || (time && time->spent())) {
+                m_overBudget = budget.exceeded() ? one.error : time->overText();
                 p.picture = LabelPicture{};
                 return false;
             }
@@ -524,7 +521,7 @@ private:
         const std::optional<PaperKind> kind = paperKindFromName(name);
         if (!kind) {
             r.remember(QStringLiteral("Zeile %1: Das Papierformat „%2“ ist unbekannt; das Label bleibt auf A4.")
-                           .arg(r.lineNo()).arg(shortened(name)));
+                           .arg(r.lineNo()).arg(shortValue(name)));
             return;
         }
         if (*kind == PaperKind::Custom || *kind == PaperKind::Roll) {
@@ -561,6 +558,7 @@ ReadResult readLabelFile(const QString &path, LabelDocument &doc, const LabelRea
 {
     RecordingPrompts silent;
     UserPrompts &prompts = ctx.prompts ? *ctx.prompts : static_cast<UserPrompts &>(silent);
+    ReadBudgetScope timeScope(ctx.readMillis, ctx.readClock);
 
     // Only regular files: a device or pipe could be read without end.
     QFile file(path);
@@ -609,8 +607,10 @@ ReadResult readLabelFile(const QString &path, LabelDocument &doc, const LabelRea
     });
 
     doc.CheckDbLink();
-    if (doc.LinkComplete && ctx.openLink && !r.tooLong())
+    if (doc.LinkComplete && ctx.openLink && !r.tooLong()) {
+        ReadBudget::Step step(&timeScope.budget(), doc.resolvePath(doc.link.DbName));
         ctx.openLink(doc, prompts);
+    }
 
     if (!r.isCut())
         reader.records();

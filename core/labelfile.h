@@ -3,6 +3,7 @@
 // The .LBL label file: reader and writer.
 
 #include "outputfile.h"
+#include "readbudget.h"
 
 #include <QString>
 
@@ -21,6 +22,10 @@ struct LabelReadContext {
     // Decoded pixels all pictures of the label may take together; a label
     // over it is refused as a whole.
     qint64 picturePixels = 256'000'000;
+    // Time the slow readers of the label (pictures, metafiles, the database
+    // opened for the link) may take together, unless a job's budget is in force.
+    qint64 readMillis = ReadBudget::kDefaultMs;
+    ReadBudget::Clock readClock; // tests give their own clock
 };
 
 enum class ReadResult {

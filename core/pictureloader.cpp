@@ -2,6 +2,7 @@
 // Loading the picture files of picture elements and the background picture.
 
 #include "labelpicture.h"
+#include "readbudget.h"
 #include "statedsize.h"
 #include "wmfpicture.h"
 
@@ -89,6 +90,12 @@ LabelPicture loadPictureFile(const QString &path, QString *error, PictureBudget 
             *error = why;
         return LabelPicture{};
     };
+
+    // The label's time for slow readers is shared by all its pictures.
+    ReadBudget *time = ReadBudget::current();
+    if (time && time->spent())
+        return fail(time->overText());
+    const ReadBudget::Step step(time, path);
 
     // Only regular files: a device or pipe could be read without end.
     QFile file(path);

@@ -10,6 +10,7 @@
 #include "wmfpicture.h"
 
 #include "labelpicture.h"
+#include "readbudget.h"
 #include "wmfdevice.h"
 #include "wmfrecords.h"
 
@@ -90,6 +91,7 @@ struct Stream {
     const QByteArray *bytes = nullptr;
     long pos = 0;
     const QElapsedTimer *clock = nullptr;
+    qint64 limitMs = kTimeLimitMs;
     const QString *fatal = nullptr; // the device layer's reason to stop
     int sinceCheck = 0;
     bool timedOut = false;
@@ -99,7 +101,7 @@ struct Stream {
         if (++sinceCheck < 4096)
             return timedOut;
         sinceCheck = 0;
-        if (clock->elapsed() > kTimeLimitMs)
+        if (clock->elapsed() > limitMs)
             timedOut = true;
         return timedOut;
     }
@@ -127,7 +129,7 @@ long streamTell(void *ctx) { return static_cast<Stream *>(ctx)->pos; }
 int statusCheck(void *ctx, float)
 {
     auto *s = static_cast<Stream *>(ctx);
-    if (s->clock->elapsed() > kTimeLimitMs)
+    if (s->clock->elapsed() > s->limitMs)
         s->timedOut = true;
     return s->timedOut || !s->fatal->isEmpty() ? 1 : 0;
 }
@@ -140,7 +142,7 @@ struct Attempt {
     QRectF bounds;      // what the scan found drawn
 };
 
-Attempt play(const QByteArray &bytes, WmfRecorder &recorder, const QElapsedTimer &clock)
+Attempt play(const QByteArray &bytes, WmfRecorder &recorder, const QElapsedTimer &clock, qint64 limitMs)
 {
     Attempt result;
     Budget budget;
@@ -177,6 +179,7 @@ Attempt play(const QByteArray &bytes, WmfRecorder &recorder, const QElapsedTimer
     Stream stream;
     stream.bytes = &bytes;
     stream.clock = &clock;
+    stream.limitMs = limitMs;
     stream.fatal = &recorder.fatal;
     wmf_bbuf_input(api, streamRead, streamSeek, streamTell, &stream);
     wmf_status_function(api, &stream, statusCheck);
@@ -244,6 +247,9 @@ std::shared_ptr<const WmfDrawing> parseWindowsMetafile(const QByteArray &data, Q
 
     QElapsedTimer clock;
     clock.start();
+    // No more than the label has left for its slow readers.
+    const ReadBudget *budget = ReadBudget::current();
+    const qint64 limitMs = budget ? budget->limitMs(kTimeLimitMs) : kTimeLimitMs;
     Attempt attempt;
     for (int tries = 0;; ++tries) {
         if (tries >= kMaxAttempts)
@@ -263,7 +269,7 @@ std::shared_ptr<const WmfDrawing> parseWindowsMetafile(const QByteArray &data, Q
         const QByteArray bytes = mf.build(&ends, &maxWords, &objects);
         if (objects > 65535)
             return fail(QStringLiteral("Die Metadatei hat zu viele Objekte."));
-        attempt = play(bytes, recorder, clock);
+        attempt = play(bytes, recorder, clock, limitMs);
         if (!recorder.fatal.isEmpty())
             return fail(recorder.fatal);
         if (attempt.timedOut)

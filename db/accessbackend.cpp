@@ -4,6 +4,7 @@
 // queries over one table with plain columns (and an ORDER BY of columns) are
 // evaluated here, as mdbtools has no query engine for stored queries.
 #include "dao_internal.h"
+#include "readbudget.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -439,6 +440,7 @@ bool isolated(const QString &file, const std::function<void(MdbReader &, QDataSt
               QString *error)
 {
     QByteArray raw;
+    const ReadBudget::Step step(ReadBudget::current(), file);
     const bool ran = runIsolated([&] {
         QByteArray out;
         QDataStream s(&out, QIODevice::WriteOnly);

@@ -101,6 +101,7 @@ private:
     qint64 m_frames = 0;
     int m_out = -1, m_err = -1;
     int m_limit = 5;
+    bool m_budgetLimited = false; // the limit is what was left of the budget
     QByteArray m_got;  // what came of the frame not yet whole
     QByteArray m_said; // the first few KB of the child's error output
 };

@@ -5,6 +5,9 @@
 // stream of frames that the parent takes as it needs them.
 #include "dao_internal.h"
 
+#include "messagetext.h"
+#include "readbudget.h"
+
 #include <QElapsedTimer>
 
 #include <cerrno>
@@ -56,7 +59,7 @@ QString firstLine(const QByteArray &err)
     for (const QByteArray &l : err.split('\n')) {
         const QString t = QString::fromLocal8Bit(l).trimmed();
         if (!t.isEmpty())
-            return t.size() > 120 ? t.left(120) + QStringLiteral("…") : t;
+            return t;
     }
     return QString();
 }
@@ -82,6 +85,18 @@ bool IsolatedStream::startChild(const Work &work, qint64 inputBytes, bool oneAns
 {
     stop();
     m_limit = isolationTimeLimit(inputBytes);
+    m_budgetLimited = false;
+    // One answer comes out of the label's or job's time for slow readers; a
+    // stream's limit is one of silence between frames, which a long job renews.
+    if (const ReadBudget *budget = ReadBudget::current(); budget && oneAnswer) {
+        if (budget->spent()) {
+            *error = budget->overText();
+            return false;
+        }
+        const int left = int(qMin<qint64>((budget->leftMs() + 999) / 1000, m_limit));
+        m_budgetLimited = left < m_limit;
+        m_limit = left;
+    }
     m_frames = 0;
     m_got.clear();
     m_said.clear();
@@ -242,10 +257,14 @@ bool IsolatedStream::finish(bool timedOut, QString *error)
     m_got.clear();
     QString why;
     const QString limit = m_limit == 1 ? QStringLiteral("einer Sekunde") : QStringLiteral("%1 Sekunden").arg(m_limit);
-    if (timedOut && m_frames > 0)
+    const ReadBudget *budget = ReadBudget::current();
+    const bool cpuOut = WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU;
+    if ((timedOut || cpuOut) && m_budgetLimited && budget)
+        why = budget->overText();
+    else if (timedOut && m_frames > 0)
         why = QStringLiteral("Das Lesen der Datei kam %1 lang nicht voran und wurde abgebrochen; sie ist vermutlich "
                              "beschädigt.").arg(limit);
-    else if (timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU))
+    else if (timedOut || cpuOut)
         why = QStringLiteral("Das Lesen der Datei wurde nach %1 abgebrochen; sie ist vermutlich beschädigt.").arg(limit);
     else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGBUS))
         why = QStringLiteral("Die Datei ist beschädigt und kann nicht gelesen werden (Speicherzugriffsfehler beim Lesen).");
@@ -255,7 +274,7 @@ bool IsolatedStream::finish(bool timedOut, QString *error)
         why = QStringLiteral("Die Datei ist beschädigt und kann nicht gelesen werden.");
     const QString line = firstLine(m_said);
     if (!line.isEmpty())
-        why += QStringLiteral(" Meldung der Bibliothek: %1").arg(line);
+        why += QStringLiteral(" (Meldung der Bibliothek: %1)").arg(shortValue(line));
     *error = why;
     return false;
 }

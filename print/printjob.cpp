@@ -11,6 +11,7 @@
 #include "listing.h"
 #include "paralleljob.h"
 #include "printerdocument.h"
+#include "readbudget.h"
 #include "userprompts.h"
 #include "units.h"
 
@@ -99,6 +100,8 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
 {
     PrintJobObserver none;
     PrintJobObserver &obs = observer ? *observer : none;
+    // The database's slow readers (counting, a saved query) share one budget per job.
+    const ReadBudgetScope timeScope;
     PrintJobResult result;
     result.nextColumn = in.startColumn;
     result.nextRow = in.startRow;
