@@ -39,7 +39,6 @@
 #include <QLayout>
 #include <QLocale>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QTimer>
@@ -344,6 +343,8 @@ void MainWindow::startUp(const QString &commandLine)
         ShowLabel();
         LayoutView();
     }
+    markSaved();
+    showRecoveryNotice();
 
     // A database server's password is asked for when needed, never stored.
     frmDBSetup::installPasswordPrompt(this);
@@ -477,6 +478,7 @@ void MainWindow::openLabelFile(const QString &path)
     const bool read = readLabel(path);
     // Another label: nothing before it can be taken back.
     m_history.clear();
+    markSaved();
     ShowLabel();
     m_view->picPaper()->show();
     m_prompts->processEvents();
@@ -656,6 +658,7 @@ bool MainWindow::writeLabel(const QString &path, bool reportFailure)
     blockAutosave(false);
     if (ok) {
         m_doc.filePath = QFileInfo(path).absoluteFilePath(); // print messages name it
+        markSaved();
         return true;
     }
     if (reportFailure) {
@@ -667,39 +670,6 @@ bool MainWindow::writeLabel(const QString &path, bool reportFailure)
                            MsgButtons::Ok);
     }
     return false;
-}
-
-QString MainWindow::autosavePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-        + QStringLiteral("/@VELLORA.LBL");
-}
-
-void MainWindow::autosaveTick()
-{
-    if (!m_actions.value(QStringLiteral("Save"))->isEnabled() || m_autosaveBlocked > 0)
-        return;
-    const QString path = autosavePath();
-    m_prompts->setWaitCursor(true);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QString error;
-    blockAutosave(true);
-    const bool ok = writeLabelFile(m_doc, path, &error, OutputName::Made);
-    blockAutosave(false);
-    m_prompts->setWaitCursor(false);
-    if (ok) {
-        m_lastAutosaveError.clear();
-        return;
-    }
-    // Tell once per kind of failure, not every minute.
-    if (error == m_lastAutosaveError && !error.isEmpty())
-        return;
-    m_lastAutosaveError = error.isEmpty() ? QStringLiteral("?") : error;
-    QString text = QStringLiteral("Die automatische Sicherung nach ") + QDir::toNativeSeparators(path)
-        + QStringLiteral(" ist fehlgeschlagen.");
-    if (!error.isEmpty())
-        text += QStringLiteral("\r\n") + error;
-    m_prompts->message(QStringLiteral("Fehler beim Speichern"), text, MsgIcon::Exclamation, MsgButtons::Ok);
 }
 
 bool MainWindow::openInDesktop(const QUrl &url)
@@ -785,6 +755,11 @@ void MainWindow::closeEvent(QCloseEvent *e)
     // A drag ends here too, and the pointer is free again.
     m_drag->cancel();
     m_confinement->release();
+    // Nothing is asked on closing: unsaved work goes to the autosave file.
+    if (!keepUnsavedWork()) {
+        e->ignore();
+        return;
+    }
     storeWindowPlacement(this, QStringLiteral("frmMain"));
     m_autosave->stop();
     emit closing();

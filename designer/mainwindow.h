@@ -51,6 +51,8 @@ QString formatPanelText(float labelWidth, float labelHeight);
 QString objectPanelText(int objectCount);
 // "x:12  y:5"
 QString positionPanelText(QPointF mm);
+// The status bar's note at start about the copy the last closing left at path.
+QString recoveryNoticeText(const QString &path);
 
 class MainWindow : public QMainWindow, public EditingContext {
     Q_OBJECT
@@ -127,6 +129,9 @@ public:
     // Autosave file: "@VELLORA.LBL" in the application's data folder.
     static QString autosavePath();
     void autosaveTick();
+    // The document differs from what was last opened or saved (and a label is shown).
+    bool hasUnsavedChanges() const;
+    static constexpr int RecoveryNoticeMs = 30000;
     // While blocked (reading, writing, printing) a timer tick writes nothing;
     // message boxes inside those steps run event loops of their own. Nests.
     void blockAutosave(bool on) { m_autosaveBlocked += on ? 1 : (m_autosaveBlocked > 0 ? -1 : 0); }
@@ -204,6 +209,15 @@ private:
     // Left and Right on a toolbar button move the focus along the toolbar.
     bool toolbarArrow(QWidget *focused, QKeyEvent *e);
     bool writeLabel(const QString &path, bool reportFailure);
+    // The document as it is now counts as saved.
+    void markSaved();
+    // The autosave file gets the document; false with the writer's reason.
+    bool writeAutosave(QString *error);
+    // On closing: unsaved changes go to the autosave file, noted for the next
+    // start. False when that failed and the window should stay open this once.
+    bool keepUnsavedWork();
+    // At start: the status bar names the copy the last closing left.
+    void showRecoveryNotice();
 
     std::unique_ptr<UserPrompts> m_ownPrompts;
     UserPrompts *m_prompts;
@@ -235,6 +249,8 @@ private:
     QWidget *m_helpWindow = nullptr;
     std::unique_ptr<PrinterDocument> m_printer;
     int m_autosaveBlocked = 0;
+    DocumentState m_savedState;
+    bool m_closeRefused = false;
     QMenu *m_recentMenu = nullptr;
     QComboBox *m_zoomBox = nullptr;
     RecentFiles m_recent{RecentFiles::labelFilesSection()};
