@@ -53,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <cmath>
 #include <limits>
 
 using namespace numberform;
@@ -76,6 +77,10 @@ std::optional<QString> headerLine(QFile &f)
 int twipsToPixels(double twips) { return qMax(1, roundHalfEvenInt(twips / screenTwipsPerPixel())); }
 
 QString countText(int n) { return QStringLiteral(" ") + QString::number(n); }
+
+// Where "auswählen" chose its files last.
+const QString kFolderSection = QStringLiteral("Batch");
+const QString kFolderKey = QStringLiteral("LabelFolder");
 
 // Header texts on one or two lines, broken between words only: a column is at least
 // as wide as the wider line of its text's best split into two, the header row as
@@ -213,6 +218,8 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     griLBL->setTabKeyNavigation(false);
     QHeaderView *head = griLBL->horizontalHeader();
     head->setMinimumSectionSize(1);
+    // A highlighted header is drawn bold, wider than its column was fitted for.
+    head->setHighlightSections(false);
     head->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     head->setFixedHeight(twipsToPixels(700));
     const int widths[5] = {1, 2300, 1000, 650, 650};
@@ -328,8 +335,10 @@ BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, Progress
     cspPict = new QScrollArea(this);
     cspPict->setObjectName(QStringLiteral("cspPict"));
     cspPict->setAccessibleName(QStringLiteral("Label-Vorschau"));
-    cspPict->setMinimumHeight(120);
     piclbl = new LabelPreview(m_doc);
+    // Tall enough for the common 38.1 mm labels whole, with a scroll bar below a wide one.
+    cspPict->setMinimumHeight(qMax(120, int(std::ceil(kPreviewHeightMm * piclbl->pixelsPerMm())) + 2 * cspPict->frameWidth()
+                                            + cspPict->horizontalScrollBar()->sizeHint().height()));
     piclbl->fitToLabel();
     cspPict->setWidget(piclbl);
 
@@ -407,12 +416,19 @@ void BatchWindow::cmdFiles_clicked()
     req.title = QStringLiteral("Label auswählen");
     req.filter = QStringLiteral("Label-Dateien (*.LBL)|*.LBL|gLabels-Dateien (*.glabels)|*.glabels");
     req.defaultSuffix = QStringLiteral("LBL");
-    req.folder = userDocumentsFolder();
+    req.folder = labelFolder();
     req.presetName = QStringLiteral("*.LBL");
     const QStringList paths = m_pickers->chooseFiles(req);
     if (paths.isEmpty())
         return;
+    SettingsStore::write(kFolderSection, kFolderKey, QFileInfo(paths.constFirst()).absolutePath());
     addFiles(paths);
+}
+
+QString BatchWindow::labelFolder()
+{
+    const QString last = SettingsStore::read(kFolderSection, kFolderKey);
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : userDocumentsFolder();
 }
 
 void BatchWindow::addFiles(const QStringList &paths)

@@ -77,6 +77,11 @@ public:
     frmPStatus &statusWindow() { return *m_status; }
     bool printing() const { return m_printing; }
 
+    // The folder "auswählen" starts in: the one it chose from last, else the documents folder.
+    static QString labelFolder();
+    // The preview pane shows a label this high whole at the start size (mm).
+    static constexpr double kPreviewHeightMm = 38.1;
+
     // Column numbers of the list.
     enum Column { ColPath = 0, ColFile = 1, ColFormat = 2, ColLabels = 3, ColPrints = 4 };
 

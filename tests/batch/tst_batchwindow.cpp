@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QSpinBox>
 #include <QStyle>
@@ -269,6 +271,7 @@ private slots:
 
     void filesComeFromTheChoice()
     {
+        SettingsStore::removeKey(QStringLiteral("Batch"), QStringLiteral("LabelFolder"));
         Bench b;
         RecordingPickers pickers;
         b.w->setPickers(&pickers);
@@ -291,6 +294,18 @@ private slots:
         QTest::mouseClick(b.w->findChild<QPushButton *>("cmdFiles"), Qt::LeftButton); // cancelled
         QCOMPARE(pickers.fileRequests.size(), 2);
         QCOMPARE(control<QTableWidget>(b.w.get(), "griLBL")->rowCount(), 3);
+        // The dialog starts where the files came from, also in the next run; a folder that is gone gives way.
+        QCOMPARE(pickers.fileRequests[1].folder, m_files.path());
+        {
+            Bench next;
+            RecordingPickers nextPickers;
+            next.w->setPickers(&nextPickers);
+            QTest::mouseClick(next.w->findChild<QPushButton *>("cmdFiles"), Qt::LeftButton);
+            QCOMPARE(nextPickers.fileRequests.value(0).folder, m_files.path());
+            SettingsStore::write(QStringLiteral("Batch"), QStringLiteral("LabelFolder"), m_files.filePath("weg"));
+            QTest::mouseClick(next.w->findChild<QPushButton *>("cmdFiles"), Qt::LeftButton);
+            QCOMPARE(nextPickers.fileRequests.value(1).folder, userDocumentsFolder());
+        }
 
         // A gLabels file joins the list with its template's label size.
         b.w->addFiles({QStringLiteral(FIXTURES_DIR "/glabels/gedreht.glabels")});
@@ -348,6 +363,42 @@ private slots:
         click(0, 1);
         QVERIFY(!control<QSpinBox>(b.w.get(), "txtInp")->isVisible());
         QCOMPARE(b.cell(0, 3), QStringLiteral(" 7"));
+    }
+
+    // Editing a count leaves the header as it was: not bold, not wrapped anew.
+    void cellEditorKeepsTheHeader()
+    {
+        Bench b;
+        b.w->addFiles({labelFile(QStringLiteral("a.LBL"), 70, 36)});
+        b.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.w.get()));
+        QTableWidget *g = control<QTableWidget>(b.w.get(), "griLBL");
+        QHeaderView *head = g->horizontalHeader();
+        const int height = head->height();
+        const QImage before = head->grab().toImage();
+        for (int col : {int(BatchWindow::ColLabels), int(BatchWindow::ColPrints)}) {
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, col)).center());
+            QVERIFY(control<QSpinBox>(b.w.get(), "txtInp")->isVisible());
+            QCOMPARE(head->height(), height);
+            QVERIFY2(head->grab().toImage() == before, "the header is drawn as before");
+        }
+    }
+
+    // A 38.1 mm label shows whole in the preview of the window at its start size.
+    void previewShowsCommonLabelsWhole()
+    {
+        Bench b;
+        b.w->addFiles({labelFile(QStringLiteral("hoch.LBL"), 99.1f, float(BatchWindow::kPreviewHeightMm))});
+        b.w->adjustSize();
+        b.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.w.get()));
+        b.w->cmdView_clicked();
+        QCoreApplication::processEvents();
+        const auto *pane = control<QScrollArea>(b.w.get(), "cspPict");
+        const auto *label = control<LabelPreview>(b.w.get(), "piclbl");
+        QVERIFY2(pane->viewport()->height() >= label->height(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(pane->viewport()->height()).arg(label->height())));
+        QVERIFY(!pane->verticalScrollBar()->isVisible());
     }
 
     void previewShowsTheFile()
