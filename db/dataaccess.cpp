@@ -18,8 +18,13 @@ namespace dao {
 Recordset::Recordset(QStringList fields, QList<QVariantList> rows)
     : m_fields(std::move(fields)), m_rows(std::move(rows))
 {
-    for (int i = m_fields.size() - 1; i >= 0; --i)
-        m_columnOfLower.insert(m_fields.at(i).toLower(), i);
+    for (int i = m_fields.size() - 1; i >= 0; --i) {
+        m_columnOf.insert(m_fields.at(i), i);
+        const QString lower = m_fields.at(i).toLower();
+        const auto it = m_columnOfLower.constFind(lower);
+        const bool other = it != m_columnOfLower.constEnd() && m_fields.value(*it) != m_fields.at(i);
+        m_columnOfLower.insert(lower, other ? -1 : i);
+    }
 }
 
 Recordset::Recordset(QStringList fields, std::unique_ptr<RowCursor> cursor, qint64 count)
@@ -131,9 +136,15 @@ const QVariantList *Recordset::current() const
     return m_streamed ? &m_row : &m_rows.at(m_pos);
 }
 
+int Recordset::column(const QString &field) const
+{
+    const auto exact = m_columnOf.constFind(field);
+    return exact != m_columnOf.constEnd() ? *exact : m_columnOfLower.value(field.toLower(), -1);
+}
+
 QVariant Recordset::value(const QString &field, bool *ok) const
 {
-    const int col = m_columnOfLower.value(field.toLower(), -1);
+    const int col = column(field);
     const QVariantList *row = col >= 0 ? current() : nullptr;
     if (ok)
         *ok = row != nullptr;

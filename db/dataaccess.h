@@ -64,8 +64,11 @@ public:
     void MoveNext();
     qint64 RecordCount() const { return m_streamed ? m_count : m_rows.size(); }
     const QStringList &fieldNames() const { return m_fields; }
-    // Value of a field (name without regard to case) in the current record;
-    // ok false when there is no such field or no current record.
+    // The column of a field: the one spelt exactly so, else the only one spelt so
+    // without regard to case; -1 when there is none or the case leaves several.
+    int column(const QString &field) const;
+    // Value of a field (column()) in the current record; ok false when there is
+    // no such field or no current record.
     QVariant value(const QString &field, bool *ok = nullptr) const;
     // Value by column number in the current record; null when out of range.
     QVariant value(int column) const;
@@ -80,7 +83,8 @@ private:
     const QVariantList *current() const;
 
     QStringList m_fields;
-    QHash<QString, int> m_columnOfLower; // first column of each lower-case name
+    QHash<QString, int> m_columnOf;      // first column of each name
+    QHash<QString, int> m_columnOfLower; // column of each lower-case name, -1 for several
     QList<QVariantList> m_rows;
     qint64 m_pos = 0;
     // Forward-only

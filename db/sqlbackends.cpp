@@ -139,7 +139,7 @@ public:
     {
     }
     bool restart(QString *error) override { return restart(error, nullptr); }
-    bool restart(QString *error, QStringList *names)
+    bool restart(QString *error, QSqlRecord *columns)
     {
         m_query = std::make_unique<QSqlQuery>(m_db);
         m_query->setForwardOnly(true);
@@ -160,9 +160,8 @@ public:
         }
         const QSqlRecord rec = m_query->record();
         m_columns = rec.count();
-        if (names)
-            for (int i = 0; i < rec.count(); ++i)
-                names->append(rec.fieldName(i));
+        if (columns)
+            *columns = rec;
         return true;
     }
     bool next(QVariantList *row, QString *error) override
@@ -218,15 +217,13 @@ public:
     {
         QSqlQuery q(QSqlDatabase::database(m_conn, false));
         SilenceGuard guard(QSqlDatabase::database(m_conn, false), m_pg);
-        if (!run(q, source, QStringLiteral(" LIMIT 0"), error)) {
+        QString from;
+        if (!run(q, source, QStringLiteral(" LIMIT 0"), error, &from)) {
             *error = guard.failure(*error);
             return false;
         }
-        names->clear();
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            names->append(rec.fieldName(i));
-        return true;
+        *names = columnNames(from, q.record(), error);
+        return error->isEmpty();
     }
 
     std::unique_ptr<Recordset> OpenRecordset(const QString &source, QString *error) override
@@ -234,14 +231,14 @@ public:
         QSqlQuery q(QSqlDatabase::database(m_conn, false));
         q.setForwardOnly(true);
         SilenceGuard guard(QSqlDatabase::database(m_conn, false), m_pg);
-        if (!run(q, source, QString(), error)) {
+        QString from;
+        if (!run(q, source, QString(), error, &from)) {
             *error = guard.failure(*error);
             return nullptr;
         }
-        const QSqlRecord rec = q.record();
-        QStringList names;
-        for (int i = 0; i < rec.count(); ++i)
-            names.append(rec.fieldName(i));
+        const QStringList names = columnNames(from, q.record(), error);
+        if (!error->isEmpty())
+            return nullptr;
         QList<QVariantList> rows;
         TableBudget budget(source);
         while (q.next()) {
@@ -283,8 +280,11 @@ public:
             count = q.value(0).toLongLong();
         }
         auto cursor = std::make_unique<SqlCursor>(db, m_pg, QStringLiteral("SELECT * FROM ") + from, m_ownTimeout);
-        QStringList names;
-        if (!cursor->restart(error, &names))
+        QSqlRecord rec;
+        if (!cursor->restart(error, &rec))
+            return nullptr;
+        const QStringList names = columnNames(from, rec, error);
+        if (!error->isEmpty())
             return nullptr;
         return std::make_unique<Recordset>(names, std::move(cursor), count);
     }
@@ -362,11 +362,46 @@ private:
         return from;
     }
 
-    bool run(QSqlQuery &q, const QString &source, const QString &tail, QString *error)
+    // The names of the columns a "SELECT * FROM from" gave, exactly as the table
+    // has them. Qt's SQLite driver drops every '"' from a name (Na"me and Name
+    // would both read as Name), so SQLite's own list is taken, column by column
+    // as the select gives them; a list that does not fit is an error, never a guess.
+    QStringList columnNames(const QString &from, const QSqlRecord &rec, QString *error)
+    {
+        error->clear();
+        QStringList driver;
+        for (int i = 0; i < rec.count(); ++i)
+            driver.append(rec.fieldName(i));
+        if (m_pg)
+            return driver;
+        QSqlQuery q(QSqlDatabase::database(m_conn, false));
+        QStringList names;
+        // table_xinfo also lists generated columns, which the select gives;
+        // hidden columns of virtual tables (1) it does not give.
+        if (q.exec(QStringLiteral("PRAGMA table_xinfo(%1)").arg(from))) {
+            const int name = q.record().indexOf(QStringLiteral("name"));
+            const int hidden = q.record().indexOf(QStringLiteral("hidden"));
+            while (q.next())
+                if (hidden < 0 || q.value(hidden).toInt() != 1)
+                    names.append(q.value(name).toString());
+        }
+        bool fits = names.size() == driver.size();
+        for (int i = 0; fits && i < names.size(); ++i)
+            fits = QString(names[i]).remove(QLatin1Char('"')) == driver[i];
+        if (fits)
+            return names;
+        *error = QStringLiteral("Die Spalten der Tabelle %1 lassen sich ihren Namen nicht sicher zuordnen; "
+                                "sie wird nicht gelesen.").arg(from);
+        return {};
+    }
+
+    bool run(QSqlQuery &q, const QString &source, const QString &tail, QString *error, QString *fromOut = nullptr)
     {
         const QString from = fromClause(source, error);
         if (from.isEmpty())
             return false;
+        if (fromOut)
+            *fromOut = from;
         if (!q.exec(QStringLiteral("SELECT * FROM ") + from + tail)) {
             *error = q.lastError().text();
             return false;

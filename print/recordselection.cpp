@@ -137,7 +137,7 @@ std::optional<qint64> copiesFromValue(const QVariant &value)
 
 bool hasField(const dao::Recordset &rs, const QString &field)
 {
-    return rs.fieldNames().contains(field, Qt::CaseInsensitive);
+    return rs.column(field) >= 0;
 }
 
 RecordPlan planRecords(dao::Recordset &rs, const RecordSelection &selection, const QString &copiesField)

@@ -56,6 +56,7 @@ private slots:
     void failures_data();
     void failures();
     void identifiersAreQuoted();
+    void columnsAsTheyAreNamed();
     void codepageFileOverridesLanguageByte();
     void largeTableIsOneSnapshot();
     void accessQueries();
@@ -313,6 +314,57 @@ void TestDataAccess::identifiersAreQuoted()
     QVERIFY(!db->OpenRecordset("kunden WHERE 0", &error));
     QVERIFY(db->OpenRecordset("kunden", &error));
     QVERIFY(db->OpenRecordset("leer", &error));
+}
+
+// Qt's SQLite driver reads Na"me as Name: each column must still give its own values.
+void TestDataAccess::columnsAsTheyAreNamed()
+{
+    const QString file = tmp(QStringLiteral("namen.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("names"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(R"(CREATE TABLE t ("Na""me" TEXT, Name TEXT, "[Ort]" TEXT, "Straße Nr" TEXT,
+                          "Nr""" INTEGER, doppelt INTEGER GENERATED ALWAYS AS ("Nr""" * 2)))"));
+        QVERIFY(q.exec(R"(INSERT INTO t VALUES ('zitiert', 'schlicht', 'Köln', 'Weg 1', 21))"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("names"));
+
+    QString error;
+    auto db = OpenDatabase(file, "SQLite;", &error);
+    QVERIFY2(db, qPrintable(error));
+    const QStringList names{"Na\"me", "Name", "[Ort]", "Straße Nr", "Nr\"", "doppelt"};
+    QStringList got;
+    QVERIFY2(db->Fields("t", &got, &error), qPrintable(error));
+    QCOMPARE(got, names);
+    const QList<QPair<QString, QVariant>> expected{{"Na\"me", "zitiert"}, {"Name", "schlicht"}, {"NAME", "schlicht"},
+                                                   {"[Ort]", "Köln"}, {"Straße Nr", "Weg 1"}, {"Nr\"", 21},
+                                                   {"doppelt", 42}};
+    for (const bool forwardOnly : {false, true}) {
+        auto rs = forwardOnly ? db->OpenForwardOnly("t", &error) : db->OpenRecordset("t", &error);
+        QVERIFY2(rs, qPrintable(error));
+        QCOMPARE(rs->fieldNames(), names);
+        for (const auto &[field, value] : expected) {
+            bool ok = false;
+            QCOMPARE(rs->value(field, &ok).toString(), value.toString());
+            QVERIFY(ok);
+        }
+        // No column is spelt so: an error, not the values of Name or Ort.
+        for (const char *none : {"Na'me", "Ort", "Nr"}) {
+            bool ok = true;
+            QVERIFY(!rs->value(none, &ok).isValid());
+            QVERIFY(!ok);
+        }
+    }
+    db->Close();
+
+    // Where only the case tells two columns apart, it must be the exact spelling.
+    Recordset rs({"Name", "NAME"}, {{1, 2}});
+    QCOMPARE(rs.column("NAME"), 1);
+    QCOMPARE(rs.column("Name"), 0);
+    QCOMPARE(rs.column("name"), -1);
 }
 
 void TestDataAccess::codepageFileOverridesLanguageByte()
