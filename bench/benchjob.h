@@ -41,16 +41,16 @@ inline void addressLabel(LabelDocument &doc, const DatabaseLink &link, const QSt
     s.LabelsX = 3; s.LabelsY = 8; s.LabelWidth = 70; s.LabelHeight = 37; s.BTop = 0; s.BLeft = 0;
     doc.link = link;
     doc.CheckDbLink();
-    doc.lbl_Text[1] = text(4, fields.at(0), 5, 5);
-    doc.lbl_Text[2] = text(4, fields.at(1), 5, 11);
-    doc.lbl_Text[3] = text(4, fields.at(2), 5, 17);
-    doc.lbl_Text[4] = text(0, "Absender: Vellora GmbH", 5, 27);
+    doc.add(text(4, fields.at(0), 5, 5));
+    doc.add(text(4, fields.at(1), 5, 11));
+    doc.add(text(4, fields.at(2), 5, 17));
+    doc.add(text(0, "Absender: Vellora GmbH", 5, 27));
     FrameObject f;
     f.Left = 2; f.Top = 2; f.Width = 66; f.Height = 33;
-    doc.lbl_Rahm[1] = f;
+    doc.add(f);
     LineObject l;
     l.X1 = 5; l.Y1 = 25; l.X2 = 65; l.Y2 = 25;
-    doc.lbl_Line[1] = l;
+    doc.add(l);
 }
 
 struct JobFigures {

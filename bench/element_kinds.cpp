@@ -41,23 +41,22 @@ void fill(LabelDocument &doc, Kind kind, int n)
             l.Y1 = y;
             l.X2 = x + 5;
             l.Y2 = y;
-            doc.lbl_Line[i] = l;
+            doc.add(l);
         } else if (kind == Kind::Frames) {
             FrameObject f;
             f.Left = x;
             f.Top = y;
             f.Width = 5;
             f.Height = 3;
-            doc.lbl_Rahm[i] = f;
+            doc.add(f);
         } else {
             TextObject t;
             t.Left = x;
             t.Top = y;
             t.Caption = QStringLiteral("T");
-            doc.lbl_Text[i] = t;
+            doc.add(t);
         }
     }
-    doc.ObjectCount = std::int16_t(std::min(n, 32767));
 }
 
 Figures measure(Kind kind, int n, const QString &folder)

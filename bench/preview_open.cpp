@@ -37,9 +37,9 @@ int main(int argc, char **argv)
         t.Caption = i == 1 ? QStringLiteral("Nr. #") : QStringLiteral("Zeile %1 mit etwas Text").arg(i);
         t.Left = t.AnchorX = 3;
         t.Top = float(i * 8);
-        doc.lbl_Text[i] = t;
+        doc.add(t);
     }
-    doc.lbl_Rahm[1] = FrameObject{};
+    doc.add(FrameObject{});
     for (int n : counts) {
         RecordingPrompts prompts;
         PrintJobInput in;

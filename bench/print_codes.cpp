@@ -46,8 +46,8 @@ enum class Codes { None, Encoded, PreEncoded };
 
 void addCodes(LabelDocument &doc)
 {
-    doc.lbl_Code[1] = code(20, QStringLiteral("Nr"), 30, 10, 22, 12);
-    doc.lbl_Code[2] = code(58, QStringLiteral("Name"), 54, 4, 14, 14);
+    doc.add(code(20, QStringLiteral("Nr"), 30, 10, 22, 12));
+    doc.add(code(58, QStringLiteral("Name"), 54, 4, 14, 14));
 }
 
 Figures run(const QString &sqlite, qint64 records, Codes codes, const QString &pdf, int cores)

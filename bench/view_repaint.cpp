@@ -101,7 +101,6 @@ void fill(LabelDocument &d, int count)
             break;
         }
         }
-        ++d.ObjectCount;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <tuple>
@@ -263,6 +264,20 @@ void LabelDocument::modify(int index, const std::function<void(T &)> &change)
             std::get<KindTable<T>>(m_tables).overlays[index] = ElementDescriptor<T>::overlay(table[index]);
     }
     emit elementChanged(ElementDescriptor<T>::kind, index);
+}
+
+template <class T> int LabelDocument::add(const T &element)
+{
+    using D = ElementDescriptor<T>;
+    auto &t = std::get<KindTable<T>>(m_tables);
+    const int idx = t.elements.isEmpty() ? 1 : std::max(0, t.elements.lastKey()) + 1;
+    t.elements.insert(idx, element);
+    if constexpr (D::hasOverlay)
+        t.overlays.insert(idx, D::overlay(element));
+    m_stacking.append({D::kind, idx});
+    countUp();
+    emit elementAdded(D::kind, idx);
+    return idx;
 }
 
 // The kinds that have tables, in file order.

@@ -242,10 +242,7 @@ private:
 
     void add(ElementKind kind, const std::function<void(int)> &fill)
     {
-        const int idx = doc.NewElement(kind);
-        fill(idx);
-        if (doc.ObjectCount < INT16_MAX)
-            ++doc.ObjectCount;
+        fill(doc.NewElement(kind));
     }
 
     void text(const Object &o)
@@ -535,6 +532,6 @@ ReadResult importGlabels(const glabels::Document &gl, const QString &path, Label
     im.objects();
     im.link(ctx);
     im.report();
-    emit doc.backgroundChanged();
+    doc.loadFinished();
     return ReadResult::Read;
 }

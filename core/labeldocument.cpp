@@ -136,7 +136,7 @@ QString LabelDocument::resolvePath(const QString &stored) const
 
 void LabelDocument::ClearLabel()
 {
-    ObjectCount = 0;
+    m_objectCount = 0;
     img_BPic.picture = LabelPicture{};
     img_BPic.FileName.clear();
     img_BPic.Left = 1;
@@ -164,27 +164,32 @@ size_t qHash(const ElementRef &ref, size_t seed) noexcept
     return qHashMulti(seed, int(ref.kind), ref.index);
 }
 
-template <typename Map> static int nextIndex(const Map &m)
-{
-    return m.isEmpty() ? 1 : std::max(0, m.lastKey()) + 1;
-}
-
 int LabelDocument::NewElement(ElementKind kind)
 {
     int idx = 0;
-    visitKind(kind, [&]<class T>(std::type_identity<T>) {
-        auto &t = std::get<KindTable<T>>(m_tables);
-        idx = nextIndex(t.elements);
-        t.elements.insert(idx, t.elements.value(0));
-        if constexpr (ElementDescriptor<T>::hasOverlay)
-            t.overlays.insert(idx, ElementDescriptor<T>::overlay(t.elements.value(idx)));
-    });
-    if (idx == 0)
-        return 0;
-    m_stacking.append({kind, idx});
-    emit elementAdded(kind, idx);
+    visitKind(kind, [&]<class T>(std::type_identity<T>) { idx = add(table<T>().value(0)); });
     return idx;
 }
+
+void LabelDocument::countUp()
+{
+    if (m_objectCount < INT16_MAX)
+        ++m_objectCount;
+}
+
+void LabelDocument::countDown()
+{
+    if (m_objectCount > INT16_MIN)
+        --m_objectCount;
+}
+
+void LabelDocument::addBackground(const BackgroundPicture &background)
+{
+    countUp();
+    modifyBackground([&background](BackgroundPicture &b) { b = background; });
+}
+
+void LabelDocument::loadFinished() { emit backgroundChanged(); }
 
 void LabelDocument::erase(ElementRef ref)
 {
@@ -257,17 +262,11 @@ void LabelDocument::moveTo(ElementRef ref, QPointF topLeft)
     });
 }
 
-static void countDown(std::int16_t &count)
-{
-    if (count > INT16_MIN)
-        --count;
-}
-
 bool LabelDocument::remove(ElementRef ref)
 {
     if (!contains(ref))
         return false;
-    countDown(ObjectCount);
+    countDown();
     if (ref.kind == KindBackground) {
         modifyBackground([](BackgroundPicture &b) {
             b.picture = LabelPicture{};
@@ -289,17 +288,18 @@ ElementRef LabelDocument::copy(ElementRef ref)
     int idx = 0;
     const ElementKind kind = ref.kind == KindBackground ? KindPicture : ref.kind;
     visitKind(kind, [&]<class T>(std::type_identity<T>) {
-        T original;
         if constexpr (std::is_same_v<T, PictureObject>)
-            original = ref.kind == KindBackground ? img_BPic : table<T>()[ref.index];
+            idx = add(ref.kind == KindBackground ? img_BPic : table<T>()[ref.index]);
         else
-            original = table<T>()[ref.index];
-        idx = NewElement(kind);
-        modify<T>(idx, [&](T &n) { n = original; });
+            idx = add(table<T>()[ref.index]);
     });
-    if (ObjectCount < INT16_MAX)
-        ++ObjectCount;
     return {kind, idx};
+}
+
+void LabelDocument::deleteObject(ElementRef ref)
+{
+    if (!remove(ref) && ref.isBackground())
+        countDown();
 }
 
 void LabelDocument::forEachInStackingOrder(const std::function<void(ElementRef)> &fn) const
@@ -411,7 +411,7 @@ void LabelDocument::sendToBack(const QList<ElementRef> &refs)
 DocumentState LabelDocument::state() const
 {
     return DocumentState{sheet,        m_tables,   img_BPic,   link,        m_printChoice,
-                         LinkComplete, TableNames, FieldNames, ObjectCount, m_stacking};
+                         LinkComplete, TableNames, FieldNames, m_objectCount, m_stacking};
 }
 
 // Emits removed, added and changed for the elements of one table that differ.
@@ -443,7 +443,7 @@ void LabelDocument::setState(const DocumentState &s)
     LinkComplete = s.linkComplete;
     TableNames = s.tableNames;
     FieldNames = s.fieldNames;
-    ObjectCount = s.objectCount;
+    m_objectCount = s.objectCount;
     m_stacking = s.stacking;
 
     forEachElementType([&]<class T>(std::type_identity<T>) {

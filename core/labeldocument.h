@@ -206,6 +206,7 @@ struct DocumentState {
 class LabelDocument : public QObject {
     Q_OBJECT
     ElementTables m_tables;
+    std::int16_t m_objectCount = 0;
 
 public:
     explicit LabelDocument(QObject *parent = nullptr);
@@ -215,20 +216,23 @@ public:
     template <class T> const QMap<int, T> &table() const { return std::get<KindTable<T>>(m_tables).elements; }
     // The hit overlays of a kind that has them, by the elements' indices.
     template <class T> const QMap<int, HitOverlay> &overlays() const { return std::get<KindTable<T>>(m_tables).overlays; }
-    // The element tables under their old names.
-    QMap<int, TextObject> &lbl_Text = std::get<KindTable<TextObject>>(m_tables).elements;
-    QMap<int, PictureObject> &lbl_Bild = std::get<KindTable<PictureObject>>(m_tables).elements;
-    QMap<int, LineObject> &lbl_Line = std::get<KindTable<LineObject>>(m_tables).elements;
-    QMap<int, FrameObject> &lbl_Rahm = std::get<KindTable<FrameObject>>(m_tables).elements;
-    QMap<int, BarcodeObject> &lbl_Code = std::get<KindTable<BarcodeObject>>(m_tables).elements;
-    QMap<int, HitOverlay> &lbl_Invis = std::get<KindTable<LineObject>>(m_tables).overlays;  // over lines
-    QMap<int, HitOverlay> &lbl_InvisR = std::get<KindTable<FrameObject>>(m_tables).overlays; // over frames
+    // The element tables under their old names, read only: every change goes
+    // through the edit operations below, which lay overlays and tell the views.
+    const QMap<int, TextObject> &lbl_Text = std::get<KindTable<TextObject>>(m_tables).elements;
+    const QMap<int, PictureObject> &lbl_Bild = std::get<KindTable<PictureObject>>(m_tables).elements;
+    const QMap<int, LineObject> &lbl_Line = std::get<KindTable<LineObject>>(m_tables).elements;
+    const QMap<int, FrameObject> &lbl_Rahm = std::get<KindTable<FrameObject>>(m_tables).elements;
+    const QMap<int, BarcodeObject> &lbl_Code = std::get<KindTable<BarcodeObject>>(m_tables).elements;
+    const QMap<int, HitOverlay> &lbl_Invis = std::get<KindTable<LineObject>>(m_tables).overlays;  // over lines
+    const QMap<int, HitOverlay> &lbl_InvisR = std::get<KindTable<FrameObject>>(m_tables).overlays; // over frames
     BackgroundPicture img_BPic;
     DatabaseLink link;
     bool LinkComplete = false;
     QStringList TableNames{QString()};
     QStringList FieldNames{QString()};
-    std::int16_t ObjectCount = 0;
+    // The objects the label counts, read only: kept by NewElement, add, copy,
+    // remove and deleteObject, set to 0 by ClearLabel and restored with a state.
+    const std::int16_t &ObjectCount = m_objectCount;
 
     // Folder of the label file last read or written; relative paths in the file
     // (picture names, database names) are taken against it. A name that is not
@@ -244,9 +248,15 @@ public:
 
     void ClearLabel();
     // A copy of the kind's prototype at the next free index, in front; for a line or
-    // frame with its overlay. -> new index, 0 when the kind has no table.
-    // ObjectCount is the caller's: only kept elements count.
+    // frame with its overlay; counted. -> new index, 0 when the kind has no table.
     int NewElement(ElementKind kind);
+    // An element with these fields at the next free index, in front, with its
+    // overlay; counted. -> the new index.
+    template <class T> int add(const T &element);
+    // The background picture as read from a file that names one: set and counted.
+    void addBackground(const BackgroundPicture &background);
+    // After a file was read: the views lay the background behind everything again.
+    void loadFinished();
     void ApplyAnchor(int textIndex);
     void CheckDbLink();
 
@@ -272,6 +282,9 @@ public:
     // free index with the same fields, in front; ObjectCount goes up by one.
     // The none ref when there was nothing to copy.
     ElementRef copy(ElementRef ref);
+    // The user's "delete this object": as remove, and an empty background
+    // picture counts as deleted all the same.
+    void deleteObject(ElementRef ref);
     // Back to front: the background first when it has a file, then the stacking order.
     void forEachInStackingOrder(const std::function<void(ElementRef)> &fn) const;
 
@@ -320,6 +333,9 @@ signals:
 
 private:
     void erase(ElementRef ref); // element and overlay, no count
+
+    void countUp();
+    void countDown();
 
     QList<ElementRef> m_stacking;
     PrintChoice m_printChoice;

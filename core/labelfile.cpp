@@ -364,11 +364,10 @@ private:
         return left > doc.sheet.LabelWidth || top > doc.sheet.LabelHeight;
     }
 
+    // Before an element is added: the count stops at its largest value.
     void count()
     {
-        if (doc.ObjectCount < INT16_MAX)
-            ++doc.ObjectCount;
-        else
+        if (doc.ObjectCount == INT16_MAX)
             r.remember(QStringLiteral("Zeile %1: Die Datei enthält mehr Elemente, als ein Label "
                                       "zählen kann.")
                            .arg(r.lineNo()));
@@ -431,12 +430,13 @@ private:
             if (QFileInfo::exists(path)) {
                 load(b, path);
                 count(); // also when the picture failed to load
-            } else {
-                b.picture = LabelPicture{};
-                notFound(b.FileName);
+                doc.addBackground(b); // always behind everything
+                return;
             }
+            b.picture = LabelPicture{};
+            notFound(b.FileName);
         }
-        doc.modifyBackground([&b](BackgroundPicture &bg) { bg = b; }); // always behind everything
+        doc.modifyBackground([&b](BackgroundPicture &bg) { bg = b; });
     }
 
     // The record of the kind tagged so (upper case); false for no kind's tag.
@@ -478,11 +478,10 @@ private:
             if (!load(e, path))
                 return;
         }
-        const int idx = doc.NewElement(D::kind);
-        doc.modify<T>(idx, [&e](T &n) { n = e; });
+        count();
+        const int idx = doc.add(e);
         if (D::behind)
             m_behind.append({D::kind, idx}); // sent to the back together after the records
-        count();
     }
 
     // Keyed lines: no value can look like a tag to a reader that skips this record.
@@ -635,7 +634,7 @@ ReadResult readLabelFile(const QString &path, LabelDocument &doc, const LabelRea
     if (!r.failure().isEmpty())
         prompts.message(QStringLiteral("Fehler beim Laden"), r.failure(), MsgIcon::None);
     file.close();
-    emit doc.backgroundChanged(); // sent to the back again after the load
+    doc.loadFinished();
     r.finishProgress();
     return ReadResult::Read;
 }

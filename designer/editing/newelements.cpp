@@ -35,7 +35,6 @@ bool NewElements::text()
             t.Left = float(at.x());
             t.Top = float(at.y());
         });
-        ++doc.ObjectCount;
     }, key);
     m_ctx.prompts().processEvents();
     place({KindText, idx}, doc.textExtent(idx), key);
@@ -93,7 +92,6 @@ int NewElements::addPicture(const QString &path, const LabelPicture &pic, QPoint
             b.Left = float(at.x());
             b.Top = float(at.y());
         });
-        ++doc.ObjectCount;
     }, stepKey);
     return idx;
 }
@@ -115,10 +113,9 @@ bool NewElements::line()
         });
         // Provisional overlay until the first drop.
         doc.setProvisionalOverlay({KindLine, idx}, HitOverlay{x, y, 20, 1});
-        ++doc.ObjectCount;
     }, key);
     m_ctx.prompts().processEvents();
-    const HitOverlay &o = doc.lbl_Invis[idx];
+    const HitOverlay o = doc.lbl_Invis.value(idx);
     place({KindLine, idx}, QSizeF(o.Width, o.Height), key);
     return true;
 }
@@ -138,10 +135,9 @@ bool NewElements::frame()
             f.Height = 10;
             f.FillColor = ColorWhite;
         });
-        ++doc.ObjectCount;
     }, key);
     m_ctx.prompts().processEvents();
-    const HitOverlay &o = doc.lbl_InvisR[idx];
+    const HitOverlay o = doc.lbl_InvisR.value(idx);
     place({KindFrame, idx}, QSizeF(o.Width, o.Height), key);
     return true;
 }
@@ -164,10 +160,9 @@ bool NewElements::barcode()
             c.Width = 40;
             c.Height = 15;
         });
-        ++doc.ObjectCount;
     }, key);
     m_ctx.prompts().processEvents();
-    const BarcodeObject &c = doc.lbl_Code[idx];
+    const BarcodeObject c = doc.lbl_Code.value(idx);
     place({KindBarcode, idx}, QSizeF(c.Width, c.Height), key);
     return true;
 }
@@ -191,10 +186,9 @@ bool NewElements::block()
                 b.FontSize = t->FontSize;
             }
         });
-        ++doc.ObjectCount;
     }, key);
     m_ctx.prompts().processEvents();
-    const TextBlockObject &b = doc.table<TextBlockObject>()[idx];
+    const TextBlockObject b = doc.table<TextBlockObject>().value(idx);
     place({KindBlock, idx}, QSizeF(b.Width, b.Height), key);
     return true;
 }

@@ -121,12 +121,7 @@ void PanelArea::deleteCurrent()
         && m_ctx.prompts().message(QStringLiteral("Achtung"), QStringLiteral("Objekt löschen"), MsgIcon::Question,
                                    MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
-    m_ctx.history().edit(QStringLiteral("Objekt löschen"), [&] {
-        LabelDocument &doc = m_ctx.document();
-        // An empty background picture counts as deleted all the same.
-        if (!doc.remove(ref) && ref.isBackground())
-            --doc.ObjectCount;
-    });
+    m_ctx.history().edit(QStringLiteral("Objekt löschen"), [&] { m_ctx.document().deleteObject(ref); });
     state.clearCurrent();
     ShowObjectPanel();
 }

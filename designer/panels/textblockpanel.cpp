@@ -259,14 +259,14 @@ TextBlockPanel::TextBlockPanel(EditingContext &ctx, SharedControls &shared, QWid
     contentLayout()->addLayout(sizes);
 }
 
-const TextBlockObject *TextBlockPanel::block() const
+std::optional<TextBlockObject> TextBlockPanel::block() const
 {
     const ElementRef ref = current();
     const auto &table = document().table<TextBlockObject>();
     const auto it = table.constFind(ref.index);
     if (ref.kind != KindBlock || ref.index < 1 || it == table.constEnd())
-        return nullptr;
-    return &*it;
+        return std::nullopt;
+    return *it;
 }
 
 void TextBlockPanel::change(const QString &what, const std::function<void(TextBlockObject &)> &f,
@@ -311,7 +311,7 @@ void TextBlockPanel::refresh()
 
 void TextBlockPanel::showValues()
 {
-    const TextBlockObject *b = block();
+    const std::optional<TextBlockObject> b = block();
     if (!b)
         return;
     const QScopedValueRollback<bool> showing(m_showing, true);
@@ -365,7 +365,7 @@ void TextBlockPanel::showFonts(const QString &current)
 
 void TextBlockPanel::reportUnknown()
 {
-    const TextBlockObject *b = block();
+    const std::optional<TextBlockObject> b = block();
     const QStringList unknown = b ? placeholders::unknownIn(b->Lines) : QStringList();
     context().ShowStatusMessage(unknown.isEmpty() ? QString()
                                                   : QStringLiteral("Unbekannte Platzhalter bleiben, wie sie sind: ")
@@ -389,7 +389,7 @@ void TextBlockPanel::positionYChanged(int value)
 
 void TextBlockPanel::linesEdited(const QString &text)
 {
-    const TextBlockObject *b = block();
+    const std::optional<TextBlockObject> b = block();
     if (!b)
         return;
     const QStringList lines = linesOf(text);
@@ -447,7 +447,7 @@ void TextBlockPanel::setVerticalAlignment(int alignment)
 
 void TextBlockPanel::fileButtonClicked()
 {
-    const TextBlockObject *b = block();
+    const std::optional<TextBlockObject> b = block();
     if (!b)
         return;
     QFont initial(b->FontName);
@@ -474,7 +474,7 @@ void TextBlockPanel::fileButtonClicked()
 
 void TextBlockPanel::colorButtonClicked()
 {
-    const TextBlockObject *b = block();
+    const std::optional<TextBlockObject> b = block();
     if (!b)
         return;
     const OleColor c = pickColor(b->ForeColor);

@@ -53,7 +53,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    const TextBlockObject *block() const;
+    // A copy: the controls set below may change the block.
+    std::optional<TextBlockObject> block() const;
     void change(const QString &what, const std::function<void(TextBlockObject &)> &f, const QString &control = {});
     void showValues();
     void showFonts(const QString &current);

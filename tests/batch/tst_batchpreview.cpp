@@ -66,7 +66,7 @@ class TestBatchPreview : public QObject {
         doc.sheet.LabelWidth = 70;
         doc.sheet.LabelHeight = 36;
         const int t = doc.NewElement(KindText);
-        doc.lbl_Text[t].Caption = QStringLiteral("Hallo");
+        doc.modify<TextObject>(t, [&](TextObject &e) { e.Caption = QStringLiteral("Hallo"); });
         const QString path = m_dir.filePath(name);
         QString error;
         if (!writeLabelFile(doc, path, &error))

@@ -103,9 +103,11 @@ class TestBatchWindow : public QObject {
         doc.sheet.LabelHeight = h;
         doc.link = link;
         const int t = doc.NewElement(KindText);
-        doc.lbl_Text[t].Caption = QStringLiteral("Hallo");
-        doc.lbl_Text[t].Left = 2;
-        doc.lbl_Text[t].Top = 2;
+        doc.modify<TextObject>(t, [&](TextObject &e) {
+            e.Caption = QStringLiteral("Hallo");
+            e.Left = 2;
+            e.Top = 2;
+        });
         const QString path = m_files.filePath(name);
         QString error;
         if (!writeLabelFile(doc, path, &error))

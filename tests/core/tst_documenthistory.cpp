@@ -19,12 +19,10 @@ class TestDocumentHistory : public QObject {
             [](LabelDocument &d) {
                 const int t = d.NewElement(KindText);
                 d.modify<TextObject>(t, [](TextObject &x) { x.Caption = QStringLiteral("Hallo"); });
-                ++d.ObjectCount;
             },
             [](LabelDocument &d) {
                 const int f = d.NewElement(KindFrame);
                 d.sendToBack({KindFrame, f});
-                ++d.ObjectCount;
             },
             [](LabelDocument &d) { d.moveTo({KindFrame, 1}, QPointF(12, 4)); },
             [](LabelDocument &d) { d.copy({KindText, 1}); },
@@ -47,7 +45,6 @@ class TestDocumentHistory : public QObject {
             [](LabelDocument &d) {
                 const int c = d.NewElement(KindBarcode);
                 d.modify<BarcodeObject>(c, [](BarcodeObject &x) { x.Caption = QStringLiteral("4006381333931"); });
-                ++d.ObjectCount;
             },
             [](LabelDocument &d) { d.modify<BarcodeObject>(1, [](BarcodeObject &x) { x.Symbology = 58; }); },
             [](LabelDocument &d) { d.remove({KindBarcode, 1}); },
@@ -111,7 +108,6 @@ private slots:
             x.picture = LabelPicture::fromImage(QImage(8, 4, QImage::Format_RGB32));
         });
         doc.NewElement(KindText);
-        doc.ObjectCount = 2;
         DocumentHistory history(doc);
         QSignalSpy added(&doc, &LabelDocument::elementAdded);
         history.edit(QStringLiteral("Löschen"), [&] { doc.remove({KindPicture, p}); });

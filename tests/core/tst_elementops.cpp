@@ -14,7 +14,7 @@
 namespace {
 
 // Per kind: indices 1 and 3 (2 was removed, so a copy gets 4); element 3 has known
-// geometry; a background picture with a file; ObjectCount as if all were counted.
+// geometry; a background picture with a file.
 void fillDocument(LabelDocument &doc)
 {
     for (ElementKind kind : kTableKinds) {
@@ -44,6 +44,14 @@ void fillDocument(LabelDocument &doc)
     doc.modify<BarcodeObject>(3, [](BarcodeObject &c) {
         c = BarcodeObject{QStringLiteral(" 1"), 20, 8, 35, 12, QStringLiteral("100"), 13, false, 0x0000FF, 1};
     });
+    doc.modify<TextBlockObject>(3, [](TextBlockObject &b) {
+        b.Left = 15;
+        b.Top = 10;
+        b.Width = 50;
+        b.Height = 20;
+        b.Lines = {QStringLiteral("Zeile {Name}"), QStringLiteral("Nr. {#}")};
+        b.Alignment = 2;
+    });
     doc.modifyBackground([](BackgroundPicture &b) {
         b.FileName = QStringLiteral("/x/hg.bmp");
         b.Left = 2;
@@ -51,7 +59,6 @@ void fillDocument(LabelDocument &doc)
         b.Width = 40;
         b.Height = 20;
     });
-    doc.ObjectCount = 11;
 }
 
 // The fields of an element as one comparable value (pictures without their data).
@@ -78,6 +85,10 @@ QVariant fieldsOf(const LabelDocument &doc, ElementRef ref)
     case KindBarcode: {
         const BarcodeObject c = doc.lbl_Code.value(ref.index);
         return QVariantList{c.Kind, c.Left, c.Top, c.Width, c.Height, c.Caption, c.Symbology, c.ShowText, c.ForeColor, c.Option};
+    }
+    case KindBlock: {
+        const TextBlockObject b = doc.table<TextBlockObject>().value(ref.index);
+        return QVariantList{b.Left, b.Top, b.Width, b.Height, b.Lines, b.Alignment, b.FontName};
     }
     default: return {};
     }
@@ -128,6 +139,7 @@ private slots:
         QTest::newRow("line") << int(KindLine) << 3 << true << QRectF(10, 5, 0, 20) << int(KindLine);
         QTest::newRow("frame") << int(KindFrame) << 3 << true << QRectF(3, 4, 25, 12) << int(KindFrame);
         QTest::newRow("barcode") << int(KindBarcode) << 3 << true << QRectF(20, 8, 35, 12) << int(KindBarcode);
+        QTest::newRow("text block") << int(KindBlock) << 3 << true << QRectF(15, 10, 50, 20) << int(KindBlock);
         QTest::newRow("removed barcode") << int(KindBarcode) << 2 << false << QRectF() << int(KindNone);
         QTest::newRow("background copies to a picture")
             << int(KindBackground) << 0 << true << QRectF(2, 3, 40, 20) << int(KindPicture);
@@ -176,6 +188,7 @@ private slots:
 
         // Copy: same fields at the next free index, in front, counted.
         const DocumentState beforeCopy = doc.state();
+        const int countBeforeCopy = doc.ObjectCount;
         const ElementRef copy = doc.copy(ref);
         QCOMPARE(copy, (ElementRef{ElementKind(copyKind), present ? 4 : 0}));
         if (!present) {
@@ -184,7 +197,7 @@ private slots:
         } else {
             QCOMPARE(fieldsOf(doc, copy), fieldsOf(doc, ref));
             QCOMPARE(doc.stacking().last(), copy);
-            QCOMPARE(int(doc.ObjectCount), 12);
+            QCOMPARE(int(doc.ObjectCount), countBeforeCopy + 1);
             QCOMPARE(added.count(), 1);
             QCOMPARE(added.first().at(1).toInt(), 4);
             QCOMPARE(overlayOf(doc, copy), overlayRule(doc, copy));

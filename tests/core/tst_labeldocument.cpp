@@ -62,9 +62,11 @@ private slots:
     void newElementCopiesPrototype()
     {
         LabelDocument doc;
-        doc.lbl_Text[0].FontName = QStringLiteral("Liberation Serif");
-        doc.lbl_Text[0].FontSize = 14;
-        doc.lbl_Rahm[0].FillColor = 0x00FF00;
+        doc.modify<TextObject>(0, [&](TextObject &e) {
+            e.FontName = QStringLiteral("Liberation Serif");
+            e.FontSize = 14;
+        });
+        doc.modify<FrameObject>(0, [&](FrameObject &e) { e.FillColor = 0x00FF00; });
         const int t = doc.NewElement(KindText);
         QCOMPARE(doc.lbl_Text[t].FontName, QStringLiteral("Liberation Serif"));
         QCOMPARE(doc.lbl_Text[t].Kind, QStringLiteral("0"));
@@ -166,7 +168,7 @@ private slots:
         QFETCH(double, expectedLeft);
         LabelDocument doc;
         const int i = doc.NewElement(KindText);
-        TextObject &t = doc.lbl_Text[i];
+        TextObject t = doc.lbl_Text.value(i);
         t.Caption = QStringLiteral("Etikett 20 mm");
         t.FontName = QStringLiteral("DejaVu Sans");
         t.FontSize = 10;
@@ -178,6 +180,7 @@ private slots:
         t.Alignment = std::int16_t(alignment);
         t.AnchorX = 50;
         t.Left = -7;
+        doc.modify<TextObject>(i, [&](TextObject &e) { e = t; });
         doc.ApplyAnchor(i);
         const float wf = float(doc.textExtent(i).width());
         const float exact = alignment == 1 ? 50 - wf : alignment == 2 ? 50 - wf / 2 : 50.0f;
@@ -192,13 +195,12 @@ private slots:
         doc.sheet.setPaperMode(1);
         const SheetFormat sheet = doc.sheet;
         fill(doc, 2);
-        doc.lbl_Text[0].FontName = QStringLiteral("Courier");
+        doc.modify<TextObject>(0, [&](TextObject &e) { e.FontName = QStringLiteral("Courier"); });
         doc.img_BPic = PictureObject{QStringLiteral("/x/hg.bmp"), 5, 6, true, 44, 33, {}};
         doc.img_BPic.picture = LabelPicture::fromImage(QImage(4, 4, QImage::Format_RGB32));
         doc.link = {QStringLiteral(";"), QStringLiteral("/x/a.mdb"), QStringLiteral("T")};
         doc.CheckDbLink();
         doc.TableNames = {QStringLiteral("T"), QStringLiteral("U")};
-        doc.ObjectCount = 9;
 
         QSignalSpy cleared(&doc, &LabelDocument::cleared);
         doc.ClearLabel();

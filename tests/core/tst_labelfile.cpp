@@ -613,16 +613,18 @@ private slots:
         doc.sheet.setPaperMode(1);
         doc.link = {QStringLiteral("dBASE III;"), QStringLiteral("/daten"), QStringLiteral("KUNDEN")};
         const int t = doc.NewElement(KindText);
-        doc.lbl_Text[t].Caption = QString::fromUtf8("Größe 5 €");
-        doc.lbl_Text[t].Kind = QStringLiteral(" 1");
-        doc.lbl_Text[t].Left = 1;
-        doc.lbl_Text[t].Alignment = 2;
-        doc.lbl_Text[t].AnchorX = 35;
-        doc.lbl_Text[t].FontBold = true;
+        doc.modify<TextObject>(t, [&](TextObject &e) {
+            e.Caption = QString::fromUtf8("Größe 5 €");
+            e.Kind = QStringLiteral(" 1");
+            e.Left = 1;
+            e.Alignment = 2;
+            e.AnchorX = 35;
+            e.FontBold = true;
+        });
         const int l = doc.NewElement(KindLine);
-        doc.lbl_Line[l] = LineObject{QStringLiteral(" 1"), 10, 5, 10, 25, 3, 0xFF};
+        doc.modify<LineObject>(l, [&](LineObject &e) { e = LineObject{QStringLiteral(" 1"), 10, 5, 10, 25, 3, 0xFF}; });
         const int f = doc.NewElement(KindFrame);
-        doc.lbl_Rahm[f].FillColor = 0xFFFFFE;
+        doc.modify<FrameObject>(f, [&](FrameObject &e) { e.FillColor = 0xFFFFFE; });
         const QString path = m_dir.filePath("layout.LBL");
         QString error = QStringLiteral("alt");
         QVERIFY(writeLabelFile(doc, path, &error));
@@ -648,7 +650,7 @@ private slots:
         LabelDocument doc;
         doc.link = {QStringLiteral("Text;"), QStringLiteral("/daten"), QStringLiteral("lager")};
         const int t = doc.NewElement(KindText);
-        doc.lbl_Text[t].Caption = QStringLiteral("Name");
+        doc.modify<TextObject>(t, [&](TextObject &e) { e.Caption = QStringLiteral("Name"); });
         const QString plain = m_dir.filePath("ohne-wahl.LBL");
         QVERIFY(writeLabelFile(doc, plain, nullptr));
         QVERIFY(!readAll(plain).contains("lbl_Print"));
@@ -876,7 +878,7 @@ private slots:
         doc.link = {QStringLiteral(";"), QStringLiteral("/nirgends/adr.mdb"), QStringLiteral("Adressen")};
         for (int i = 0; i < 4; ++i) {
             const int idx = doc.NewElement(KindText);
-            TextObject &t = doc.lbl_Text[idx];
+            TextObject t = doc.lbl_Text.value(idx);
             t.Caption = QStringLiteral("Text %1").arg(idx);
             t.Kind = i == 0 ? QStringLiteral("0") : QStringLiteral(" %1").arg(i);
             t.Left = 2.5f * idx;
@@ -890,17 +892,22 @@ private slots:
             t.ForeColor = 0x00FF8040;
             if (t.Alignment == 0)
                 t.AnchorX = t.Left;
+            doc.modify<TextObject>(idx, [&](TextObject &e) { e = t; });
             doc.ApplyAnchor(idx);
         }
         doc.remove({KindText, 2}); // a gap
         const int p1 = doc.NewElement(KindPicture);
-        doc.lbl_Bild[p1] = PictureObject{kPictures + "rgb24.bmp", 3, 4, true, 30, 15, {}};
+        doc.modify<PictureObject>(p1, [&](PictureObject &e) { e = PictureObject{kPictures + "rgb24.bmp", 3, 4, true, 30, 15, {}}; });
         const int p2 = doc.NewElement(KindPicture);
-        doc.lbl_Bild[p2].FileName = kPictures + "pal8os2.bmp";
-        doc.lbl_Bild[p2].picture = loadPictureFile(kPictures + "pal8os2.bmp", nullptr);
+        doc.modify<PictureObject>(p2, [&](PictureObject &e) {
+            e.FileName = kPictures + "pal8os2.bmp";
+            e.picture = loadPictureFile(kPictures + "pal8os2.bmp", nullptr);
+        });
         const QSizeF own = doc.lbl_Bild[p2].picture.naturalSizeMm();
-        doc.lbl_Bild[p2].Width = float(own.width());
-        doc.lbl_Bild[p2].Height = float(own.height());
+        doc.modify<PictureObject>(p2, [&](PictureObject &e) {
+            e.Width = float(own.width());
+            e.Height = float(own.height());
+        });
         const int l = doc.NewElement(KindLine);
         doc.modify<LineObject>(l, [](LineObject &x) { x = LineObject{QStringLiteral(" 1"), 5, 2, 5, 20, 4, 0x123456}; });
         for (int i = 0; i < 2; ++i) {
@@ -960,7 +967,7 @@ private slots:
     {
         LabelDocument doc;
         const int t = doc.NewElement(KindText);
-        doc.lbl_Text[t].Caption = QString::fromUtf8("zwei\r\nZeilen \u4E2D");
+        doc.modify<TextObject>(t, [&](TextObject &e) { e.Caption = QString::fromUtf8("zwei\r\nZeilen \u4E2D"); });
         const QString path = m_dir.filePath("umbruch.LBL");
         QVERIFY(writeLabelFile(doc, path, nullptr));
         ReadRun r;
@@ -999,7 +1006,7 @@ private slots:
             QVERIFY(writeLabelFile(doc, old, &error));
             const QString before = readAll(old);
             QVERIFY(QFile::setPermissions(m_dir.filePath(folder), QFile::ReadOwner | QFile::ExeOwner));
-            doc.lbl_Text[1].Caption = QStringLiteral("neu");
+            doc.modify<TextObject>(1, [&](TextObject &e) { e.Caption = QStringLiteral("neu"); });
             const bool ok = writeLabelFile(doc, old, &error);
             QFile::setPermissions(m_dir.filePath(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QVERIFY(!ok);
@@ -1130,7 +1137,7 @@ private slots:
         QVERIFY(writeLabelFile(doc, path, nullptr));
         const QString before = readAll(path);
         for (int i = 0; i < 200; ++i)
-            doc.lbl_Text[doc.NewElement(KindText)].Caption = QStringLiteral("Zeile %1").arg(i);
+            doc.modify<TextObject>(doc.NewElement(KindText), [&](TextObject &e) { e.Caption = QStringLiteral("Zeile %1").arg(i); });
 
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit old{};

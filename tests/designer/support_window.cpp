@@ -21,14 +21,18 @@ QString writeSampleLabel(const QString &path, float width, float height)
     doc.sheet.LabelsX = 3;
     doc.sheet.LabelsY = 8;
     int t = doc.NewElement(KindText);
-    doc.lbl_Text[t].Caption = QStringLiteral("Muster");
-    doc.lbl_Text[t].Left = 3;
-    doc.lbl_Text[t].Top = 3;
+    doc.modify<TextObject>(t, [&](TextObject &e) {
+        e.Caption = QStringLiteral("Muster");
+        e.Left = 3;
+        e.Top = 3;
+    });
     int l = doc.NewElement(KindLine);
-    doc.lbl_Line[l] = LineObject{QStringLiteral("0"), 2, 20, 40, 20, 1, 0};
+    doc.modify<LineObject>(l, [&](LineObject &e) { e = LineObject{QStringLiteral("0"), 2, 20, 40, 20, 1, 0}; });
     int f = doc.NewElement(KindFrame);
-    doc.lbl_Rahm[f].Left = 1;
-    doc.lbl_Rahm[f].Top = 1;
+    doc.modify<FrameObject>(f, [&](FrameObject &e) {
+        e.Left = 1;
+        e.Top = 1;
+    });
     QString error;
     if (!writeLabelFile(doc, path, &error))
         qFatal("cannot write sample label: %s", qPrintable(error));
@@ -97,7 +101,6 @@ int addText(LabelDocument &d, QPointF topLeft, const QString &caption, int align
         t.Top = float(topLeft.y());
         t.AnchorX = t.anchorAtLeft();
     });
-    ++d.ObjectCount;
     return i;
 }
 
@@ -111,7 +114,6 @@ int addLine(LabelDocument &d, QLineF line)
         l.Y2 = float(line.y2());
         l.Vertical = line.x1() == line.x2() && line.y1() != line.y2() ? QStringLiteral(" 1") : QStringLiteral(" 0");
     });
-    ++d.ObjectCount;
     return i;
 }
 
@@ -126,7 +128,6 @@ int addBarcode(LabelDocument &d, QRectF rect, const QString &data, int symbology
         c.Caption = data;
         c.Symbology = std::int16_t(symbology);
     });
-    ++d.ObjectCount;
     return i;
 }
 
@@ -139,7 +140,6 @@ int addFrame(LabelDocument &d, QRectF rect)
         f.Width = float(rect.width());
         f.Height = float(rect.height());
     });
-    ++d.ObjectCount;
     return i;
 }
 
@@ -155,7 +155,6 @@ int addPicture(LabelDocument &d, const QString &path, QPointF topLeft)
         b.Left = float(topLeft.x());
         b.Top = float(topLeft.y());
     });
-    ++d.ObjectCount;
     return i;
 }
 

@@ -32,7 +32,7 @@ class TestBarcodePanel : public EditingTestCase {
     template <class T> T *find(const QString &name) { return w().findChild<T *>(name); }
     QComboBox *combo(const char *name) { return find<QComboBox>(QLatin1String(name)); }
     QRadioButton *kindOption(int n) { return find<QRadioButton>(QStringLiteral("optObjCodeArt%1").arg(n)); }
-    const BarcodeObject &code(int i) { return doc().lbl_Code[i]; }
+    BarcodeObject code(int i) { return doc().lbl_Code.value(i); }
     QString statusMessage() { return w().statusBar()->currentMessage(); }
 
     // Chooses the entry whose data is value, as a click in the list does.
@@ -51,8 +51,10 @@ class TestBarcodePanel : public EditingTestCase {
         int i = 0;
         start([&](LabelDocument &d) {
             i = addBarcode(d, QRectF(10, 10, 30, 12), data, symbology);
-            d.lbl_Code[i].Kind = kind;
-            d.lbl_Code[i].Option = std::int16_t(option);
+            d.modify<BarcodeObject>(i, [&](BarcodeObject &e) {
+                e.Kind = kind;
+                e.Option = std::int16_t(option);
+            });
         });
         if (linked) {
             doc().LinkComplete = true;

@@ -33,7 +33,7 @@ class TestEditing : public DesignerTestCase {
         return *m_win;
     }
 
-    const TextObject &text(int i) const { return m_win->document().lbl_Text[i]; }
+    TextObject text(int i) const { return m_win->document().lbl_Text.value(i); }
     bool panelShown(int kind) const { return m_win->objectPanel(kind)->isVisible(); }
 
 private slots:

@@ -66,18 +66,22 @@ private slots:
         // A large label, scrolled: the copy comes 5 mm inside the visible corner.
         start([&](LabelDocument &d) {
             const int t = addText(d, QPointF(20, 14), QStringLiteral("Mitte"));
-            d.lbl_Text[t].Alignment = 2;
-            d.lbl_Text[t].AnchorX = 30;
-            d.lbl_Text[t].FontName = QStringLiteral("DejaVu Serif");
-            d.lbl_Text[t].FontSize = 12;
-            d.lbl_Text[t].FontBold = true;
-            d.lbl_Text[t].ForeColor = 0x00FF00;
+            d.modify<TextObject>(t, [&](TextObject &e) {
+                e.Alignment = 2;
+                e.AnchorX = 30;
+                e.FontName = QStringLiteral("DejaVu Serif");
+                e.FontSize = 12;
+                e.FontBold = true;
+                e.ForeColor = 0x00FF00;
+            });
             const int r = addFrame(d, QRectF(30, 40, 24, 12));
-            d.lbl_Rahm[r].Shape = 2;
-            d.lbl_Rahm[r].FillColor = 0x0000FF;
-            d.lbl_Rahm[r].BorderWidth = 3;
+            d.modify<FrameObject>(r, [&](FrameObject &e) {
+                e.Shape = 2;
+                e.FillColor = 0x0000FF;
+                e.BorderWidth = 3;
+            });
             const int l = addLine(d, QLineF(60, 20, 60 + 30, 20));
-            d.lbl_Line[l].BorderStyle = 3;
+            d.modify<LineObject>(l, [&](LineObject &e) { e.BorderStyle = 3; });
             d.img_BPic.FileName = QStringLiteral(FIXTURES_DIR "/pictures/rgb24.bmp");
             d.img_BPic.Stretch = true;
             d.img_BPic.Width = 30;

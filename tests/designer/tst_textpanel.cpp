@@ -27,7 +27,7 @@ class TestTextPanel : public EditingTestCase {
         return w().findChild<QRadioButton *>(QStringLiteral("optObjTextArt%1").arg(n));
     }
     QWidget *widget(const char *name) { return w().findChild<QWidget *>(QLatin1String(name)); }
-    const TextObject &text(int i) { return doc().lbl_Text[i]; }
+    TextObject text(int i) { return doc().lbl_Text.value(i); }
     TextPanel *panel() { return qobject_cast<TextPanel *>(w().objectPanel(KindText)); }
     void ctrlClick(int i)
     {
@@ -78,8 +78,10 @@ private slots:
         int i = 0;
         start([&](LabelDocument &d) {
             i = addText(d, QPointF(anchor, top), caption);
-            d.lbl_Text[i].Kind = kind;
-            d.lbl_Text[i].Alignment = std::int16_t(alignment);
+            d.modify<TextObject>(i, [&](TextObject &e) {
+                e.Kind = kind;
+                e.Alignment = std::int16_t(alignment);
+            });
         });
         if (linked) {
             doc().LinkComplete = true;
@@ -138,7 +140,7 @@ private slots:
         int i = 0;
         start([&](LabelDocument &d) {
             i = addText(d, QPointF(30, 5), QStringLiteral("Ab"));
-            d.lbl_Text[i].Alignment = 2;
+            d.modify<TextObject>(i, [&](TextObject &e) { e.Alignment = 2; });
         });
         rightClick(w(), {KindText, i});
         const DocumentState shown = doc().state();
@@ -165,7 +167,7 @@ private slots:
         int i = 0;
         start([&](LabelDocument &d) {
             i = addText(d, QPointF(10, 5), QStringLiteral("Name"));
-            d.lbl_Text[i].Kind = QStringLiteral(" 4");
+            d.modify<TextObject>(i, [&](TextObject &e) { e.Kind = QStringLiteral(" 4"); });
         });
         doc().LinkComplete = true;
         doc().FieldNames = {QStringLiteral("Ort"), QStringLiteral("Name")};
@@ -202,10 +204,10 @@ private slots:
         SettingsStore::write("Printer", "Font", defaultFont);
         int a = 0;
         start([&](LabelDocument &d) {
-            addText(d, QPointF(10, 20), QStringLiteral("zwei"));
-            d.lbl_Text.last().FontName = QStringLiteral("DejaVu Serif");
+            const int b = addText(d, QPointF(10, 20), QStringLiteral("zwei"));
+            d.modify<TextObject>(b, [](TextObject &e) { e.FontName = QStringLiteral("DejaVu Serif"); });
             a = addText(d, QPointF(10, 5), QStringLiteral("eins"));
-            d.lbl_Text[a].FontName = QStringLiteral("DejaVu Sans");
+            d.modify<TextObject>(a, [&](TextObject &e) { e.FontName = QStringLiteral("DejaVu Sans"); });
         });
         rightClick(w(), {KindText, a});
         QComboBox *fonts = combo("cmbObjTextFont");
@@ -263,9 +265,11 @@ private slots:
         int i = 0;
         start([&](LabelDocument &d) {
             i = addText(d, QPointF(10, 5), QStringLiteral("Schrift"));
-            d.lbl_Text[i].FontName = QStringLiteral("DejaVu Sans");
-            d.lbl_Text[i].FontSize = 11;
-            d.lbl_Text[i].FontItalic = true;
+            d.modify<TextObject>(i, [&](TextObject &e) {
+                e.FontName = QStringLiteral("DejaVu Sans");
+                e.FontSize = 11;
+                e.FontItalic = true;
+            });
         });
         rightClick(w(), {KindText, i});
         const DocumentState shown = doc().state();
@@ -328,15 +332,19 @@ private slots:
         start([&](LabelDocument &d) {
             a = addText(d, QPointF(5, 5), QStringLiteral("Erster"));
             b = addText(d, QPointF(5, 20), QStringLiteral("Zweiter"));
-            d.lbl_Text[b].FontName = QStringLiteral("DejaVu Serif");
-            d.lbl_Text[b].FontSize = 14;
-            d.lbl_Text[b].FontBold = true;
-            d.lbl_Text[b].ForeColor = 0x0000FF;
+            d.modify<TextObject>(b, [&](TextObject &e) {
+                e.FontName = QStringLiteral("DejaVu Serif");
+                e.FontSize = 14;
+                e.FontBold = true;
+                e.ForeColor = 0x0000FF;
+            });
             c = addText(d, QPointF(5, 35), QStringLiteral("Dritter"));
-            d.lbl_Text[c].FontName = QStringLiteral("DejaVu Sans Mono");
-            d.lbl_Text[c].FontSize = 9;
-            d.lbl_Text[c].FontItalic = true;
-            d.lbl_Text[c].ForeColor = 0xFF0000;
+            d.modify<TextObject>(c, [&](TextObject &e) {
+                e.FontName = QStringLiteral("DejaVu Sans Mono");
+                e.FontSize = 9;
+                e.FontItalic = true;
+                e.ForeColor = 0xFF0000;
+            });
         });
         for (int i : {a, b, c})
             ctrlClick(i);

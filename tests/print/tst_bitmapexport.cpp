@@ -20,17 +20,19 @@ class TestBitmapExport : public QObject {
     {
         pe::setSheet(doc, 3, 8, 70, 37);
         const int f = doc.NewElement(KindFrame);
-        doc.lbl_Rahm[f] = FrameObject{5, 5, 30, 10, 3, 0, 0x0000FF, ColorWhite};
+        doc.modify<FrameObject>(f, [&](FrameObject &e) { e = FrameObject{5, 5, 30, 10, 3, 0, 0x0000FF, ColorWhite}; });
         const int g = doc.NewElement(KindFrame);
-        doc.lbl_Rahm[g] = FrameObject{60, 20, 30, 10, 2, 2, 0, 0x00FF00}; // runs over the right edge
+        doc.modify<FrameObject>(g, [&](FrameObject &e) { e = FrameObject{60, 20, 30, 10, 2, 2, 0, 0x00FF00}; }); // runs over the right edge
         const int n = doc.NewElement(KindText);
-        doc.lbl_Text[n] = pe::text(TextNumber, QStringLiteral("007"), 10, 12);
-        doc.lbl_Text[n].Alignment = 1;
-        doc.lbl_Text[n].AnchorX = 50; // on screen the text stands at its Left
+        doc.modify<TextObject>(n, [&](TextObject &e) { e = pe::text(TextNumber, QStringLiteral("007"), 10, 12); });
+        doc.modify<TextObject>(n, [&](TextObject &e) {
+            e.Alignment = 1;
+            e.AnchorX = 50; // on screen the text stands at its Left
+        });
         const int d = doc.NewElement(KindText);
-        doc.lbl_Text[d] = pe::text(TextDatabase, QStringLiteral("Name"), 10, 20);
+        doc.modify<TextObject>(d, [&](TextObject &e) { e = pe::text(TextDatabase, QStringLiteral("Name"), 10, 20); });
         const int l = doc.NewElement(KindLine);
-        doc.lbl_Line[l] = LineObject{QStringLiteral(" 0"), 1, 30, 60, 30, 3, 0};
+        doc.modify<LineObject>(l, [&](LineObject &e) { e = LineObject{QStringLiteral(" 0"), 1, 30, 60, 30, 3, 0}; });
         return doc;
     }
 

@@ -78,7 +78,7 @@ private slots:
         LabelDocument doc;
         TextObject t = pe::text(0, caption, 2, 3);
         t.Kind = kind;
-        doc.lbl_Text[1] = t;
+        doc.add(t);
         RecordingSurface s;
         QVERIFY(render(doc, s, k).isEmpty());
         QCOMPARE(pe::printed(s), QStringList{expected});
@@ -89,7 +89,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         LabelDocument doc;
-        doc.lbl_Text[1] = pe::text(TextDate, "Datum");
+        doc.add(pe::text(TextDate, "Datum"));
         RecordingSurface s;
         render(doc, s);
         QLocale::setDefault(QLocale::c());
@@ -136,7 +136,7 @@ private slots:
             BarcodeObject c;
             c.Kind = QString::number(TextVariable);
             c.Caption = QStringLiteral("Vorgabe");
-            doc.lbl_Code[1] = c;
+            doc.add(c);
             RecordingPrompts prompts;
             prompts.inputAnswers = {QStringLiteral("4711"), QStringLiteral("4712")};
             RecordingSurface s;
@@ -148,7 +148,7 @@ private slots:
             QCOMPARE(doc.lbl_Code[1].Caption, QStringLiteral("4712"));
             return;
         }
-        doc.lbl_Text[1] = pe::text(TextVariable, "Vorgabe");
+        doc.add(pe::text(TextVariable, "Vorgabe"));
         RecordingPrompts prompts;
         prompts.inputAnswers = {QStringLiteral("Erste"), std::nullopt};
         RecordingSurface s;
@@ -171,15 +171,15 @@ private slots:
         dao::Recordset rs({"Name", "Betrag", "Leer"}, {{"Anna", 12.5, QVariant()}});
         rs.MoveFirst();
         LabelDocument doc;
-        doc.lbl_Text[1] = pe::text(TextDatabase, "NAME");
-        doc.lbl_Text[2] = pe::text(TextDatabase, "Betrag", 0, 5);
-        doc.lbl_Text[3] = pe::text(TextDatabase, "Leer", 0, 10);
+        doc.add(pe::text(TextDatabase, "NAME"));
+        doc.add(pe::text(TextDatabase, "Betrag", 0, 5));
+        doc.add(pe::text(TextDatabase, "Leer", 0, 10));
         RecordingSurface s;
         QVERIFY(render(doc, s, 1, &rs).isEmpty());
         QCOMPARE(pe::printed(s), (QStringList{"Anna", QLocale().toString(12.5), " "}));
 
         // No such field, or no record at all: a blank and a failure.
-        doc.lbl_Text[4] = pe::text(TextDatabase, "Fehlt", 0, 15);
+        doc.add(pe::text(TextDatabase, "Fehlt", 0, 15));
         RecordingSurface s2;
         QVERIFY(render(doc, s2, 1, &rs).contains("Fehlt"));
         QCOMPARE(pe::printed(s2).last(), QStringLiteral(" "));
@@ -220,7 +220,7 @@ private slots:
         TextObject t = pe::text(0, "abc", left, top);
         t.Alignment = std::int16_t(alignment);
         t.AnchorX = alignment ? anchor : left;
-        doc.lbl_Text[1] = t;
+        doc.add(t);
         RecordingSurface s;
         s.scaleWidth = 100;
         s.scaleHeight = 50;
@@ -241,16 +241,16 @@ private slots:
         LabelDocument doc;
         FrameObject f;
         f.Left = 89; f.Top = 0; f.Width = 50; f.Height = 5;
-        doc.lbl_Rahm[1] = f;
+        doc.add(f);
         f.Left = 90;
-        doc.lbl_Rahm[2] = f;
+        doc.add(f);
         f.Left = 0; f.Top = 30;
-        doc.lbl_Rahm[3] = f;
+        doc.add(f);
         LineObject l;
         l.X1 = 0; l.Y1 = 29.9f; l.X2 = 80; l.Y2 = 29.9f;
-        doc.lbl_Line[1] = l;
+        doc.add(l);
         l.Y1 = l.Y2 = 30;
-        doc.lbl_Line[2] = l;
+        doc.add(l);
         RecordingSurface s;
         s.scaleWidth = 100;
         s.scaleHeight = 50;
@@ -293,7 +293,7 @@ private slots:
         f.Shape = std::int16_t(shape);
         f.FillColor = fill;
         f.BorderColor = 0x123456;
-        doc.lbl_Rahm[1] = f;
+        doc.add(f);
         RecordingSurface s;
         render(doc, s);
         const auto calls = s.callsOf(op);
@@ -330,7 +330,7 @@ private slots:
         LabelDocument doc;
         FrameObject f;
         f.BorderWidth = std::int16_t(borderWidth);
-        doc.lbl_Rahm[1] = f;
+        doc.add(f);
         RecordingSurface s;
         s.twipsPerPixel = printerTwips;
         render(doc, s);
@@ -342,7 +342,7 @@ private slots:
         LabelDocument doc;
         FrameObject f;
         f.Shape = 1;
-        doc.lbl_Rahm[1] = f;
+        doc.add(f);
         RecordingSurface s;
         QVERIFY(render(doc, s).isEmpty());
         QVERIFY(s.callsOf("Box").isEmpty() && s.callsOf("Circle").isEmpty());
@@ -356,7 +356,7 @@ private slots:
             l.X1 = 1; l.Y1 = style; l.X2 = 30; l.Y2 = style;
             l.BorderStyle = std::int16_t(style);
             l.BorderColor = 0xFF;
-            doc.lbl_Line[style] = l;
+            doc.add(l);
         }
         RecordingSurface s;
         render(doc, s);
@@ -377,16 +377,17 @@ private slots:
         doc.sheet.LabelHeight = 37;
         doc.img_BPic.FileName = QStringLiteral("hinten.png");
         doc.img_BPic.picture = LabelPicture::fromImage(QImage(4, 4, QImage::Format_RGB32));
-        doc.lbl_Line[1] = LineObject{};
+        doc.add(LineObject{});
         PictureObject p;
         p.FileName = QStringLiteral("bild.png");
         p.picture = doc.img_BPic.picture;
         p.Stretch = true;
         p.Left = 1; p.Top = 2; p.Width = 30; p.Height = 20;
-        doc.lbl_Bild[1] = p;
-        doc.lbl_Text[2] = pe::text(0, "zwei");
-        doc.lbl_Text[1] = pe::text(0, "eins");
-        doc.lbl_Rahm[1] = FrameObject{};
+        doc.add(p);
+        doc.add(pe::text(0, "eins"));
+        doc.add(pe::text(0, "zwei"));
+        doc.bringToFront({KindText, 1}); // printed by index, not by the stacking order
+        doc.add(FrameObject{});
         RecordingSurface s;
         QVERIFY(render(doc, s, 1, nullptr, nullptr, true).isEmpty());
         QStringList ops;
@@ -404,8 +405,8 @@ private slots:
         LabelDocument doc;
         PictureObject p;
         p.FileName = QStringLiteral("kaputt.bmp"); // never decoded
-        doc.lbl_Bild[1] = p;
-        doc.lbl_Text[1] = pe::text(0, "weiter");
+        doc.add(p);
+        doc.add(pe::text(0, "weiter"));
         RecordingSurface s;
         const QString failure = render(doc, s);
         QVERIFY(failure.contains("kaputt.bmp"));
@@ -421,7 +422,7 @@ private slots:
         t.FontBold = true;
         t.FontUnderline = true;
         t.ForeColor = 0xFF;
-        doc.lbl_Text[1] = t;
+        doc.add(t);
         RecordingSurface s;
         render(doc, s);
         const auto c = s.callsOf("Print").at(1);

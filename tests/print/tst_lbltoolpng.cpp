@@ -71,15 +71,14 @@ class TestLbltoolPng : public QObject {
         f.Top = 5;
         f.Width = 80;
         f.Height = 40;
-        doc.lbl_Rahm[1] = f;
+        doc.add(f);
         TextObject t;
         t.Caption = QStringLiteral("Vorschau");
         t.Left = t.AnchorX = 10;
         t.Top = 10;
         t.FontName = QStringLiteral("DejaVu Sans");
         t.FontSize = 20;
-        doc.lbl_Text[1] = t;
-        doc.ObjectCount = 2;
+        doc.add(t);
         const QString path = m_dir.filePath("bogen.LBL");
         QString error;
         if (!writeLabelFile(doc, path, &error))

@@ -161,13 +161,13 @@ private slots:
     {
         LabelDocument a;
         sheet70x36(a);
-        a.lbl_Text[1] = text(0, "Alpha", 5, 3);
-        a.lbl_Text[2] = text(1, "1", 5, 12);
+        a.add(text(0, "Alpha", 5, 3));
+        a.add(text(1, "1", 5, 12));
         const QString fa = write(a, "alpha.lbl");
         LabelDocument b;
         sheet70x36(b);
-        b.lbl_Text[1] = text(0, "Beta", 5, 3);
-        b.lbl_Text[2] = text(1, "101", 60, 12, 1, 60); // right-aligned at the anchor
+        b.add(text(0, "Beta", 5, 3));
+        b.add(text(1, "101", 60, 12, 1, 60)); // right-aligned at the anchor
         const QString fb = write(b, "beta.lbl");
 
         const QString out = m_dir.filePath("zwei.pdf");
@@ -204,8 +204,8 @@ private slots:
     {
         LabelDocument a;
         sheet70x36(a);
-        a.lbl_Text[1] = text(1, "1", 10, 10);
-        a.lbl_Text[2] = text(2, "Datum", 10, 20);
+        a.add(text(1, "1", 10, 10));
+        a.add(text(2, "Datum", 10, 20));
         const QString fa = write(a, "zahl.lbl");
         const QString out = m_dir.filePath("zwei-seiten.pdf");
         QCOMPARE(run({"--pdf", out, "--offsets", "0,0", fa + ":25"}), 0);
@@ -279,7 +279,7 @@ private slots:
         s.DifX = float(geometry[6]);
         s.DifY = float(geometry[7]);
         s.setPaperMode(int(geometry[8]));
-        a.lbl_Text[1] = text(1, "1", 2, 3);
+        a.add(text(1, "1", 2, 3));
         const QString fa = write(a, "lage.lbl");
         const QString out = m_dir.filePath("lage.pdf");
         QString err;
@@ -321,7 +321,7 @@ private slots:
         QFETCH(QPointF, at);
         LabelDocument a;
         sheet70x36(a);
-        a.lbl_Text[1] = text(0, "Start", 10, 10);
+        a.add(text(0, "Start", 10, 10));
         const QString fa = write(a, "start.lbl");
         const QString out = m_dir.filePath("start.pdf");
         QCOMPARE(run({"--pdf", out, "--offsets", "0,0", "--start", start, fa}), 0);
@@ -335,7 +335,7 @@ private slots:
     {
         LabelDocument a;
         sheet70x36(a);
-        a.lbl_Text[1] = text(3, "Vorgabe", 10, 10);
+        a.add(text(3, "Vorgabe", 10, 10));
         const QString fa = write(a, "frage.lbl");
         const QString out1 = m_dir.filePath("antwort.pdf");
         QCOMPARE(run({"--pdf", out1, fa + ":2", "--answer", "Gewählt"}), 0);
@@ -354,8 +354,8 @@ private slots:
         LabelDocument a;
         sheet70x36(a);
         a.link = DatabaseLink{"Text;", m_dir.filePath("daten"), "kunden"};
-        a.lbl_Text[1] = text(4, "Name", 5, 5);
-        a.lbl_Text[2] = text(4, "Ort", 5, 15);
+        a.add(text(4, "Name", 5, 5));
+        a.add(text(4, "Ort", 5, 15));
         const QString fa = write(a, "kunden.lbl");
         const QString out = m_dir.filePath("kunden.pdf");
         QString err;
@@ -407,7 +407,7 @@ private slots:
         LabelDocument a;
         sheet70x36(a);
         a.link = DatabaseLink{"Text;", m_dir.filePath("lager"), "artikel"};
-        a.lbl_Text[1] = text(4, "Name", 5, 5);
+        a.add(text(4, "Name", 5, 5));
         if (fileChoice)
             a.setPrintChoice({QStringLiteral("6"), QString()});
         const QString fa = write(a, "artikel.lbl");
@@ -434,12 +434,12 @@ private slots:
         LabelDocument a;
         sheet70x36(a);
         a.link = DatabaseLink{"SQLite;", m_dir.filePath("fehlt.sqlite"), "kunden"};
-        a.lbl_Text[1] = text(4, "Name", 5, 5);
-        a.lbl_Text[2] = text(0, "Verknüpft", 5, 15);
+        a.add(text(4, "Name", 5, 5));
+        a.add(text(0, "Verknüpft", 5, 15));
         const QString fa = write(a, "ohne-db.lbl");
         LabelDocument b;
         sheet70x36(b);
-        b.lbl_Text[1] = text(0, "Danach", 5, 5);
+        b.add(text(0, "Danach", 5, 5));
         const QString fb = write(b, "danach.lbl");
         const QString out = m_dir.filePath("ohne-db.pdf");
         QString err;
@@ -466,14 +466,14 @@ private slots:
         FrameObject f;
         f.Left = 10; f.Top = 5; f.Width = 20; f.Height = 10;
         f.FillColor = ColorBlack;
-        a.lbl_Rahm[1] = f;
+        a.add(f);
         PictureObject p;
         p.FileName = png;
         p.Left = 40; p.Top = 5; p.Stretch = true; p.Width = 20; p.Height = 10;
-        a.lbl_Bild[1] = p;
+        a.add(p);
         LineObject l;
         l.X1 = 10; l.Y1 = 25; l.X2 = 60; l.Y2 = 25;
-        a.lbl_Line[1] = l;
+        a.add(l);
         const QString fa = write(a, "formen.lbl");
         const QString out = m_dir.filePath("formen.pdf");
         QString err;
@@ -543,7 +543,7 @@ private slots:
         }
         LabelDocument good;
         sheet70x36(good);
-        good.lbl_Text[1] = text(0, "neu", 1, 1);
+        good.add(text(0, "neu", 1, 1));
         const QString label = write(good, "ersatz.lbl");
         const QString out = m_dir.filePath("ersatz.pdf");
         {
@@ -623,7 +623,7 @@ private slots:
         bad.close();
         LabelDocument good;
         sheet70x36(good);
-        good.lbl_Text[1] = text(0, "gut", 1, 1);
+        good.add(text(0, "gut", 1, 1));
         write(good, "gut.lbl");
         for (QString &a : args)
             if (a.endsWith(".lbl") || a.endsWith(".pdf"))

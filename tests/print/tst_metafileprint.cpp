@@ -86,7 +86,7 @@ private slots:
         p.Stretch = true;
         p.Width = 30;
         p.Height = 15;
-        doc.lbl_Bild[1] = p;
+        doc.add(p);
         m_label = m_dir.filePath("logo.lbl");
         QString error;
         QVERIFY2(writeLabelFile(doc, m_label, &error), qPrintable(error));

@@ -532,28 +532,28 @@ private slots:
         LabelDocument doc;
         pe::setSheet(doc, 3, 8, 70, 37);
         pe::linkToFake(doc, QStringLiteral("T"));
-        doc.lbl_Text[1] = pe::text(4, QStringLiteral("Name"), 5, 3);
+        doc.add(pe::text(4, QStringLiteral("Name"), 5, 3));
         TextObject right = pe::text(4, QStringLiteral("Ort"), 65, 9);
         right.Alignment = 1;
         right.FontBold = true;
-        doc.lbl_Text[2] = right;
+        doc.add(right);
         TextObject centred = pe::text(4, QStringLiteral("Nr"), 35, 15);
         centred.Alignment = 2;
         centred.FontItalic = true;
         centred.FontSize = 7;
-        doc.lbl_Text[3] = centred;
+        doc.add(centred);
         TextObject underlined = pe::text(1, QStringLiteral("007"), 50, 15);
         underlined.FontUnderline = true;
-        doc.lbl_Text[4] = underlined;
+        doc.add(underlined);
         TextObject again = pe::text(4, QStringLiteral("Name"), 5, 30); // the same values in another font
         again.FontName = QStringLiteral("DejaVu Serif");
         again.FontSize = 12;
-        doc.lbl_Text[15] = again;
+        doc.add(again);
         for (int i = 0; i < 10; ++i) { // more fonts than the surface keeps, one text in all
             TextObject fixed = pe::text(0, QStringLiteral("Absender"), 3 + 6 * i, 20 + i % 3 * 3);
             fixed.FontSize = 6 + i;
             fixed.FontName = i % 2 ? QStringLiteral("DejaVu Serif") : QStringLiteral("DejaVu Sans");
-            doc.lbl_Text[5 + i] = fixed;
+            doc.add(fixed);
         }
 
         QStringList boxes[2];

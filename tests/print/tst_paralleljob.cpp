@@ -176,17 +176,17 @@ private slots:
         QTest::addColumn<bool>("codes");
         const Setup texts = [](LabelDocument &doc, PrintJobInput &in) {
             pe::linkToFake(doc, QStringLiteral("t"));
-            doc.lbl_Text[1] = pe::text(4, QStringLiteral("Name"), 5, 5);
-            doc.lbl_Text[2] = pe::text(4, QStringLiteral("Ort"), 5, 12);
-            doc.lbl_Text[3] = pe::text(1, QStringLiteral("100"), 40, 5); // running number
-            doc.lbl_Text[4] = pe::text(0, QStringLiteral("Absender"), 5, 25);
+            doc.add(pe::text(4, QStringLiteral("Name"), 5, 5));
+            doc.add(pe::text(4, QStringLiteral("Ort"), 5, 12));
+            doc.add(pe::text(1, QStringLiteral("100"), 40, 5)); // running number
+            doc.add(pe::text(0, QStringLiteral("Absender"), 5, 25));
             in.startColumn = 2;
             in.startRow = 3;
         };
         const Setup codes = [texts](LabelDocument &doc, PrintJobInput &in) {
             texts(doc, in);
-            doc.lbl_Code[1] = code(20, 4, QStringLiteral("Nr"), 30, 20, 30, 12);
-            doc.lbl_Code[2] = code(58, 4, QStringLiteral("Name"), 50, 2, 16, 16);
+            doc.add(code(20, 4, QStringLiteral("Nr"), 30, 20, 30, 12));
+            doc.add(code(58, 4, QStringLiteral("Name"), 50, 2, 16, 16));
         };
         const Setup picture = [texts](LabelDocument &doc, PrintJobInput &in) {
             texts(doc, in);
@@ -202,7 +202,7 @@ private slots:
             p.Width = 20;
             p.Height = 10;
             p.Stretch = true;
-            doc.lbl_Bild[1] = p;
+            doc.add(p);
         };
         const Setup chosen = [texts](LabelDocument &doc, PrintJobInput &in) {
             texts(doc, in);
@@ -210,10 +210,10 @@ private slots:
             in.copiesField = QStringLiteral("Anzahl");
         };
         const Setup asked = [](LabelDocument &doc, PrintJobInput &in) {
-            doc.lbl_Text[1] = pe::text(3, QStringLiteral("erste Frage"), 5, 5);
-            doc.lbl_Text[2] = pe::text(3, QStringLiteral("zweite Frage"), 5, 15);
-            doc.lbl_Code[1] = code(20, 3, QStringLiteral("Code-Frage"), 5, 22, 40, 8);
-            doc.lbl_Code[2] = code(20, 5, QStringLiteral("L{?Losnummer}-{#}"), 5, 31, 40, 5); // a template
+            doc.add(pe::text(3, QStringLiteral("erste Frage"), 5, 5));
+            doc.add(pe::text(3, QStringLiteral("zweite Frage"), 5, 15));
+            doc.add(code(20, 3, QStringLiteral("Code-Frage"), 5, 22, 40, 8));
+            doc.add(code(20, 5, QStringLiteral("L{?Losnummer}-{#}"), 5, 31, 40, 5)); // a template
             in.count = 100;
         };
         QTest::newRow("field texts from a mid-sheet start") << QList<Setup>{texts} << false;
@@ -258,7 +258,7 @@ private slots:
         const QString pdf = m_dir.filePath(QStringLiteral("cancelled.pdf"));
         LabelDocument doc;
         pe::setSheet(doc, 3, 8, 70, 37);
-        doc.lbl_Text[1] = pe::text(1, QStringLiteral("1"), 5, 5);
+        doc.add(pe::text(1, QStringLiteral("1"), 5, 5));
         RecordingPrompts prompts;
         Observer obs;
         obs.cancelAtStep = 700;
@@ -276,13 +276,13 @@ private slots:
     void failingPictureToldAsOnOneCore()
     {
         const Setup broken = [](LabelDocument &doc, PrintJobInput &in) {
-            doc.lbl_Text[1] = pe::text(1, QStringLiteral("1"), 5, 5);
+            doc.add(pe::text(1, QStringLiteral("1"), 5, 5));
             PictureObject p;
             p.FileName = QStringLiteral("fehlt.png"); // never loaded
             p.Left = 30;
             p.Top = 5;
             p.Width = p.Height = 10;
-            doc.lbl_Bild[1] = p;
+            doc.add(p);
             in.count = 200;
         };
         const Run a = print({broken}, 1, m_dir.filePath(QStringLiteral("one.pdf")));

@@ -22,21 +22,21 @@ namespace {
 void fill(LabelDocument &doc)
 {
     pe::setSheet(doc, 3, 2, 60, 40, 12, 20, 4, 6);
-    doc.lbl_Text[1] = pe::text(1, QStringLiteral("Nr. #"), 3, 2);
-    doc.lbl_Text[2] = pe::text(3, QStringLiteral("Frage"), 3, 12);
+    doc.add(pe::text(1, QStringLiteral("Nr. #"), 3, 2));
+    doc.add(pe::text(3, QStringLiteral("Frage"), 3, 12));
     FrameObject f;
     f.Left = 1;
     f.Top = 1;
     f.Width = 50;
     f.Height = 30;
-    doc.lbl_Rahm[1] = f;
+    doc.add(f);
     BarcodeObject c;
     c.Kind = QStringLiteral(" 1");
     c.Caption = QStringLiteral("4711");
     c.Left = 5;
     c.Top = 20;
     c.ShowText = false; // its place follows the surface's own text metrics
-    doc.lbl_Code[1] = c;
+    doc.add(c);
 }
 
 // Drawing calls with their page, in order.
@@ -143,7 +143,8 @@ private slots:
     {
         LabelDocument doc;
         fill(doc);
-        doc.lbl_Text.clear();
+        for (int i : doc.indices(KindText))
+            doc.remove({KindText, i});
         RecordingPrompts prompts;
         PrintJobInput in;
         in.count = 1;

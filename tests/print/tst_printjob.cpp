@@ -246,7 +246,7 @@ private slots:
         pe::setSheet(doc, 3, 3, 50, 30);
         doc.link = DatabaseLink{connect, name, table};
         doc.CheckDbLink();
-        doc.lbl_Text[1] = pe::text(TextNumber, "1");
+        doc.add(pe::text(TextNumber, "1"));
         const auto held = [&] { return file.isEmpty() ? childProcesses() > 0 : holdsFile(file); };
         struct AtCancel : Observer {
             std::function<bool()> held;
@@ -295,9 +295,9 @@ private slots:
         LabelDocument doc;
         pe::setSheet(doc, 2, 2, 50, 30);
         pe::linkToFake(doc, QStringLiteral("(A)>Kunden"));
-        doc.lbl_Text[1] = pe::text(TextDatabase, "name", 1, 1);
-        doc.lbl_Text[2] = pe::text(TextDatabase, "Ort", 1, 6);
-        doc.lbl_Text[3] = pe::text(TextNumber, "1", 1, 11);
+        doc.add(pe::text(TextDatabase, "name", 1, 1));
+        doc.add(pe::text(TextDatabase, "Ort", 1, 6));
+        doc.add(pe::text(TextNumber, "1", 1, 11));
         RecordingSurface s;
         RecordingPrompts prompts;
         Observer obs;
@@ -318,7 +318,7 @@ private slots:
         LabelDocument doc;
         pe::setSheet(doc, 4, 1, 50, 30);
         pe::linkToFake(doc, QStringLiteral("T"));
-        doc.lbl_Text[1] = pe::text(TextDatabase, "A");
+        doc.add(pe::text(TextDatabase, "A"));
         RecordingSurface s;
         RecordingPrompts prompts;
         const PrintJobResult r = runPrintJob(doc, s, baseInput(), prompts);
@@ -336,7 +336,7 @@ private slots:
         LabelDocument doc;
         pe::setSheet(doc, 3, 1, 50, 30);
         pe::linkToFake(doc, QStringLiteral("T"));
-        doc.lbl_Text[1] = pe::text(TextDatabase, "Fehlt");
+        doc.add(pe::text(TextDatabase, "Fehlt"));
         RecordingSurface s;
         RecordingPrompts prompts;
         const PrintJobResult r = runPrintJob(doc, s, baseInput(), prompts);
@@ -406,8 +406,8 @@ private slots:
         LabelDocument doc;
         pe::setSheet(doc, 3, 8, 70, 37);
         pe::linkToFake(doc, QStringLiteral("T"));
-        doc.lbl_Text[1] = pe::text(TextNumber, "1");
-        doc.lbl_Text[2] = pe::text(TextDatabase, "Nr", 0, 5);
+        doc.add(pe::text(TextNumber, "1"));
+        doc.add(pe::text(TextDatabase, "Nr", 0, 5));
         RecordingSurface s;
         RecordingPrompts prompts;
         Observer obs;
@@ -459,7 +459,7 @@ private slots:
         LabelDocument doc;
         pe::setSheet(doc, 3, 8, 50, 30);
         pe::linkToFake(doc, QStringLiteral("Lager"));
-        doc.lbl_Text[1] = pe::text(TextDatabase, "Name");
+        doc.add(pe::text(TextDatabase, "Name"));
         RecordingSurface s;
         RecordingPrompts prompts;
         Observer obs;
@@ -494,8 +494,8 @@ private slots:
         LabelDocument doc;
         pe::setSheet(doc, 2, 2, 50, 30);
         pe::linkToFake(doc, QStringLiteral("T"));
-        doc.lbl_Text[1] = pe::text(TextDatabase, "Nr");
-        doc.lbl_Text[2] = pe::text(TextNumber, "1", 0, 5);
+        doc.add(pe::text(TextDatabase, "Nr"));
+        doc.add(pe::text(TextNumber, "1", 0, 5));
         RecordingSurface s;
         RecordingPrompts prompts;
         PrintJobInput in = baseInput();
@@ -526,7 +526,7 @@ private slots:
         LabelDocument doc;
         pe::setSheet(doc, 2, 2, 50, 30);
         pe::linkToFake(doc, QStringLiteral("T"));
-        doc.lbl_Text[1] = pe::text(TextDatabase, "Nr");
+        doc.add(pe::text(TextDatabase, "Nr"));
         RecordingSurface s;
         RecordingPrompts prompts;
         PrintJobInput in = baseInput();

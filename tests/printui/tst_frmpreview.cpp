@@ -45,7 +45,7 @@ private slots:
         TextObject asked;
         asked.Kind = QStringLiteral(" 3");
         asked.Caption = QStringLiteral("Frage");
-        doc.lbl_Text[1] = asked;
+        doc.add(asked);
         AppSettings settings;
         RecordingSurface printer;
         EventPrompts prompts;

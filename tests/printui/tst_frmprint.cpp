@@ -501,7 +501,7 @@ void TestFrmPrint::linkedLabelChoosesRecordsAndCopies()
     pe::FakeTable table(QStringLiteral("Lager"), {"Nr", "Menge"}, {{1, 2}, {2, 0}, {3, 1}, {4, 3}});
     pe::linkToFake(*m_doc, QStringLiteral("Lager"));
     m_doc->setFieldNames({"Nr", "Menge"});
-    m_doc->lbl_Text[1] = pe::text(TextDatabase, "Nr");
+    m_doc->add(pe::text(TextDatabase, "Nr"));
     m_dlg->hide();
     m_dlg->show();
     QVERIFY(records->isVisible());

@@ -131,57 +131,68 @@ void TestListing::everyKindInOrderWithNoEntriesLeftOut()
 
     // Texts 1, 2 and 4 (a gap at 3): plain, a database field with every flag, a number.
     int t = doc.NewElement(KindText);
-    doc.lbl_Text[t].Caption = QStringLiteral("Hallo");
-    doc.lbl_Text[t].AnchorX = 12.4f;
-    doc.lbl_Text[t].Top = 3.5f;
+    doc.modify<TextObject>(t, [&](TextObject &e) {
+        e.Caption = QStringLiteral("Hallo");
+        e.AnchorX = 12.4f;
+        e.Top = 3.5f;
+    });
     t = doc.NewElement(KindText);
-    TextObject &db = doc.lbl_Text[t];
-    db.Kind = QStringLiteral(" 4");
-    db.Caption = QStringLiteral("Name");
-    db.Alignment = 2;
-    db.AnchorX = 30;
-    db.Top = 10.5f; // halves go to the even neighbour: 10
-    db.FontName = QStringLiteral("Times New Roman");
-    db.FontSize = 12.5f;
-    db.FontBold = db.FontItalic = db.FontUnderline = db.FontStrikethru = true;
+    doc.modify<TextObject>(t, [](TextObject &db) {
+        db.Kind = QStringLiteral(" 4");
+        db.Caption = QStringLiteral("Name");
+        db.Alignment = 2;
+        db.AnchorX = 30;
+        db.Top = 10.5f; // halves go to the even neighbour: 10
+        db.FontName = QStringLiteral("Times New Roman");
+        db.FontSize = 12.5f;
+        db.FontBold = db.FontItalic = db.FontUnderline = db.FontStrikethru = true;
+    });
     doc.NewElement(KindText);
     t = doc.NewElement(KindText);
     doc.remove({KindText, 3});
-    doc.lbl_Text[t].Kind = QStringLiteral(" 1");
-    doc.lbl_Text[t].Caption = QStringLiteral("100");
-    doc.lbl_Text[t].Alignment = 1;
-    doc.lbl_Text[t].AnchorX = 60;
-    doc.lbl_Text[t].Top = 20;
+    doc.modify<TextObject>(t, [&](TextObject &e) {
+        e.Kind = QStringLiteral(" 1");
+        e.Caption = QStringLiteral("100");
+        e.Alignment = 1;
+        e.AnchorX = 60;
+        e.Top = 20;
+    });
 
     // Pictures: stretched to twice its own width, at own size, stretched without data.
     const QImage img(40, 20, QImage::Format_RGB32);
     int p = doc.NewElement(KindPicture);
-    doc.lbl_Bild[p].FileName = QStringLiteral("/pics/a.bmp");
-    doc.lbl_Bild[p].picture = LabelPicture::fromImage(img);
-    doc.lbl_Bild[p].Stretch = true;
-    doc.lbl_Bild[p].Width = float(2 * doc.lbl_Bild[p].picture.naturalSizeMm().width());
-    doc.lbl_Bild[p].Left = 2;
-    doc.lbl_Bild[p].Top = 4;
+    doc.modify<PictureObject>(p, [&](PictureObject &e) {
+        e.FileName = QStringLiteral("/pics/a.bmp");
+        e.picture = LabelPicture::fromImage(img);
+        e.Stretch = true;
+        e.Width = float(2 * e.picture.naturalSizeMm().width());
+        e.Left = 2;
+        e.Top = 4;
+    });
     p = doc.NewElement(KindPicture);
-    doc.lbl_Bild[p].FileName = QStringLiteral("/pics/b.bmp");
+    doc.modify<PictureObject>(p, [&](PictureObject &e) { e.FileName = QStringLiteral("/pics/b.bmp"); });
     p = doc.NewElement(KindPicture);
-    doc.lbl_Bild[p].FileName = QStringLiteral("/pics/fehlt.bmp");
-    doc.lbl_Bild[p].Stretch = true;
+    doc.modify<PictureObject>(p, [&](PictureObject &e) {
+        e.FileName = QStringLiteral("/pics/fehlt.bmp");
+        e.Stretch = true;
+    });
 
     // A horizontal line 40 long and a vertical one 25 long.
     int l = doc.NewElement(KindLine);
-    doc.lbl_Line[l] = {QStringLiteral(" 0"), 10, 5, 50, 5, 2, 0};
+    doc.modify<LineObject>(l, [&](LineObject &e) { e = LineObject{QStringLiteral(" 0"), 10, 5, 50, 5, 2, 0}; });
     l = doc.NewElement(KindLine);
-    doc.lbl_Line[l] = {QStringLiteral(" 1"), 20, 2, 20, 27, 1, 0};
+    doc.modify<LineObject>(l, [&](LineObject &e) { e = LineObject{QStringLiteral(" 1"), 20, 2, 20, 27, 1, 0}; });
 
     int f = doc.NewElement(KindFrame);
-    doc.lbl_Rahm[f].Left = 2.5f;
-    doc.lbl_Rahm[f].Top = 7.5f;
-    doc.lbl_Rahm[f].Width = 20.4f;
-    doc.lbl_Rahm[f].Height = 10.6f;
-    doc.lbl_Rahm[f].BorderWidth = 3;
+    doc.modify<FrameObject>(f, [&](FrameObject &e) {
+        e.Left = 2.5f;
+        e.Top = 7.5f;
+        e.Width = 20.4f;
+        e.Height = 10.6f;
+        e.BorderWidth = 3;
+    });
     f = doc.NewElement(KindFrame);
-    doc.lbl_Rahm[f].Shape = 2;
+    doc.modify<FrameObject>(f, [&](FrameObject &e) { e.Shape = 2; });
 
     RecordingSurface s;
     s.scaleHeight = 1e6; // one page; breaks are tested on their own
@@ -239,7 +250,7 @@ void TestListing::manyElementsBreakPages()
     setSheet(doc, 0);
     for (int i = 0; i < 40; ++i) {
         const int t = doc.NewElement(KindText);
-        doc.lbl_Text[t].Caption = QStringLiteral("T%1").arg(t);
+        doc.modify<TextObject>(t, [&](TextObject &e) { e.Caption = QStringLiteral("T%1").arg(t); });
     }
     RecordingSurface tall;
     tall.scaleHeight = 1e6;
@@ -382,7 +393,7 @@ void TestListing::commandLineWritesPdf()
     LabelDocument doc;
     setSheet(doc, 0);
     const int t = doc.NewElement(KindText);
-    doc.lbl_Text[t].Caption = QStringLiteral("Grüße");
+    doc.modify<TextObject>(t, [&](TextObject &e) { e.Caption = QStringLiteral("Grüße"); });
     const QString label = dir.filePath(QStringLiteral("Muster.LBL"));
     QString error;
     QVERIFY2(writeLabelFile(doc, label, &error), qPrintable(error));

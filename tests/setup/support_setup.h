@@ -38,7 +38,7 @@ struct SetupFixture {
 
     SetupFixture()
     {
-        doc.lbl_Text[0].FontName = settings.Font;
+        doc.modify<TextObject>(0, [&](TextObject &e) { e.FontName = settings.Font; });
         dlg = std::make_unique<frmLBLSetup>(doc, settings, prompts, nullptr);
         dlg->setLabelShownProbe([this] { return labelShown; });
     }
