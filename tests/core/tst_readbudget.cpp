@@ -48,7 +48,6 @@ class TestReadBudget : public QObject {
                 o.Stretch = true;
                 o.picture = LabelPicture::fromImage(img);
             });
-            ++doc.ObjectCount;
         }
         const QString path = m_dir.filePath(QStringLiteral("bilder%1.LBL").arg(n));
         QString error;
