@@ -10,6 +10,7 @@ void DocumentHistory::begin(const QString &what, const QString &mergeKey)
     m_what = what;
     m_mergeKey = mergeKey;
     m_before = m_doc.state();
+    m_extraBefore = m_extraAfter = QVariant();
 }
 
 void DocumentHistory::end()
@@ -17,10 +18,12 @@ void DocumentHistory::end()
     if (m_depth <= 0 || --m_depth > 0)
         return;
     DocumentState after = m_doc.state();
-    if (after == m_before)
+    const bool extra = m_extraBefore.isValid() || m_extraAfter.isValid();
+    if (after == m_before && (!extra || m_extraBefore == m_extraAfter))
         return;
     m_redo.clear();
-    const bool merge = m_mayMerge && !m_mergeKey.isEmpty() && !m_undo.isEmpty() && m_undo.last().mergeKey == m_mergeKey;
+    const bool merge = !extra && m_mayMerge && !m_mergeKey.isEmpty() && !m_undo.isEmpty()
+        && m_undo.last().mergeKey == m_mergeKey;
     m_mayMerge = true;
     if (merge) {
         Step &last = m_undo.last();
@@ -32,11 +35,15 @@ void DocumentHistory::end()
             m_mayMerge = false;
         }
     } else {
-        m_undo.append(Step{m_what, m_mergeKey, std::move(m_before), std::move(after)});
+        m_undo.append(Step{m_what, extra ? QString() : m_mergeKey, std::move(m_before), std::move(after),
+                           m_extraBefore, m_extraAfter});
+        if (extra)
+            m_mayMerge = false;
         if (m_undo.size() > kMaxSteps)
             m_undo.removeFirst();
     }
     m_before = DocumentState{};
+    m_extraBefore = m_extraAfter = QVariant();
     emit changed();
 }
 
@@ -56,6 +63,14 @@ DocumentHistory::Scope::~Scope() { m_history.end(); }
 
 void DocumentHistory::breakMerge() { m_mayMerge = false; }
 
+void DocumentHistory::setStepExtra(const QVariant &before, const QVariant &after)
+{
+    if (m_depth <= 0)
+        return;
+    m_extraBefore = before;
+    m_extraAfter = after;
+}
+
 QString DocumentHistory::undoText() const { return m_undo.isEmpty() ? QString() : m_undo.last().what; }
 QString DocumentHistory::redoText() const { return m_redo.isEmpty() ? QString() : m_redo.last().what; }
 
@@ -69,7 +84,11 @@ void DocumentHistory::replay(QList<Step> &from, QList<Step> &to, bool forward)
     Step step = from.takeLast();
     m_mayMerge = false;
     m_doc.setState(forward ? step.after : step.before);
+    const QVariant extra = forward ? step.extraAfter : step.extraBefore;
+    const bool hasExtra = step.extraBefore.isValid() || step.extraAfter.isValid();
     to.append(std::move(step));
+    if (hasExtra)
+        emit extraRestored(extra);
     emit restored();
     emit changed();
 }

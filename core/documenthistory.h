@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -40,6 +41,11 @@ public:
     // The next step starts a step of its own, whatever its key.
     void breakMerge();
 
+    // What the open step changes beside the document (the window's file name):
+    // handed back through extraRestored when the step is undone or redone. A step
+    // with such a change records even when the document stayed the same, and never merges.
+    void setStepExtra(const QVariant &before, const QVariant &after);
+
     bool canUndo() const { return !m_undo.isEmpty(); }
     bool canRedo() const { return !m_redo.isEmpty(); }
     // What the next undo or redo would take back or do again; empty when nothing.
@@ -60,12 +66,15 @@ public:
 signals:
     void changed();  // canUndo/canRedo may differ
     void restored(); // the document was replaced by undo/redo: views redraw, the designer drops its current element
+    // Sent before restored() for a step that had an extra: its value before (undo) or after (redo) the step.
+    void extraRestored(const QVariant &value);
 
 private:
     struct Step {
         QString what;
         QString mergeKey;
         DocumentState before, after;
+        QVariant extraBefore, extraAfter;
     };
 
     // Takes the last step of from, restores its state before (undo) or after (redo).
@@ -76,5 +85,6 @@ private:
     int m_depth = 0;
     QString m_what, m_mergeKey;
     DocumentState m_before;
+    QVariant m_extraBefore, m_extraAfter;
     bool m_mayMerge = false;
 };

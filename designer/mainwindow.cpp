@@ -174,6 +174,7 @@ MainWindow::MainWindow(UserPrompts *prompts, Pickers *pickers, QWidget *parent) 
     connect(lbl, &LabelCanvas::mouseReleased, m_drag, &DragController::released);
     // Undo and redo put the document back: the panel follows, a vanished element is dropped.
     connect(&m_history, &DocumentHistory::restored, m_panelArea, &PanelArea::afterRestore);
+    connect(&m_history, &DocumentHistory::extraRestored, this, &MainWindow::restoreFileName);
 
     m_autosave = new QTimer(this);
     m_autosave->setObjectName(QStringLiteral("timAutosave"));

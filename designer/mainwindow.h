@@ -201,6 +201,9 @@ private:
     // Keys seen before the focused control: the undo keys, Escape in a drag, then the keyboard editing.
     bool previewKey(QKeyEvent *e);
     void setCaptionFromTitle();
+    // The label's file, the name and folder Save offers, as "Neues Label" keeps them for undo.
+    QVariant fileName() const;
+    void restoreFileName(const QVariant &name);
     void takeChosenPath(const QString &path);
     // This run's printer: the target chosen in the settings dialog and the offsets.
     PrinterDocument &printer();

@@ -183,14 +183,29 @@ void MainWindow::newLabelCommand()
     // The sheet stays; elements, background and the database link go, in one step.
     m_edit->clearCurrent();
     ShowObjectPanel();
-    m_history.edit(QStringLiteral("Neues Label"), [this] { m_doc.ClearLabel(); });
-    m_doc.filePath.clear();
-    currentFileTitle = QStringLiteral("*.LBL");
-    setCaptionFromTitle();
+    const QVariant untitled = QStringList{QString(), QStringLiteral("*.LBL"), lastLabelFolder};
+    m_history.edit(QStringLiteral("Neues Label"), [&] {
+        m_history.setStepExtra(fileName(), untitled);
+        m_doc.ClearLabel();
+    });
+    restoreFileName(untitled);
     if (m_view->picLbl()->isHidden()) {
         ShowLabel();
         LayoutView();
     }
+}
+
+QVariant MainWindow::fileName() const { return QStringList{m_doc.filePath, currentFileTitle, lastLabelFolder}; }
+
+void MainWindow::restoreFileName(const QVariant &name)
+{
+    const QStringList parts = name.toStringList();
+    if (parts.size() != 3)
+        return;
+    m_doc.filePath = parts.at(0);
+    currentFileTitle = parts.at(1);
+    lastLabelFolder = parts.at(2);
+    setCaptionFromTitle();
 }
 
 void MainWindow::saveFileCommand()

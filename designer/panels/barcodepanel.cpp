@@ -165,7 +165,7 @@ BarcodePanel::BarcodePanel(EditingContext &ctx, SharedControls &shared, QWidget 
 
     auto *sizes = new QGridLayout;
     sizes->setContentsMargins(6, 0, 0, 0);
-    const SizeSliders size = addSizeSliders(sizes, QStringLiteral("Code"), this);
+    const SizeSliders size = addSizeSliders(sizes, QStringLiteral("Code"), ctx.prompts(), this);
     m_width = size.width;
     m_height = size.height;
     m_width->action = [this](int v) {

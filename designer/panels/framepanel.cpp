@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -42,12 +43,13 @@ FramePanel::FramePanel(EditingContext &ctx, SharedControls &shared, QWidget *par
 
     auto *grid = new QGridLayout;
     grid->setContentsMargins(6, 0, 0, 0);
-    const SizeSliders size = addSizeSliders(grid, QStringLiteral("Rahm"), this);
+    const SizeSliders size = addSizeSliders(grid, QStringLiteral("Rahm"), ctx.prompts(), this);
     m_width = size.width;
     m_height = size.height;
     auto *borderCaption = new QLabel(QStringLiteral("Stärke"), this);
     m_border = new ValueSlider(Qt::Horizontal, QStringLiteral("sliObjRahmBw"), QStringLiteral("lblObjRahmBw"),
-                               QStringLiteral("Stärke"), this);
+                               QStringLiteral("Stärke"), ctx.prompts(), this);
+    m_border->setTypedForm(0, QStringLiteral("Pixel"));
     m_border->setRange(1, 30, 4);
     m_border->slider()->setMinimumWidth(80);
     borderCaption->setBuddy(m_border->slider());

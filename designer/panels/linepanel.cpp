@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 LinePanel::LinePanel(EditingContext &ctx, SharedControls &shared, QWidget *parent)
@@ -22,7 +23,7 @@ LinePanel::LinePanel(EditingContext &ctx, SharedControls &shared, QWidget *paren
     grid->setContentsMargins(6, 0, 0, 0);
     auto *lenCaption = new QLabel(QStringLiteral("Länge"), this);
     m_length = new ValueSlider(Qt::Horizontal, QStringLiteral("sliObjLineLen"), QStringLiteral("lblObjLineLen"),
-                               QStringLiteral("Länge"), this);
+                               QStringLiteral("Länge"), ctx.prompts(), this);
     m_length->setRange(1, 1, 1);
     m_length->slider()->setMinimumWidth(110);
     m_length->action = [this](int v) { lengthChanged(v); };

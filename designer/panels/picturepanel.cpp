@@ -41,11 +41,11 @@ PicturePanel::PicturePanel(EditingContext &ctx, SharedControls &shared, QWidget 
     auto *zoomCaption = new QLabel(QStringLiteral("Zoom"), this);
     zoomCaption->setObjectName(QStringLiteral("lblObjBildZoomCaption"));
     m_zoom = new ValueSlider(Qt::Horizontal, QStringLiteral("sliObjBildZoom"), QStringLiteral("lblObjBildZoom"),
-                             QStringLiteral("Zoom"), this);
+                             QStringLiteral("Zoom"), ctx.prompts(), this);
     m_zoom->setRange(1, 50, 2);
+    // The slider counts tenths; the box shows and takes the zoom itself.
+    m_zoom->setTypedForm(1, QString());
     m_zoom->setValue(10);
-    m_zoom->format = [](int v) { return zoomText(v / 10.0); };
-    m_zoom->valueLabel()->setText(zoomText(1));
     m_zoom->action = [this](int v) { zoomChanged(v); };
     connect(m_zoom, &ValueSlider::settled, this, [this] { context().history().breakMerge(); });
     zoomCaption->setBuddy(m_zoom->slider());
@@ -79,8 +79,8 @@ void PicturePanel::modify(const std::function<void(PictureObject &)> &f)
 
 void PicturePanel::showZoom(double zoom)
 {
-    m_zoom->valueLabel()->setText(zoomText(zoom));
     m_zoom->setValue(zoom * 10);
+    m_zoom->valueLabel()->setText(zoomText(zoom));
 }
 
 void PicturePanel::refresh()

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QSlider>
@@ -89,9 +90,9 @@ SharedControls::SharedControls(EditingContext &ctx, QWidget *parent) : QWidget(p
     m_caption = new QLabel(QStringLiteral("Position"), this);
     m_caption->setObjectName(QStringLiteral("lblObjPos"));
     m_x = new ValueSlider(Qt::Horizontal, QStringLiteral("sliObjX"), QStringLiteral("lblObjX"),
-                          QStringLiteral("Position waagerecht"), this);
+                          QStringLiteral("Position waagerecht"), ctx.prompts(), this);
     m_y = new ValueSlider(Qt::Vertical, QStringLiteral("sliObjY"), QStringLiteral("lblObjY"),
-                          QStringLiteral("Position senkrecht"), this);
+                          QStringLiteral("Position senkrecht"), ctx.prompts(), this);
     m_x->slider()->setMinimumWidth(110);
     m_caption->setBuddy(m_x->slider());
     pos->addWidget(m_caption, 0, 0, 1, 2);

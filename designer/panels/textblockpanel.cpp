@@ -242,7 +242,7 @@ TextBlockPanel::TextBlockPanel(EditingContext &ctx, SharedControls &shared, QWid
 
     auto *sizes = new QGridLayout;
     sizes->setContentsMargins(6, 0, 0, 0);
-    const SizeSliders size = addSizeSliders(sizes, QStringLiteral("Block"), this);
+    const SizeSliders size = addSizeSliders(sizes, QStringLiteral("Block"), ctx.prompts(), this);
     m_width = size.width;
     m_height = size.height;
     m_width->action = [this](int v) {

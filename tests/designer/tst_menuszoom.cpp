@@ -192,6 +192,39 @@ private slots:
         QCOMPARE(w().recentFiles().files().value(0), path);
     }
 
+    void undoOfNewLabelBringsTheFileNameBack()
+    {
+        start([](LabelDocument &) {});
+        const QString path = doc().filePath;
+        QCOMPARE(w().windowTitle(), QStringLiteral("Vellora [test.LBL]"));
+        pressKey(w(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(w().windowTitle(), QStringLiteral("Vellora [*.LBL]"));
+        QVERIFY(doc().filePath.isEmpty());
+        // On a label already new and empty it changes nothing and leaves no step.
+        pressKey(w(), Qt::Key_N, Qt::ControlModifier);
+        // The label was empty: only the name was taken, and comes back.
+        pressKey(w(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w().windowTitle(), QStringLiteral("Vellora [test.LBL]"));
+        QCOMPARE(doc().filePath, path);
+        QVERIFY(!w().history().canUndo());
+        // Save As offers the file's name and folder again; Save writes there without asking.
+        w().runCommand("Save");
+        QCOMPARE(m_pickers.fileRequests.last().presetName, QStringLiteral("test.LBL"));
+        QCOMPARE(m_pickers.fileRequests.last().folder, m_files.path());
+        const qsizetype asked = m_pickers.fileRequests.size();
+        QFile::remove(path);
+        w().runCommand("SaveFile");
+        QCOMPARE(m_pickers.fileRequests.size(), asked);
+        QVERIFY(QFile::exists(path));
+        // Redo takes the name again: Save asks for one.
+        pressKey(w(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(w().windowTitle(), QStringLiteral("Vellora [*.LBL]"));
+        QVERIFY(doc().filePath.isEmpty());
+        w().runCommand("SaveFile");
+        QCOMPARE(m_pickers.fileRequests.size(), asked + 1);
+        QCOMPARE(m_pickers.fileRequests.last().presetName, QStringLiteral("*.LBL"));
+    }
+
     void recentFilesRoundTrip()
     {
         RecentFiles recent(RecentFiles::labelFilesSection());

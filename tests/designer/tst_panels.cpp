@@ -49,7 +49,19 @@ class TestPanels : public DesignerTestCase {
     }
 
     QSlider *slider(const char *name) const { return m_win->findChild<QSlider *>(name); }
-    QString label(const char *name) const { return m_win->findChild<QLabel *>(name)->text(); }
+    QLineEdit *valueBox(const char *name) const { return m_win->findChild<QLineEdit *>(name); }
+    QString label(const char *name) const { return valueBox(name)->text(); }
+
+    // Types into a value box as the user does: the old text replaced, then Enter.
+    void typeInto(const char *name, const QString &text)
+    {
+        QLineEdit *box = valueBox(name);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
     QAction *objButton(int pos) const { return m_win->panels().shared().button(pos); }
 
     // Single-precision fields against double expectations.
@@ -271,6 +283,110 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         slider("sliObjBildZoom")->setValue(15);
         QCOMPARE(label("lblObjBildZoom"), QStringLiteral("1,5"));
+    }
+
+    void typedValues_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("slider"); // -1: refused
+        QTest::addColumn<QString>("range"); // what the refusal names
+        const QString mm70 = QStringLiteral("von 0 bis 70 mm"), mm37 = QStringLiteral("von 0 bis 37 mm");
+        QTest::newRow("in range") << int(KindFrame) << "lblObjX" << "25" << 25 << mm70;
+        QTest::newRow("upper end, blanks") << int(KindFrame) << "lblObjY" << " 37 " << 37 << mm37;
+        QTest::newRow("size") << int(KindFrame) << "lblObjRahmW" << "0" << 0 << mm70;
+        QTest::newRow("out of range") << int(KindFrame) << "lblObjX" << "71" << -1 << mm70;
+        QTest::newRow("below the range") << int(KindFrame) << "lblObjY" << "-1" << -1 << mm37;
+        QTest::newRow("beyond any number") << int(KindFrame) << "lblObjX" << "99999999999" << -1 << mm70;
+        QTest::newRow("non-number") << int(KindFrame) << "lblObjX" << "zehn" << -1 << mm70;
+        QTest::newRow("decimal comma") << int(KindFrame) << "lblObjX" << "12,5" << -1 << mm70;
+        QTest::newRow("decimal point") << int(KindFrame) << "lblObjRahmH" << "12.0" << -1 << mm37;
+        QTest::newRow("empty") << int(KindFrame) << "lblObjX" << "" << -1 << mm70;
+        QTest::newRow("border in pixels") << int(KindFrame) << "lblObjRahmBw" << "31" << -1 << "von 1 bis 30 Pixel";
+        QTest::newRow("line length") << int(KindLine) << "lblObjLineLen" << "33" << 33 << "von 1 bis 70 mm";
+        QTest::newRow("code height") << int(KindBarcode) << "lblObjCodeH" << "0" << -1 << "von 1 bis 37 mm";
+        QTest::newRow("zoom in tenths") << int(KindPicture) << "lblObjBildZoom" << "2.5" << 25 << "von 0.1 bis 5.0";
+        QTest::newRow("zoom, two places") << int(KindPicture) << "lblObjBildZoom" << "2.55" << -1 << "von 0.1 bis 5.0";
+    }
+    void typedValues()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(int, slider);
+        QFETCH(QString, range);
+        TestWindow &w = start();
+        LabelDocument &d = w.document();
+        const int i = addOfKind(d, kind);
+        show({ElementKind(kind), i});
+        w.history().clear();
+        const QByteArray name = box.toLatin1();
+        QSlider *s = this->slider(QByteArray(name).replace("lbl", "sli").constData());
+        QVERIFY(s);
+        const DocumentState before = d.state();
+        const int was = s->value();
+        const QString wasShown = label(name.constData());
+        typeInto(name.constData(), typed);
+        if (slider < 0) {
+            // Refused: a message naming the range, nothing changed, the box back at the value.
+            QCOMPARE(m_prompts.messages.size(), 1);
+            QVERIFY2(m_prompts.messages.at(0).text.contains(range), qPrintable(m_prompts.messages.at(0).text));
+            QCOMPARE(m_prompts.messages.at(0).icon, MsgIcon::Exclamation);
+            QCOMPARE(s->value(), was);
+            QCOMPARE(label(name.constData()), wasShown);
+            QVERIFY(d.state() == before);
+            QVERIFY(!w.history().canUndo());
+            return;
+        }
+        // Taken as the slider would have it: the element changes, one step takes it back.
+        QVERIFY(m_prompts.messages.isEmpty());
+        QCOMPARE(s->value(), slider);
+        QVERIFY(!(d.state() == before));
+        if (kind == KindFrame && box == QLatin1String("lblObjX"))
+            QCOMPARE(d.lbl_Rahm[i].Left, float(slider));
+        if (kind == KindLine)
+            QCOMPARE(w.editState().PanelLineLength(), float(slider));
+        w.undo();
+        QVERIFY(d.state() == before);
+        QVERIFY(!w.history().canUndo());
+    }
+
+    void typedValueIsAStepOfItsOwn()
+    {
+        TestWindow &w = start();
+        LabelDocument &d = w.document();
+        const int f = addFrame(d, QRectF(10, 10, 20, 10));
+        show({KindFrame, f});
+        w.history().clear();
+        // Slider keys merge into one step; the typed value after them does not join it.
+        slider("sliObjX")->setFocus();
+        QTest::keyClick(slider("sliObjX"), Qt::Key_Right);
+        QTest::keyClick(slider("sliObjX"), Qt::Key_Right);
+        QCOMPARE(d.lbl_Rahm[f].Left, 12.0f);
+        typeInto("lblObjX", QStringLiteral("40"));
+        QCOMPARE(d.lbl_Rahm[f].Left, 40.0f);
+        QCOMPARE(*w.view().selectionMark(), QRectF(40, 10, 20, 10));
+        // Nor does a slider move after it.
+        slider("sliObjX")->setFocus();
+        QTest::keyClick(slider("sliObjX"), Qt::Key_Left);
+        QCOMPARE(d.lbl_Rahm[f].Left, 39.0f);
+        w.undo();
+        QCOMPARE(d.lbl_Rahm[f].Left, 40.0f);
+        w.undo();
+        QCOMPARE(d.lbl_Rahm[f].Left, 12.0f);
+        QCOMPARE(label("lblObjX"), QStringLiteral("12"));
+        w.undo();
+        QCOMPARE(d.lbl_Rahm[f].Left, 10.0f);
+        // Typed and left without Enter: nothing taken, the value shown again.
+        QLineEdit *x = valueBox("lblObjX");
+        x->setFocus();
+        x->selectAll();
+        QTest::keyClicks(x, QStringLiteral("50"));
+        slider("sliObjY")->setFocus();
+        QCOMPARE(x->text(), QStringLiteral("10"));
+        QCOMPARE(d.lbl_Rahm[f].Left, 10.0f);
+        QVERIFY(m_prompts.messages.isEmpty());
     }
 
     void pictureFileButton()
