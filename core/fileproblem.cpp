@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "fileproblem.h"
+#include "messagetext.h"
 
 #include <QFileInfo>
 
@@ -22,5 +23,10 @@ QString fileProblem(const QString &path)
 QString openFailureReason(const QString &path, const QString &systemError)
 {
     const QString why = fileProblem(path);
-    return why.isEmpty() ? systemError : why;
+    if (!why.isEmpty())
+        return why;
+    // Qt's and the system's words are English: in brackets after ours.
+    const QString said = shortValue(systemError.simplified());
+    return said.isEmpty() ? QStringLiteral("das System meldet einen unbekannten Fehler")
+                          : QStringLiteral("das System meldet einen Fehler (%1)").arg(said);
 }

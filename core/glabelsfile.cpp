@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "glabelsfile.h"
+#include "messagetext.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -208,9 +209,8 @@ public:
             return std::nullopt;
         }
         if (x.hasError()) {
-            *why = QStringLiteral("Die Datei ist kein gültiges XML (Zeile %1: %2).")
-                       .arg(x.lineNumber())
-                       .arg(x.errorString());
+            *why = withOriginal(QStringLiteral("Die Datei ist kein gültiges XML (Zeile %1).").arg(x.lineNumber()),
+                                x.errorString());
             return std::nullopt;
         }
         if (doc.tmpl.shape.isEmpty() && doc.tmpl.brand.isEmpty()) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "outputfile.h"
+#include "messagetext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,7 +105,7 @@ QString systemErrorText(int errnum)
     case EXDEV: return QStringLiteral("Die Datei liegt auf einem anderen Datenträger.");
     default: break;
     }
-    return QStringLiteral("Das System meldet einen Fehler (%1).").arg(QString::fromLocal8Bit(std::strerror(errnum)));
+    return withOriginal(QStringLiteral("Das System meldet einen Fehler."), QString::fromLocal8Bit(std::strerror(errnum)));
 }
 
 // Writes straight to the descriptor, so the system's reason for a failed

@@ -6,6 +6,7 @@
 #include "dao_internal.h"
 
 #include "messagetext.h"
+#include "outputfile.h"
 #include "readbudget.h"
 
 #include <QElapsedTimer>
@@ -103,7 +104,7 @@ bool IsolatedStream::startChild(const Work &work, qint64 inputBytes, bool oneAns
     int fds[2];
     int errFds[2];
     auto failed = [error] {
-        *error = QStringLiteral("Der Lesevorgang konnte nicht gestartet werden: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        *error = QStringLiteral("Der Lesevorgang konnte nicht gestartet werden: %1").arg(systemErrorText(errno));
         return false;
     };
     // Close-on-exec: a program the parent starts later must not hold our pipes.

@@ -2,6 +2,7 @@
 // Paradox 3.x and 4.x tables (.DB) through pxlib. Memo and BLOb fields stay
 // Null: pxlib is never given a blob file, as it can crash on one.
 #include "dao_internal.h"
+#include "messagetext.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -120,7 +121,7 @@ public:
         }
         m_doc->errorhandler_user_data = &m_error;
         if (PX_open_file(m_doc, QFile::encodeName(path).constData()) < 0) {
-            *error = corrupt(path) + (m_error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_error));
+            *error = withOriginal(corrupt(path), m_error);
             return false;
         }
         m_open = true;

@@ -2,6 +2,7 @@
 // SQLite files and PostgreSQL servers through Qt SQL. Table names are taken
 // only from the database's own catalogue and always quoted.
 #include "dao_internal.h"
+#include "messagetext.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -119,6 +120,13 @@ private:
     bool m_stop = false;
 };
 
+// The driver's English words in a German sentence naming the database.
+QString sqlSaid(bool postgres, const QSqlError &e)
+{
+    return libraryError(postgres ? QStringLiteral("Der Datenbankserver (PostgreSQL)") : QStringLiteral("SQLite"),
+                        e.text());
+}
+
 struct CatalogEntry {
     QString name;   // as offered to the user
     QString schema; // empty for SQLite
@@ -135,7 +143,7 @@ public:
     // the printing takes; the silence guard still catches a server that stops.
     SqlCursor(QSqlDatabase db, bool postgres, QString sql, bool liftTimeout = false)
         : m_db(std::move(db)), m_guard(std::make_unique<SilenceGuard>(m_db, postgres)), m_sql(std::move(sql)),
-          m_liftTimeout(liftTimeout)
+          m_liftTimeout(liftTimeout), m_pg(postgres)
     {
     }
     bool restart(QString *error) override { return restart(error, nullptr); }
@@ -148,14 +156,14 @@ public:
             QSqlQuery set(m_db);
             if (!set.exec(QStringLiteral("SET statement_timeout = 0"))) {
                 m_guard->idle();
-                *error = m_guard->failure(set.lastError().text());
+                *error = m_guard->failure(sqlSaid(m_pg, set.lastError()));
                 return false;
             }
         }
         const bool ok = m_query->exec(m_sql);
         m_guard->idle();
         if (!ok) {
-            *error = m_guard->failure(m_query->lastError().text());
+            *error = m_guard->failure(sqlSaid(m_pg, m_query->lastError()));
             return false;
         }
         const QSqlRecord rec = m_query->record();
@@ -172,7 +180,7 @@ public:
         if (!ok) {
             if (m_query->lastError().isValid())
                 *error = QStringLiteral("Die Datensätze sind nicht mehr lesbar: ") +
-                         m_guard->failure(m_query->lastError().text());
+                         m_guard->failure(sqlSaid(m_pg, m_query->lastError()));
             return false;
         }
         row->resize(m_columns);
@@ -190,6 +198,7 @@ private:
     std::unique_ptr<QSqlQuery> m_query;
     int m_columns = 0;
     bool m_liftTimeout = false;
+    bool m_pg = false;
 };
 
 class SqlDatabase : public Database {
@@ -254,7 +263,7 @@ public:
             rows.append(std::move(row));
         }
         if (q.lastError().isValid()) {
-            *error = guard.failure(q.lastError().text());
+            *error = guard.failure(sqlSaid(m_pg, q.lastError()));
             return nullptr;
         }
         return std::make_unique<Recordset>(names, std::move(rows));
@@ -274,7 +283,7 @@ public:
             }
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("SELECT count(*) FROM ") + from) || !q.next()) {
-                *error = guard.failure(q.lastError().text());
+                *error = guard.failure(sqlSaid(m_pg, q.lastError()));
                 return nullptr;
             }
             count = q.value(0).toLongLong();
@@ -331,7 +340,7 @@ private:
         if (error && (!ok || q.lastError().isValid()))
             *error = q.lastError().text().trimmed().isEmpty()
                 ? QStringLiteral("Die Liste der Tabellen ist nicht lesbar.")
-                : q.lastError().text();
+                : sqlSaid(m_pg, q.lastError());
         return out;
     }
 
@@ -403,7 +412,7 @@ private:
         if (fromOut)
             *fromOut = from;
         if (!q.exec(QStringLiteral("SELECT * FROM ") + from + tail)) {
-            *error = q.lastError().text();
+            *error = sqlSaid(m_pg, q.lastError());
             return false;
         }
         return true;
@@ -543,10 +552,10 @@ std::unique_ptr<Database> openSqlite(const QString &file, QString *error)
             QSqlQuery q(db);
             ok = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
             if (!ok)
-                *error = QStringLiteral("Die Datei \"%1\" ist keine SQLite-Datenbank: %2")
-                             .arg(fi.fileName(), q.lastError().text());
+                *error = withOriginal(QStringLiteral("Die Datei %1 ist keine SQLite-Datenbank.")
+                                          .arg(quotedValue(fi.fileName())), q.lastError().text());
         } else {
-            *error = db.lastError().text();
+            *error = sqlSaid(false, db.lastError());
         }
         if (!ok)
             db.close();
@@ -632,7 +641,8 @@ std::unique_ptr<Database> openPostgres(const QString &conninfo, QString *error)
             QSqlQuery q(db);
             q.exec(QStringLiteral("SET default_transaction_read_only = on"));
         } else {
-            *error = QStringLiteral("Keine Verbindung zu %1: %2").arg(server, db.lastError().text());
+            *error = withOriginal(QStringLiteral("Keine Verbindung zu %1.").arg(quotedValue(server)),
+                                  db.lastError().text());
             db.close();
         }
     }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pdfjoin.h"
+#include "messagetext.h"
 
 #include <QFile>
 
@@ -89,8 +90,8 @@ bool PdfPageList::join(const QString &out, QString *error) const
     } catch (const std::exception &e) {
         QFile::remove(out);
         if (error)
-            *error = QStringLiteral("Die Teile der Druckdatei konnten nicht zusammengefügt werden: %1")
-                         .arg(QString::fromLocal8Bit(e.what()));
+            *error = withOriginal(QStringLiteral("Die Teile der Druckdatei konnten nicht zusammengefügt werden."),
+                                  QString::fromLocal8Bit(e.what()));
         return false;
     }
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "printerdocument.h"
+#include "messagetext.h"
 
 #include "labelprinter.h"
 #include "outputfile.h"
@@ -487,8 +488,9 @@ bool PrinterDocument::submitToPrinter(const QString &printer)
     cupsFreeOptions(n, options);
     if (job > 0)
         return true;
-    m_error = QStringLiteral("Der Druckauftrag konnte nicht an den Drucker \"%1\" übergeben werden: %2")
-                  .arg(printer, QString::fromUtf8(cupsLastErrorString()));
+    m_error = withOriginal(QStringLiteral("Der Druckauftrag konnte nicht an den Drucker %1 übergeben werden.")
+                               .arg(quotedValue(printer)),
+                           QString::fromUtf8(cupsLastErrorString()));
     return false;
 #else
     QProcess lp;
@@ -497,8 +499,9 @@ bool PrinterDocument::submitToPrinter(const QString &printer)
                                     QStringLiteral("print-scaling=none"), QStringLiteral("--"), m_spoolPath});
     if (lp.waitForFinished(60000) && lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0)
         return true;
-    m_error = QStringLiteral("Der Druckauftrag konnte nicht an den Drucker \"%1\" übergeben werden: %2")
-                  .arg(printer, QString::fromLocal8Bit(lp.readAllStandardError()).trimmed());
+    m_error = withOriginal(QStringLiteral("Der Druckauftrag konnte nicht an den Drucker %1 übergeben werden.")
+                               .arg(quotedValue(printer)),
+                           QString::fromLocal8Bit(lp.readAllStandardError()));
     return false;
 #endif
 }

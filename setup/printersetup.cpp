@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "printersetup.h"
+#include "messagetext.h"
 
 #include "printertarget.h"
 #include "userfolders.h"
@@ -72,7 +73,7 @@ bool makeDefaultPrinter(const QString &name, QString *error)
         return fail(QStringLiteral("lpoptions antwortet nicht."));
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return fail(QString::fromLocal8Bit(p.readAll()).trimmed());
+        return fail(withOriginal(QStringLiteral("lpoptions meldet einen Fehler."), QString::fromLocal8Bit(p.readAll())));
     return true;
 }
 
