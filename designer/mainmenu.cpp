@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "mainmenu.h"
 
+#include "kindregistry.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,44 +26,43 @@ const char *const kHelp = "&Hilfe";
 
 const QList<MenuCommand> &designerMenuCommands()
 {
-    static const QList<MenuCommand> commands{
-        cmd(kFile, "NewLabel", "&Neues Label", {QKeySequence(Qt::CTRL | Qt::Key_N)}),
-        cmd(kFile, "Open", "Ö&ffnen...", {QKeySequence(Qt::CTRL | Qt::Key_O)}),
-        cmd(kFile, "Recent", "&Zuletzt geöffnet"),
-        separator(kFile),
-        cmd(kFile, "SaveFile", "&Speichern", {QKeySequence(Qt::CTRL | Qt::Key_S)}),
-        cmd(kFile, "Save", "Speichern &unter...", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
-        cmd(kFile, "SaveBMP", "Als &Grafik speichern..."),
-        separator(kFile),
-        cmd(kFile, "Print", "&Drucken...", {QKeySequence(Qt::CTRL | Qt::Key_P)}),
-        cmd(kFile, "Settings", "&Einstellungen..."),
-        separator(kFile),
-        cmd(kFile, "Quit", "&Beenden", {QKeySequence(Qt::CTRL | Qt::Key_Q)}),
+    static const QList<MenuCommand> commands = [] {
+        QList<MenuCommand> list{
+            cmd(kFile, "NewLabel", "&Neues Label", {QKeySequence(Qt::CTRL | Qt::Key_N)}),
+            cmd(kFile, "Open", "Ö&ffnen...", {QKeySequence(Qt::CTRL | Qt::Key_O)}),
+            cmd(kFile, "Recent", "&Zuletzt geöffnet"),
+            separator(kFile),
+            cmd(kFile, "SaveFile", "&Speichern", {QKeySequence(Qt::CTRL | Qt::Key_S)}),
+            cmd(kFile, "Save", "Speichern &unter...", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
+            cmd(kFile, "SaveBMP", "Als &Grafik speichern..."),
+            separator(kFile),
+            cmd(kFile, "Print", "&Drucken...", {QKeySequence(Qt::CTRL | Qt::Key_P)}),
+            cmd(kFile, "Settings", "&Einstellungen..."),
+            separator(kFile),
+            cmd(kFile, "Quit", "&Beenden", {QKeySequence(Qt::CTRL | Qt::Key_Q)}),
 
-        cmd(kEdit, "Undo", "&Rückgängig", {QKeySequence(Qt::CTRL | Qt::Key_Z)}),
-        cmd(kEdit, "Redo", "&Wiederherstellen",
-            {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}),
-        separator(kEdit),
-        cmd(kEdit, "Duplicate", "&Kopie anlegen", {QKeySequence(Qt::Key_F2)}),
-        cmd(kEdit, "DeleteElement", "Markierte Elemente &löschen", {QKeySequence(Qt::Key_Delete)}),
-        cmd(kEdit, "Delete", "&Alle Elemente löschen"),
-        separator(kEdit),
-        cmd(kEdit, "Database", "&Datenbanktabelle zuordnen..."),
+            cmd(kEdit, "Undo", "&Rückgängig", {QKeySequence(Qt::CTRL | Qt::Key_Z)}),
+            cmd(kEdit, "Redo", "&Wiederherstellen",
+                {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}),
+            separator(kEdit),
+            cmd(kEdit, "Duplicate", "&Kopie anlegen", {QKeySequence(Qt::Key_F2)}),
+            cmd(kEdit, "DeleteElement", "Markierte Elemente &löschen", {QKeySequence(Qt::Key_Delete)}),
+            cmd(kEdit, "Delete", "&Alle Elemente löschen"),
+            separator(kEdit),
+            cmd(kEdit, "Database", "&Datenbanktabelle zuordnen..."),
 
-        cmd(kView, "ZoomIn", "&Vergrößern", {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
-        cmd(kView, "ZoomOut", "Ver&kleinern", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}),
-        cmd(kView, "ZoomReal", "&Originalgröße", {QKeySequence(Qt::CTRL | Qt::Key_0)}),
-        cmd(kView, "ZoomFit", "&Ganzes Label"),
+            cmd(kView, "ZoomIn", "&Vergrößern", {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
+            cmd(kView, "ZoomOut", "Ver&kleinern", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}),
+            cmd(kView, "ZoomReal", "&Originalgröße", {QKeySequence(Qt::CTRL | Qt::Key_0)}),
+            cmd(kView, "ZoomFit", "&Ganzes Label"),
 
-        cmd(kInsert, "Text", "&Text..."),
-        cmd(kInsert, "TextBlock", "Te&xtblock"),
-        cmd(kInsert, "Picture", "&Bild..."),
-        cmd(kInsert, "Line", "&Linie"),
-        cmd(kInsert, "Border", "&Rahmen"),
-        cmd(kInsert, "Barcode", "Bar&code"),
-
-        cmd(kHelp, "Help", "&Programmhilfe", {QKeySequence(Qt::Key_F1)}),
-    };
+        };
+        // One "add" command per element kind.
+        for (const DesignerKind &k : designerKinds())
+            list.append(cmd(kInsert, k.commandKey, k.menuText));
+        list.append(cmd(kHelp, "Help", "&Programmhilfe", {QKeySequence(Qt::Key_F1)}));
+        return list;
+    }();
     return commands;
 }
 

@@ -14,6 +14,7 @@
 #include "guiprompts.h"
 #include "helpfiles.h"
 #include "keyboard.h"
+#include "kindregistry.h"
 #include "labelfile.h"
 #include "mainmenu.h"
 #include "loadprogress.h"
@@ -61,18 +62,15 @@ struct CommandDef {
     void (MainWindow::*slot)();
 };
 
-const CommandDef kCommands[] = {
+// The element kinds' "add" commands (kindregistry) come between these two groups.
+const CommandDef kFileCommands[] = {
     {"Settings", "Einstellungen festlegen", "preferences-system", true, false, &MainWindow::settingsCommand},
     {"Open", "Labeldatei öffnen", "document-open", true, false, &MainWindow::openCommand},
     {"Save", "Label speichern", "document-save-as", false, true, &MainWindow::saveCommand},
     {"Print", "drucken...", "document-print", false, false, &MainWindow::printCommand},
     {"SaveBMP", "Label als Grafik speichern", "image-x-generic", false, true, &MainWindow::saveBitmapCommand},
-    {"Text", "Text hinzufügen", "insert-text", false, false, &MainWindow::newTextCommand},
-    {"TextBlock", "Textblock hinzufügen", "", false, false, &MainWindow::newBlockCommand},
-    {"Picture", "Bild hinzufügen", "insert-image", false, false, &MainWindow::newPictureCommand},
-    {"Line", "Linie hinzufügen", "draw-line", false, false, &MainWindow::newLineCommand},
-    {"Border", "Rahmen hinzufügen", "draw-rectangle", false, false, &MainWindow::newFrameCommand},
-    {"Barcode", "Barcode hinzufügen", "", false, true, &MainWindow::newBarcodeCommand},
+};
+const CommandDef kLabelCommands[] = {
     {"Delete", "alle Labelelemente löschen", "edit-delete", false, false, &MainWindow::deleteAllCommand},
     {"Database", "Datenbanktabelle zuordnen", "server-database", false, true, &MainWindow::databaseCommand},
     {"Help", "Programmhilfe", "help-contents", true, false, &MainWindow::helpCommand},
@@ -214,7 +212,11 @@ MainWindow::~MainWindow()
 QStringList MainWindow::commandKeys()
 {
     QStringList keys;
-    for (const CommandDef &c : kCommands)
+    for (const CommandDef &c : kFileCommands)
+        keys.append(QString::fromLatin1(c.key));
+    for (const DesignerKind &k : designerKinds())
+        keys.append(QString::fromLatin1(k.commandKey));
+    for (const CommandDef &c : kLabelCommands)
         keys.append(QString::fromLatin1(c.key));
     return keys;
 }
@@ -231,7 +233,7 @@ void MainWindow::buildToolbar()
     m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
 
-    for (const CommandDef &c : kCommands) {
+    const auto addCommand = [this](const CommandDef &c, const std::function<void()> &run) {
         const QString key = QString::fromLatin1(c.key);
         const QString tip = QString::fromUtf8(c.tooltip);
         const QIcon fallback(QStringLiteral(":/vellora/icons/%1.svg").arg(key.toLower()));
@@ -247,7 +249,7 @@ void MainWindow::buildToolbar()
             a->setToolTip(tip + QStringLiteral(" (") + keys.first().toString(QKeySequence::NativeText) + u')');
         // Every command first clears the marks and ends a rubber band.
         connect(a, &QAction::triggered, this, &MainWindow::beforeCommand);
-        connect(a, &QAction::triggered, this, c.slot);
+        connect(a, &QAction::triggered, this, run);
         m_toolbar->addAction(a);
         if (QWidget *b = m_toolbar->widgetForAction(a)) {
             b->setObjectName(key);
@@ -258,7 +260,15 @@ void MainWindow::buildToolbar()
         m_actions.insert(key, a);
         if (c.separatorAfter)
             m_toolbar->addSeparator();
-    }
+    };
+    for (const CommandDef &c : kFileCommands)
+        addCommand(c, [this, slot = c.slot] { (this->*slot)(); });
+    const QList<DesignerKind> &kinds = designerKinds();
+    for (const DesignerKind &k : kinds)
+        addCommand({k.commandKey, k.tooltip, k.themeIcon, false, &k == &kinds.back(), nullptr},
+                   [this, add = k.add] { (m_newElements.get()->*add)(); });
+    for (const CommandDef &c : kLabelCommands)
+        addCommand(c, [this, slot = c.slot] { (this->*slot)(); });
 }
 
 void MainWindow::buildStatusBar()
@@ -707,12 +717,6 @@ void MainWindow::openHelpUrl(const QUrl &url)
 // ---------------------------------------------------------------------------
 // New elements
 
-void MainWindow::newTextCommand() { m_newElements->text(); }
-void MainWindow::newPictureCommand() { m_newElements->picture(); }
-void MainWindow::newLineCommand() { m_newElements->line(); }
-void MainWindow::newFrameCommand() { m_newElements->frame(); }
-void MainWindow::newBarcodeCommand() { m_newElements->barcode(); }
-void MainWindow::newBlockCommand() { m_newElements->block(); }
 
 // ---------------------------------------------------------------------------
 // Editing context

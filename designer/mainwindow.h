@@ -153,12 +153,6 @@ public slots:
     void saveCommand();
     void printCommand();
     void saveBitmapCommand();
-    void newTextCommand();
-    void newPictureCommand();
-    void newLineCommand();
-    void newFrameCommand();
-    void newBarcodeCommand();
-    void newBlockCommand();
     void deleteAllCommand();
     void databaseCommand();
     void helpCommand();

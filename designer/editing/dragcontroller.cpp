@@ -5,6 +5,7 @@
 #include "editingcontext.h"
 #include "editstate.h"
 #include "elementmoves.h"
+#include "kindregistry.h"
 #include "labelview.h"
 #include "pointerconfinement.h"
 #include "selection.h"
@@ -17,22 +18,16 @@ namespace {
 
 QString kindText(ElementKind kind)
 {
-    switch (kind) {
-    case KindText:
-        return QStringLiteral("- Text -");
-    case KindPicture:
-        return QStringLiteral("- Bild -");
-    case KindLine:
-        return QStringLiteral("- Linie -");
-    case KindFrame:
-        return QStringLiteral("- Rahmen -");
-    case KindBarcode:
-        return QStringLiteral("- Code -");
-    case KindBlock:
-        return QStringLiteral("- Textblock -");
-    default:
-        return QString();
-    }
+    const DesignerKind *k = designerKind(kind);
+    return k ? QString::fromUtf8(k->pointerText) : QString();
+}
+
+// Kinds read to the back lie there after a drop; everything else comes to the front.
+bool dropsBehind(ElementKind kind)
+{
+    bool behind = false;
+    visitKind(kind, [&]<class T>(std::type_identity<T>) { behind = ElementDescriptor<T>::behind; });
+    return behind;
 }
 
 const QString kMoveStep = QStringLiteral("Verschieben");
@@ -110,8 +105,8 @@ void DragController::begin(ElementRef ref, Mode mode, const QString &stepKey)
     m_mode = mode;
     m_stepKey = stepKey.isEmpty() ? newStepKey() : stepKey;
     LabelView &view = m_ctx.view();
-    // A dragged picture moves unseen; its outline shows where it goes.
-    if (ref.kind == KindPicture) {
+    const DesignerKind *kind = designerKind(ref.kind);
+    if (kind && kind->hiddenWhileHeld) {
         view.setElementHidden(ref, true);
         view.setDragOutline(m_ctx.document().bounds(ref));
     }
@@ -182,12 +177,13 @@ void DragController::dragOver(QPointF mm)
     }
     lbl->setCursor(Qt::SizeAllCursor);
     const QPointF g = m_ctx.editState().GrabOffset();
-    const float display = m_source.kind == KindText ? anchorOffset(m_ctx.document(), m_source.index) : 0;
+    const DesignerKind *kind = designerKind(m_source.kind);
+    const float display = kind && kind->pointerOffset ? kind->pointerOffset(m_ctx.document(), m_source.index) : 0;
     m_ctx.ShowPointerPosition(QPointF(mm.x() - g.x() + display, mm.y() - g.y()));
     view.setSelectionMark(std::nullopt);
     m_ctx.history().edit(kMoveStep, [&] { moveElementTo(m_ctx.document(), m_ctx.editState(), m_source, mm); },
                          m_stepKey);
-    if (m_source.kind == KindPicture)
+    if (kind && kind->hiddenWhileHeld)
         view.setDragOutline(m_ctx.document().bounds(m_source));
 }
 
@@ -204,8 +200,7 @@ void DragController::drop(QPointF mm)
         if (!onBackground || !doc.contains(ref))
             return;
         state.setCurrent(ref);
-        // Frames lie behind texts and pictures; everything else comes to the front.
-        if (ref.kind == KindFrame)
+        if (dropsBehind(ref.kind))
             doc.sendToBack(ref);
         else
             doc.bringToFront(ref);
@@ -227,7 +222,8 @@ void DragController::EndDrag()
     view.setDragOutline(std::nullopt);
     if (!ref.isNone())
         view.setElementHidden(ref, false);
-    if (ref.kind == KindText && m_ctx.document().contains(ref))
+    const DesignerKind *kind = designerKind(ref.kind);
+    if (kind && kind->markable && m_ctx.document().contains(ref))
         m_ctx.document().bringToFront(ref);
     m_ctx.confinement().release();
     emit dragEnded(ref);

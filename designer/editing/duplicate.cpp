@@ -6,6 +6,7 @@
 #include "editingcontext.h"
 #include "editstate.h"
 #include "elementmoves.h"
+#include "kindregistry.h"
 #include "labelview.h"
 #include "units.h"
 #include "userprompts.h"
@@ -26,46 +27,22 @@ void DuplicateObject(EditingContext &ctx)
     if (state.CurrentKind() == KindNone || !doc.contains(source))
         return;
     const QPointF corner(ctx.view().cspPaper()->HValue() + 5, ctx.view().cspPaper()->VValue() + 5);
-    const float x = float(corner.x()), y = float(corner.y());
     DragController &drag = ctx.drag();
     const QString key = drag.newStepKey();
     ElementRef copy;
     ctx.history().edit(QStringLiteral("Kopieren"), [&] {
         copy = doc.copy(source); // a picture for the background picture
-        switch (copy.kind) {
-        case KindText:
-            // The anchor goes with the copy, also when its placing is given up.
-            doc.modify<TextObject>(copy.index, [&](TextObject &t) {
-                t.Left = x;
-                t.Top = y;
-                t.AnchorX = t.anchorAtLeft();
-            });
-            break;
-        case KindPicture:
-            // Unseen until it is dropped.
+        const DesignerKind *kind = designerKind(copy.kind);
+        if (!kind)
+            return;
+        // Unseen until it is dropped.
+        if (kind->hiddenWhileHeld)
             ctx.view().setElementHidden(copy, true);
-            doc.modify<PictureObject>(copy.index, [&](PictureObject &b) {
-                b.Left = x;
-                b.Top = y;
-            });
-            break;
-        case KindLine:
-            // Placed through its overlay, still held at the offset of the last grab.
-            MoveLineTo(doc, state, copy.index, corner);
-            break;
-        case KindFrame:
-            doc.modify<FrameObject>(copy.index, [&](FrameObject &f) {
-                f.Left = x;
-                f.Top = y;
-            });
-            break;
-        case KindBarcode:
-        case KindBlock:
+        // Placed by the kind's move: a text's anchor goes along, also when its placing is given up.
+        if (kind->copyHeldAtGrab)
+            moveElementTo(doc, state, copy, corner);
+        else
             doc.moveTo(copy, corner);
-            break;
-        default:
-            break;
-        }
     }, key);
     if (copy.isNone())
         return;

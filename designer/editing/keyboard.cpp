@@ -91,16 +91,13 @@ void KeyboardEditing::moveBand(int dx, int dy, bool autoRepeat)
     if (const std::optional<QRectF> mark = view.selectionMark())
         view.setSelectionMark(mark->translated(dx, dy), 1);
     const QString stepKey = moveKey(QStringLiteral("band-move"), autoRepeat);
-    // Each element goes to its (for a line: its overlay's) corner plus the
-    // step, less the grab offset, in whole millimetres.
+    // Each element goes to its held corner plus the step, less the grab
+    // offset, in whole millimetres.
     m_ctx.history().edit(QStringLiteral("Verschieben"), [&] {
         for (const ElementRef &ref : state.BandSelection()) {
             if (!doc.contains(ref) || ref.isBackground())
                 continue;
-            const QPointF corner = ref.kind == KindLine
-                ? QPointF(doc.lbl_Invis[ref.index].Left, doc.lbl_Invis[ref.index].Top)
-                : doc.bounds(ref).topLeft();
-            moveElementTo(doc, state, ref, corner + QPointF(dx, dy));
+            moveElementTo(doc, state, ref, placedCorner(doc, ref) + QPointF(dx, dy));
         }
     }, stepKey);
     state.clearCurrent();

@@ -3,6 +3,7 @@
 
 #include "editingcontext.h"
 #include "editstate.h"
+#include "kindregistry.h"
 #include "labelview.h"
 
 bool Selection::SelectObject(ElementRef ref, Qt::MouseButton button, Qt::KeyboardModifiers mods, QPointF offsetMm)
@@ -11,11 +12,12 @@ bool Selection::SelectObject(ElementRef ref, Qt::MouseButton button, Qt::Keyboar
     state.setGrabOffset(offsetMm);
     state.setCurrent(ref);
     const Qt::KeyboardModifiers keys = mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool isText = ref.kind == KindText;
-    // Ctrl alone toggles a text's mark.
-    if (keys == Qt::ControlModifier && isText)
+    const DesignerKind *kind = designerKind(ref.kind);
+    const bool markable = kind && kind->markable;
+    // Ctrl alone toggles the mark of a kind that has marks.
+    if (keys == Qt::ControlModifier && markable)
         state.toggleMark(ref.index);
-    if (!isText || button == Qt::RightButton)
+    if (!markable || button == Qt::RightButton)
         state.ClearMarks();
     if (button != Qt::LeftButton || keys != Qt::NoModifier) {
         m_ctx.ShowObjectPanel();

@@ -29,6 +29,8 @@ public:
 
     // Object toolbar for this kind: button 1's tooltip (empty hides it), buttons 2 and 3.
     virtual QString fileButtonTip() const { return {}; }
+    // Button 1 chooses a font (else a file): its icon says which.
+    virtual bool fileButtonPicksFont() const { return false; }
     virtual bool hasColorButton() const { return false; }
     virtual bool hasFillButton() const { return false; }
 

@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "panelarea.h"
 
-#include "barcodepanel.h"
 #include "documenthistory.h"
 #include "editingcontext.h"
 #include "editstate.h"
-#include "framepanel.h"
+#include "kindregistry.h"
 #include "labelview.h"
-#include "linepanel.h"
-#include "picturepanel.h"
+#include "objectpanel.h"
 #include "settings.h"
 #include "sharedcontrols.h"
-#include "textblockpanel.h"
-#include "textpanel.h"
 #include "userprompts.h"
 #include "valueslider.h"
 
@@ -22,9 +18,8 @@ PanelArea::PanelArea(EditingContext &ctx, QWidget *client) : QObject(client), m_
 {
     m_shared = new SharedControls(ctx, client);
     m_shared->hide();
-    m_panels = {new TextPanel(ctx, *m_shared, client), new PicturePanel(ctx, *m_shared, client),
-                new LinePanel(ctx, *m_shared, client), new FramePanel(ctx, *m_shared, client),
-                new BarcodePanel(ctx, *m_shared, client), new TextBlockPanel(ctx, *m_shared, client)};
+    for (const DesignerKind &k : designerKinds())
+        m_panels.append(k.panel(ctx, *m_shared, client));
     connect(m_shared, &SharedControls::deleteRequested, this, &PanelArea::deleteCurrent);
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The panel area between the main toolbar and the label view: the property
-// panels "Text", "Bild", "Linie", "Rahmen", "Code", of which at most the one
-// of the current element is visible, and the shared controls they take turns
-// to hold.
+// The panel area between the main toolbar and the label view: one property
+// panel per element kind (the kinds' registry makes them), of which at most
+// the one of the current element is visible, and the shared controls they
+// take turns to hold.
 
 #include "labeldocument.h"
 #include "sliderranges.h"

@@ -125,8 +125,8 @@ void SharedControls::attachTo(ObjectPanel *panel)
     if (!tip.isEmpty()) {
         m_buttons[0]->setToolTip(tip);
         m_buttons[0]->setText(tip);
-        // A font for texts, a picture file for pictures.
-        m_buttons[0]->setIcon(panel->kind() == KindText
+        // A font for texts and text blocks, a picture file for pictures.
+        m_buttons[0]->setIcon(panel->fileButtonPicksFont()
                                   ? QIcon::fromTheme(QStringLiteral("preferences-desktop-font"),
                                                      QIcon(QStringLiteral(":/vellora/icons/text.svg")))
                                   : QIcon::fromTheme(QStringLiteral("document-open"),

@@ -26,6 +26,7 @@ public:
     TextBlockPanel(EditingContext &ctx, SharedControls &shared, QWidget *parent = nullptr);
 
     QString fileButtonTip() const override { return QStringLiteral("Schriftart wählen"); }
+    bool fileButtonPicksFont() const override { return true; }
     bool hasColorButton() const override { return true; }
 
     void fill() override;

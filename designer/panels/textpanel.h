@@ -33,6 +33,7 @@ public:
     TextPanel(EditingContext &ctx, SharedControls &shared, QWidget *parent = nullptr);
 
     QString fileButtonTip() const override { return QStringLiteral("Schriftart wählen"); }
+    bool fileButtonPicksFont() const override { return true; }
     bool hasColorButton() const override { return true; }
 
     void fill() override;
