@@ -6,6 +6,7 @@
 #include "support_window.h"
 
 #include "documenthistory.h"
+#include "kindregistry.h"
 #include "objectpanel.h"
 #include "panelarea.h"
 #include "picturefile.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -106,6 +108,20 @@ private slots:
         QCOMPARE(slider("sliObjY")->orientation(), Qt::Vertical);
         QCOMPARE(slider("sliObjRahmH")->orientation(), Qt::Vertical);
         Q_UNUSED(w);
+    }
+
+    // A kind the designer's registry misses would have no panel, no command and no icon.
+    void everyKindHasPanelCommandAndIcon()
+    {
+        TestWindow &w = start();
+        for (ElementKind kind : kTableKinds) {
+            const DesignerKind *k = designerKind(kind);
+            QVERIFY2(k, qPrintable(QString::number(kind)));
+            QVERIFY(w.objectPanel(kind));
+            const QString key = QString::fromLatin1(k->commandKey);
+            QVERIFY2(w.findChild<QAction *>(key), qPrintable(key));
+            QVERIFY2(QFile::exists(QStringLiteral(":/vellora/icons/%1.svg").arg(key.toLower())), qPrintable(key));
+        }
     }
 
     void toolbarForEachKind_data()
