@@ -328,7 +328,7 @@ public:
             FIELD(r.text(link.DbTable));
         } while (false);
         doc.modifySheet([&s](SheetFormat &sheet) { sheet = s; });
-        doc.link = link; // the caller runs CheckDbLink
+        doc.modifyLink([&link](DatabaseLink &l) { l = link; });
         if (r.isCut())
             r.remember(QStringLiteral("Die Datei ist unvollständig: sie endet nach Zeile %1, "
                                       "mitten im Kopf der Labeldatei.")

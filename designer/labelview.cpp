@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "labelview.h"
 
+#include "kindregistry.h"
 #include "labelpicture.h"
 #include "labelwalk.h"
 #include "paintersurface.h"
@@ -371,9 +372,8 @@ QRect LabelView::dirtyRect(ElementRef ref, const QRectF &mm) const
     // Room for what is drawn beyond the bounds: italics, dash caps, a frame's border in pixels.
     const double scale = labelPpm();
     int border = 2;
-    if (ref.kind == KindFrame)
-        if (const auto it = m_doc.lbl_Rahm.constFind(ref.index); it != m_doc.lbl_Rahm.constEnd())
-            border += it->BorderWidth;
+    if (const DesignerKind *kind = designerKind(ref.kind); kind && kind->borderPixels)
+        border += kind->borderPixels(m_doc, ref.index);
     const double pad = 2 * scale + border;
     return QRectF(mm.x() * scale - pad, mm.y() * scale - pad, mm.width() * scale + 2 * pad,
                   mm.height() * scale + 2 * pad)

@@ -307,9 +307,11 @@ void MainWindow::startUp(const QString &commandLine)
         m_autosave->start();
     statusBar()->setVisible(m_settings.Statusbar != 0);
 
-    m_doc.sheet.LabelWidth = 10;
-    m_doc.sheet.LabelHeight = 10;
-    m_doc.sheet.setPaperMode(0);
+    m_doc.modifySheet([](SheetFormat &s) {
+        s.LabelWidth = 10;
+        s.LabelHeight = 10;
+        s.setPaperMode(0);
+    });
 
     m_edit->setPictureFolder(userDocumentsFolder());
     lastLabelFolder = userDocumentsFolder();

@@ -12,6 +12,12 @@
 
 namespace {
 
+int frameBorder(const LabelDocument &doc, int index)
+{
+    const auto it = doc.lbl_Rahm.constFind(index);
+    return it == doc.lbl_Rahm.constEnd() ? 0 : it->BorderWidth;
+}
+
 template <class P> ObjectPanel *makePanel(EditingContext &ctx, SharedControls &shared, QWidget *parent)
 {
     return new P(ctx, shared, parent);
@@ -31,7 +37,7 @@ const QList<DesignerKind> &designerKinds()
         {KindLine, "- Linie -", "Line", "Linie hinzufügen", "draw-line", "&Linie", &NewElements::line,
          makePanel<LinePanel>, false, false, true},
         {KindFrame, "- Rahmen -", "Border", "Rahmen hinzufügen", "draw-rectangle", "&Rahmen", &NewElements::frame,
-         makePanel<FramePanel>},
+         makePanel<FramePanel>, false, false, false, nullptr, frameBorder},
         {KindBarcode, "- Code -", "Barcode", "Barcode hinzufügen", "", "Bar&code", &NewElements::barcode,
          makePanel<BarcodePanel>},
     };

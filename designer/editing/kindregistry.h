@@ -36,6 +36,8 @@ struct DesignerKind {
     bool copyHeldAtGrab = false;
     // What the status bar adds to the held x while it is dragged (a text shows its anchor).
     float (*pointerOffset)(const LabelDocument &doc, int index) = nullptr;
+    // Screen pixels it draws beyond its bounds (a frame's border), for the view's repaint.
+    int (*borderPixels)(const LabelDocument &doc, int index) = nullptr;
 };
 
 // In the order of the toolbar and the Einfügen menu.
