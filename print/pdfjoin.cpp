@@ -54,13 +54,23 @@ void PdfPageList::takeFrom(PdfPageList &other)
 bool PdfPageList::join(const QString &out, QString *error) const
 {
     try {
+        // Each part read whole: qpdf reads a file in many small seeks and reads,
+        // two fifths of the join's time, and the parts are small beside its objects.
+        std::vector<QByteArray> bytes;
+        bytes.reserve(size_t(m_files.size()));
         std::vector<std::unique_ptr<QPDF>> sources;
         std::vector<std::vector<QPDFPageObjectHelper>> pages;
         for (const QString &f : m_files) {
+            QFile file(f);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error(file.errorString().toStdString());
+            bytes.push_back(file.readAll());
+            if (file.error() != QFileDevice::NoError)
+                throw std::runtime_error(file.errorString().toStdString());
             auto q = std::make_unique<QPDF>();
             q->setSuppressWarnings(true);
             const QByteArray name = QFile::encodeName(f);
-            q->processFile(name.constData());
+            q->processMemoryFile(name.constData(), bytes.back().constData(), size_t(bytes.back().size()));
             pages.push_back(QPDFPageDocumentHelper(*q).getAllPages());
             sources.push_back(std::move(q));
         }
@@ -84,7 +94,9 @@ bool PdfPageList::join(const QString &out, QString *error) const
         QPDFWriter w(joined, outName.constData());
         w.setStreamDataMode(qpdf_s_preserve); // the pages are compressed already
         w.setDecodeLevel(qpdf_dl_none);
-        w.setObjectStreamMode(qpdf_o_generate);
+        // Plain objects as Qt writes them: packing them into object streams
+        // would compress every page's small objects once more.
+        w.setObjectStreamMode(qpdf_o_disable);
         w.write();
         return true;
     } catch (const std::exception &e) {
