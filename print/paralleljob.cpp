@@ -30,9 +30,11 @@ namespace {
 constexpr int kMostWorkers = 8;
 // Pages a worker should have at least, or starting it costs more than it gains.
 constexpr qint64 kPagesPerWorker = 4;
-// Pages handed out and not yet drawn, per worker: enough to keep each busy,
-// few enough that records copied ahead take little memory.
-constexpr qint64 kPagesAhead = 3;
+// Pages handed out and not yet collected, per worker: the pages are taken in
+// order, so a worker the system holds back for a while must not stop the others
+// (with 3, four workers on a busy machine drew at half speed). A page waiting is
+// its labels' records, a few KB.
+constexpr qint64 kPagesAhead = 16;
 // Joining holds every page's objects in memory, about 18 KB a page: beyond
 // this the document would outgrow the job's memory, so one thread draws it.
 constexpr qint64 kMostJoinedPages = 5000;
@@ -146,6 +148,9 @@ void note(QList<Outcome> &outcomes, const LabelRenderInput &in, const QString &f
 }
 
 struct PageResult {
+    // The page's labels, back to be freed by the job's thread that copied their
+    // records: a worker freeing them would take that thread's heap lock as it allocates.
+    std::vector<LabelTask> labels;
     bool done = false;
     int part = -1, page = -1; // where the worker drew it
     bool failed = false, noRoom = false;
@@ -240,6 +245,7 @@ struct ParallelPages::Shared {
             PageResult r;
             for (const LabelTask &t : task.second)
                 drawLabel(part, *docs[size_t(w)], t, encoder, answers, r.outcomes);
+            r.labels = std::move(task.second);
             r.done = true;
             r.part = w;
             r.page = part.pageCount() - 1;
@@ -259,9 +265,16 @@ struct ParallelPages::Shared {
     // Takes the pages drawn in order off the results: where they lie and what to tell.
     void collect()
     {
-        std::lock_guard lock(mutex);
-        while (!results.empty() && results.front().done) {
-            PageResult &r = results.front();
+        std::vector<PageResult> taken;
+        {
+            std::lock_guard lock(mutex);
+            while (!results.empty() && results.front().done) {
+                taken.push_back(std::move(results.front()));
+                results.pop_front();
+                ++collected;
+            }
+        }
+        for (const PageResult &r : taken) {
             if (r.failed) {
                 failed = true;
                 noRoom = noRoom || r.noRoom;
@@ -269,8 +282,6 @@ struct ParallelPages::Shared {
                 order.emplace_back(r.part, r.page);
             }
             untold += r.outcomes;
-            results.pop_front();
-            ++collected;
         }
     }
 

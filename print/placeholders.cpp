@@ -51,7 +51,9 @@ QString value(const Piece &p, const Values &v)
     switch (p.kind) {
     case Piece::Field: return v.field ? v.field(p.text) : QString();
     case Piece::Number: return runningNumber(v.number, p.digits);
-    case Piece::Date: return shortDateText(v.today.addDays(p.days), QLocale());
+    case Piece::Date:
+        // Looked up here, not for every label: the clock's time zone is read under a process-wide lock.
+        return shortDateText((v.today.isValid() ? v.today : QDate::currentDate()).addDays(p.days), QLocale());
     case Piece::Ask: return v.ask ? v.ask(p.text) : QString();
     case Piece::Text: break;
     }

@@ -36,7 +36,7 @@ struct Values {
     std::function<QString(const QString &field)> field; // a Null gives an empty string
     std::function<QString(const QString &prompt)> ask;
     double number = 1; // the running number of this label
-    QDate today = QDate::currentDate();
+    QDate today; // invalid: today's, looked up only for a date placeholder
 };
 
 // The line filled in. A blank left next to an empty value closes up, so
