@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -198,8 +199,33 @@ bool isAscii(const QByteArray &utf8)
     return std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// One run of zint; rc and its text when it failed.
-SymbolPtr run(int id, int option, bool showText, const QByteArray &utf8, float height, int *rc)
+// A matrix code whose drawing is its module grid and nothing else: its dark
+// modules are read from the grid, sparing zint's drawing of them (a tenth of
+// a QR code's time). MaxiCode, DotCode and Ultracode draw more than squares.
+bool drawnAsGrid(int id)
+{
+    switch (id) {
+    case BARCODE_QRCODE:
+    case BARCODE_MICROQR:
+    case BARCODE_HIBC_QR:
+    case BARCODE_UPNQR:
+    case BARCODE_RMQR:
+    case BARCODE_DATAMATRIX:
+    case BARCODE_HIBC_DM:
+    case BARCODE_AZTEC:
+    case BARCODE_HIBC_AZTEC:
+    case BARCODE_AZRUNE:
+    case BARCODE_HANXIN:
+    case BARCODE_GRIDMATRIX:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One run of zint; rc and its text when it failed. Without vector only the
+// module grid is made.
+SymbolPtr run(int id, int option, bool showText, const QByteArray &utf8, float height, int *rc, bool vector = true)
 {
     SymbolPtr s(ZBarcode_Create());
     if (!s) {
@@ -221,8 +247,9 @@ SymbolPtr run(int id, int option, bool showText, const QByteArray &utf8, float h
         else
             s->option_2 = option; // check digit, or a DataMatrix's size
     }
-    *rc = ZBarcode_Encode_and_Buffer_Vector(s.get(), reinterpret_cast<const unsigned char *>(utf8.constData()),
-                                            int(utf8.size()), 0);
+    const auto *data = reinterpret_cast<const unsigned char *>(utf8.constData());
+    *rc = vector ? ZBarcode_Encode_and_Buffer_Vector(s.get(), data, int(utf8.size()), 0)
+                 : ZBarcode_Encode(s.get(), data, int(utf8.size()));
     return s;
 }
 
@@ -266,6 +293,37 @@ void joinRows(QList<QRectF> &bars)
         joined.append(r);
     }
     bars = joined;
+}
+
+// The dark modules of the grid as runs along each row, a run continued by the
+// same run in the rows below taken as one rectangle: the shapes zint would draw.
+void takeGrid(const zint_symbol &s, BarcodeSymbol &out)
+{
+    out.width = s.width;
+    out.height = s.rows;
+    const auto dark = [&s](int row, int col) { return (s.encoded_data[row][col >> 3] >> (col & 7)) & 1; };
+    std::vector<qsizetype> open(size_t(std::max(0, s.width)), -1); // the rectangle ending above, by its left column
+    for (int row = 0; row < s.rows; ++row) {
+        for (int col = 0; col < s.width;) {
+            if (!dark(row, col)) {
+                ++col;
+                continue;
+            }
+            const int left = col;
+            while (col < s.width && dark(row, col))
+                ++col;
+            qsizetype &above = open[size_t(left)];
+            if (above >= 0) {
+                QRectF &r = out.bars[above];
+                if (r.width() == col - left && r.bottom() == row) {
+                    r.setBottom(row + 1);
+                    continue;
+                }
+            }
+            above = out.bars.size();
+            out.bars.append(QRectF(left, row, col - left, 1));
+        }
+    }
 }
 
 void takeShapes(const zint_symbol &s, BarcodeSymbol &out)
@@ -312,15 +370,22 @@ BarcodeSymbol encodeFitted(const BarcodeObject &code, const QString &data)
     const bool fixed = BarcodeEncoder::hasFixedRatio(id);
     constexpr float kFirstHeight = 50;
     int rc = 0;
-    SymbolPtr s = run(id, code.Option, code.ShowText, utf8, fixed ? 0 : kFirstHeight, &rc);
-    if (rc >= ZINT_ERROR || !s || !s->vector || s->vector->width <= 0 || s->vector->height <= 0) {
+    const bool grid = fixed && drawnAsGrid(id);
+    SymbolPtr s = run(id, code.Option, code.ShowText, utf8, fixed ? 0 : kFirstHeight, &rc, !grid);
+    const bool made = s && (grid ? s->width > 0 && s->rows > 0
+                                 : s->vector && s->vector->width > 0 && s->vector->height > 0);
+    if (rc >= ZINT_ERROR || !made) {
         out.error = germanError(rc, s ? QString::fromLatin1(s->errtxt) : QString(), name);
         return out;
     }
     const double W = std::max(0.0f, code.Width), H = std::max(0.0f, code.Height);
-    takeShapes(*s, out);
+    if (grid)
+        takeGrid(*s, out);
+    else
+        takeShapes(*s, out);
     if (fixed) {
-        joinRows(out.bars);
+        if (!grid)
+            joinRows(out.bars);
         out.xScale = out.yScale = std::min(W / out.width, H / out.height);
         return out;
     }

@@ -24,6 +24,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <zint.h>
+
+#include <memory>
+
 namespace {
 
 constexpr double kDpi = 300;
@@ -463,6 +467,75 @@ private slots:
             QVERIFY(enc.encode(bars, QString::number(i)).ok());
         QCOMPARE(&enc.encode(qr, QStringLiteral("Müller")), repeated);
         QCOMPARE(enc.cachedCount(), 4);
+    }
+
+    // Matrix codes are read from zint's module grid, not its drawing: the
+    // rectangles cover exactly the modules zint draws dark, each once.
+    void matrixCodesCoverWhatZintDraws_data()
+    {
+        QTest::addColumn<int>("symbology");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("data");
+        const QString umlauts = QString::fromUtf8("Müller Anna 4711 – Köln");
+        QTest::newRow("QR") << 58 << 0 << umlauts;
+        QTest::newRow("QR high correction, long") << 58 << 4 << umlauts.repeated(12);
+        QTest::newRow("Micro QR") << 97 << 0 << "12345";
+        QTest::newRow("rMQR") << 145 << 0 << "ABC 123";
+        QTest::newRow("HIBC QR") << 104 << 0 << "A123BJC5D6E71";
+        QTest::newRow("UPNQR") << 143 << 0 << "UPNQR";
+        QTest::newRow("Data Matrix") << 71 << 0 << umlauts;
+        QTest::newRow("Data Matrix 26 x 12") << 71 << 26 << "1234";
+        QTest::newRow("Aztec") << 92 << 0 << umlauts;
+        QTest::newRow("Aztec Runes") << 128 << 0 << "7";
+        QTest::newRow("Han Xin") << 116 << 0 << umlauts;
+        QTest::newRow("Grid Matrix") << 142 << 0 << "Lager 7";
+    }
+    void matrixCodesCoverWhatZintDraws()
+    {
+        QFETCH(int, symbology);
+        QFETCH(int, option);
+        QFETCH(QString, data);
+        BarcodeObject c;
+        c.Symbology = std::int16_t(symbology);
+        c.Option = std::int16_t(option);
+        c.Width = c.Height = 20;
+        BarcodeEncoder enc;
+        const BarcodeSymbol &ours = enc.encode(c, data);
+        QVERIFY2(ours.ok(), qPrintable(ours.error));
+
+        std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> z(ZBarcode_Create(), ZBarcode_Delete);
+        z->symbology = symbology;
+        z->scale = 0.5f;
+        z->input_mode = UNICODE_MODE;
+        if (data.toUtf8() != data.toLatin1() && ZBarcode_Cap(symbology, ZINT_CAP_ECI))
+            z->eci = 26;
+        if (option > 0)
+            (symbology == 71 ? z->option_2 : z->option_1) = option;
+        const QByteArray utf8 = data.toUtf8();
+        QVERIFY(ZBarcode_Encode_and_Buffer_Vector(z.get(), reinterpret_cast<const unsigned char *>(utf8.constData()),
+                                                  int(utf8.size()), 0) < ZINT_ERROR);
+        QCOMPARE(ours.width, double(z->vector->width));
+        QCOMPARE(ours.height, double(z->vector->height));
+        const auto coverage = [&](const auto &each) {
+            QList<int> cells(int(ours.width * ours.height));
+            each([&](double x, double y, double w, double h) {
+                for (int row = int(y); row < int(y + h); ++row)
+                    for (int col = int(x); col < int(x + w); ++col)
+                        ++cells[row * int(ours.width) + col];
+            });
+            return cells;
+        };
+        const QList<int> zint = coverage([&](const auto &add) {
+            for (const zint_vector_rect *r = z->vector->rectangles; r; r = r->next)
+                if (r->colour != 8)
+                    add(r->x, r->y, r->width, r->height);
+        });
+        const QList<int> mine = coverage([&](const auto &add) {
+            for (const QRectF &r : ours.bars)
+                add(r.x(), r.y(), r.width(), r.height());
+        });
+        QVERIFY(zint.contains(1));
+        QCOMPARE(mine, zint);
     }
 };
 
