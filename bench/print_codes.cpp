@@ -7,6 +7,8 @@
 // Two more figures split the codes' cost on one core: the job with every value
 // encoded before it starts (drawing the codes alone), and encoding the values alone.
 //   print_codes [--pairs N] [RECORDS]   (default 10000 records, 5 pairs)
+//   print_codes --profile codes|plain [--threads N] [RECORDS]
+//                    one job once in this process, for perf or callgrind
 #include "benchsetup.h"
 #include "benchjob.h"
 #include "benchtables.h"
@@ -102,16 +104,33 @@ int main(int argc, char **argv)
 
     int pairs = 5;
     qint64 records = 10000;
+    QByteArray profile;
+    int profileThreads = 1;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         if (a == "--pairs" && i + 1 < argc)
             pairs = std::max(1, atoi(argv[++i]));
+        else if (a == "--profile" && i + 1 < argc)
+            profile = argv[++i];
+        else if (a == "--threads" && i + 1 < argc)
+            profileThreads = std::max(0, atoi(argv[++i]));
         else
             records = std::max<qint64>(1, a.toLongLong());
     }
     const QString sqlite = dir.filePath("t.sqlite");
     bench::makeSqlite(sqlite, records);
     const QString pdf = dir.filePath("out.pdf");
+    if (!profile.isEmpty()) {
+        LabelDocument doc;
+        bench::addressLabel(doc, DatabaseLink{QStringLiteral("SQLite;"), sqlite, QStringLiteral("t")},
+                            {QStringLiteral("Name"), QStringLiteral("Ort"), QStringLiteral("Nr")});
+        if (profile == "codes")
+            addCodes(doc);
+        RecordingPrompts prompts;
+        const bench::JobFigures job = bench::printToPdf(doc, pdf, prompts, nullptr, profileThreads);
+        std::printf("%s: %lld labels in %.2f s\n", profile.constData(), static_cast<long long>(records), job.seconds);
+        return 0;
+    }
 
     std::printf("%lld address labels from SQLite to PDF, with a Code 128 and a QR code against without:\n",
                 static_cast<long long>(records));

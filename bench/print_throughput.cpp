@@ -9,8 +9,9 @@
 // the job on 1, 2 and 4 cores against itself on one thread on as many cores.
 //   print_throughput [--pairs N] [--ratio RECORDS] [RECORDS...]
 //                    (default 10000 100000 1000000, 5 pairs at 100000)
-//   print_throughput --profile ours|floor [--ratio RECORDS]
+//   print_throughput --profile ours|floor [--ratio RECORDS] [--threads N]
 //                    one side once in this process, for perf or callgrind
+//                    (ours on one thread unless told; 0 the cores available)
 #include "benchsetup.h"
 #include "accesstable.h"
 #include "benchjob.h"
@@ -206,12 +207,15 @@ int main(int argc, char **argv)
     int pairs = 5;
     qint64 ratioRecords = 100000;
     QByteArray profile;
+    int profileThreads = 1;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         if (a == "--pairs" && i + 1 < argc)
             pairs = std::max(1, atoi(argv[++i]));
         else if (a == "--profile" && i + 1 < argc)
             profile = argv[++i];
+        else if (a == "--threads" && i + 1 < argc)
+            profileThreads = std::max(0, atoi(argv[++i]));
         else if (a == "--ratio" && i + 1 < argc)
             ratioRecords = QByteArray(argv[++i]).toLongLong();
         else
@@ -223,7 +227,7 @@ int main(int argc, char **argv)
 
     if (!profile.isEmpty()) {
         const Source src = makeSource(QStringLiteral("sqlite"), ratioRecords, dir.path());
-        const Figures f = profile == "floor" ? runFloor(ratioRecords, pdf) : runEngine(src, pdf, 1);
+        const Figures f = profile == "floor" ? runFloor(ratioRecords, pdf) : runEngine(src, pdf, profileThreads);
         std::printf("%s: %lld labels in %.2f s\n", profile.constData(), static_cast<long long>(ratioRecords), f.seconds);
         return 0;
     }
