@@ -134,6 +134,8 @@ void MainWindow::buildZoomBox()
     m_zoomBox->lineEdit()->setAccessibleName(QStringLiteral("Zoom"));
     for (int s : zoom::steps())
         m_zoomBox->addItem(percentText(s), s);
+    // The user's zoom of the last run.
+    m_view->setZoom(zoom::load());
     m_zoomBox->setCurrentText(percentText(m_view->zoomPercent()));
     m_zoomBox->setEnabled(false);
     m_toolbar->addWidget(m_zoomBox);

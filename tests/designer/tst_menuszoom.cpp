@@ -309,6 +309,17 @@ private slots:
         QCOMPARE(zoom::fitting(QSizeF(0, 10), QSizeF(400, 400), 4), 100);
     }
 
+    void zoomIsKeptForTheNextRun()
+    {
+        start([](LabelDocument &) {});
+        pressKey(w(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(w().zoomPercent(), 150);
+        // The next window starts at the user's zoom.
+        start([](LabelDocument &) {});
+        QCOMPARE(w().zoomPercent(), 150);
+        QCOMPARE(w().findChild<QComboBox *>("cboZoom")->currentText(), QStringLiteral("150 %"));
+    }
+
     void zoomedDragMovesTheSameMillimetres()
     {
         int text = 0;
