@@ -77,6 +77,10 @@ public:
     // Why a forward-only set stopped before its last record (the source
     // failed, or the table lost rows while it was read); empty otherwise.
     const QString &failure() const { return m_failure; }
+    // What the source holds less or otherwise than it says (a damaged header):
+    // the records there are read, and the user is told this. Empty otherwise.
+    const QString &notice() const { return m_notice; }
+    void setNotice(const QString &text) { m_notice = text; }
 
 private:
     void fetch();
@@ -94,6 +98,7 @@ private:
     qint64 m_count = 0;
     bool m_end = true;
     QString m_failure;
+    QString m_notice;
 };
 
 class Database {

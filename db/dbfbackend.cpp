@@ -2,6 +2,7 @@
 // dBASE III/IV and FoxPro tables: one .DBF file per table in a folder, memo
 // fields in a .DBT (dBASE) or .FPT (FoxPro) file beside it.
 #include "dao_internal.h"
+#include "messagetext.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -62,8 +63,10 @@ struct DbfField {
 
 struct DbfHeader {
     uchar version = 0;
-    qint64 records = 0;
+    qint64 records = 0; // whole records the file holds, at most the stated count
+    qint64 stated = 0;  // the count the header gives
     int headerLength = 0, recordLength = 0;
+    int statedLength = 0; // the header's record length when it could not be right
     int codepage = 1252;
     QList<DbfField> fields;
     bool hasMemo = false;
@@ -115,13 +118,24 @@ bool parseHeader(const uchar *d, qint64 size, const QString &file, int codepage,
             continue;
         h->fields.append(fld);
     }
-    if (offset > h->recordLength || h->fields.isEmpty()) {
+    if (h->fields.isEmpty()) {
         *error = corrupt(file);
         return false;
     }
-    const qint64 stated = le32(d + 4);
-    const qint64 present = (size - h->headerLength) / h->recordLength;
-    h->records = qMin(stated, present); // a truncated file keeps its whole records
+    h->stated = le32(d + 4);
+    const qint64 bytes = size - h->headerLength;
+    // A record length the fields do not fit in, or one that makes the stated
+    // records far larger than the file while the fields' own length fits it
+    // (the end mark aside): the records are read by the fields.
+    const bool tooShort = offset > h->recordLength;
+    const bool fieldsFit = offset < h->recordLength && h->stated > 0 && h->stated * h->recordLength > bytes
+        && (bytes == h->stated * offset || bytes == h->stated * offset + 1);
+    if (tooShort || fieldsFit) {
+        h->statedLength = h->recordLength;
+        h->recordLength = offset;
+    }
+    const qint64 present = bytes / h->recordLength;
+    h->records = qMin(h->stated, present); // a truncated file keeps its whole records
     return true;
 }
 
@@ -272,6 +286,23 @@ int codepageFile(const QString &table)
     return text.toInt();
 }
 
+// What a damaged header left out or changed, for the message beside the records
+// read (reached: records up to the end mark or the file's end); empty when nothing.
+QString shortfallNotice(const QString &file, const DbfHeader &h, qint64 reached)
+{
+    QStringList said;
+    const QString name = quotedValue(QFileInfo(file).fileName());
+    if (h.statedLength > 0)
+        said.append(QStringLiteral("Die Tabelle %1 gibt in ihrem Kopf eine Satzlänge von %2 Bytes an, ihre Felder "
+                                   "brauchen %3; die Datensätze wurden nach den Feldern gelesen.")
+                        .arg(name).arg(h.statedLength).arg(h.recordLength));
+    if (reached < h.stated)
+        said.append(QStringLiteral("Die Tabelle %1 verspricht in ihrem Kopf %2 Datensätze, die Datei enthält nur %3; "
+                                   "gelesen wurden die vorhandenen.")
+                        .arg(name).arg(h.stated).arg(reached));
+    return said.join(QLatin1Char(' '));
+}
+
 class DbfDatabase : public FolderDatabase {
 public:
     explicit DbfDatabase(QString folder) : FolderDatabase(std::move(folder), {QStringLiteral("dbf")}, true) {}
@@ -301,7 +332,8 @@ public:
             return nullptr;
         QList<QVariantList> rows;
         rows.reserve(h.records);
-        for (qint64 r = 0; r < h.records; ++r) {
+        qint64 r = 0;
+        for (; r < h.records; ++r) {
             const uchar *rec = t.data + h.headerLength + r * h.recordLength;
             if (rec[0] == '*') // deleted
                 continue;
@@ -315,7 +347,9 @@ public:
                 return nullptr;
             rows.append(std::move(row));
         }
-        return std::make_unique<Recordset>(names, std::move(rows));
+        auto rs = std::make_unique<Recordset>(names, std::move(rows));
+        rs->setNotice(shortfallNotice(t.file.fileName(), h, r));
+        return rs;
     }
 
     // Records decoded as they are read from the file, a block at a time; the
@@ -337,8 +371,11 @@ public:
             *error = readError;
             return nullptr;
         }
+        const QString notice = shortfallNotice(t.file.fileName(), t.h, cursor->reached());
         cursor->restart(error);
-        return std::make_unique<Recordset>(names, std::move(cursor), count);
+        auto rs = std::make_unique<Recordset>(names, std::move(cursor), count);
+        rs->setNotice(notice);
+        return rs;
     }
 
 private:
@@ -357,6 +394,7 @@ private:
         bool restart(QString *) override
         {
             m_record = 0;
+            m_reached = -1;
             m_block.clear();
             m_blockFirst = 0;
             return true;
@@ -385,6 +423,7 @@ private:
                     }
                     m_block = t.file.read(n * len);
                     if (m_block.size() < len) { // the file got shorter
+                        m_reached = r;
                         m_record = t.h.records;
                         return false;
                     }
@@ -393,6 +432,7 @@ private:
                 if (m_rec[0] == '*') // deleted
                     continue;
                 if (m_rec[0] == 0x1A) {
+                    m_reached = r;
                     m_record = t.h.records;
                     return false;
                 }
@@ -401,9 +441,13 @@ private:
             return false;
         }
 
+        // Records up to the end mark or the file's end, after a pass to the end.
+        qint64 reached() const { return m_reached < 0 ? t.h.records : m_reached; }
+
     private:
         static constexpr qint64 kBlockRecords = 512;
         qint64 m_record = 0;
+        qint64 m_reached = -1; // -1: not stopped early
         qint64 m_blockFirst = 0;
         QByteArray m_block;
         const uchar *m_rec = nullptr;

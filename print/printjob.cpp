@@ -147,6 +147,9 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
             prompts.setWaitCursor(false);
             return result;
         }
+        // A table that holds less than it says is printed as it is, and the user told so.
+        if (!rs->notice().isEmpty())
+            prompts.message(QStringLiteral("Datenbankzugriff-Fehler"), rs->notice(), MsgIcon::Exclamation);
         plan = planRecords(*rs, in.records, in.copiesField);
         count = plan.labels;
         obs.progressMaximum(int(std::min<qint64>(count, INT_MAX)));

@@ -147,6 +147,66 @@ private slots:
                 QVERIFY(!error.isEmpty());
         }
     }
+
+    // A dBASE header that promises more than the file holds, or a record length
+    // the fields contradict: the records there are read, and a notice says so.
+    void dbaseHeaderPromisesMore_data()
+    {
+        QTest::addColumn<int>("statedRecords");
+        QTest::addColumn<int>("recordLength");
+        QTest::addColumn<int>("writtenRecords");
+        QTest::addColumn<QString>("notice"); // empty: none
+        QTest::newRow("honest") << 3 << 11 << 3 << "";
+        QTest::newRow("five promised, three there") << 5 << 11 << 3 << "verspricht in ihrem Kopf 5 Datensätze, die Datei enthält nur 3";
+        QTest::newRow("cut in a record") << 5 << 11 << -3 << "enthält nur 3";
+        QTest::newRow("record shorter than its fields") << 3 << 5 << 3 << "Satzlänge von 5 Bytes";
+        QTest::newRow("record far longer than the file") << 3 << 200 << 3 << "Satzlänge von 200 Bytes";
+    }
+    void dbaseHeaderPromisesMore()
+    {
+        QFETCH(int, statedRecords);
+        QFETCH(int, recordLength);
+        QFETCH(int, writtenRecords);
+        QFETCH(QString, notice);
+        // One character field of 10 bytes: each record is a deletion mark and the name.
+        QByteArray dbf(32, '\0');
+        dbf[0] = 0x03;
+        dbf[4] = char(statedRecords);
+        dbf[8] = 65;
+        dbf[10] = char(recordLength);
+        QByteArray field(32, '\0');
+        field.replace(0, 4, "NAME");
+        field[11] = 'C';
+        field[16] = 10;
+        dbf += field + '\r';
+        const QStringList names{"Anna", "Bernd", "Clara"};
+        for (const QString &n : names)
+            dbf += ' ' + n.toLatin1().leftJustified(10, ' ');
+        if (writtenRecords < 0)
+            dbf += " Dor"; // a record cut short
+        dbf += '\x1a';
+        QTemporaryDir dir;
+        QFile f(dir.filePath("kunden.dbf"));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(dbf) == dbf.size());
+        f.close();
+        QString error;
+        auto db = dao::OpenDatabase(dir.path(), "dBASE III;", &error);
+        QVERIFY2(db, qPrintable(error));
+        for (const bool forwardOnly : {false, true}) {
+            auto rs = forwardOnly ? db->OpenForwardOnly("kunden", &error) : db->OpenRecordset("kunden", &error);
+            QVERIFY2(rs, qPrintable(error));
+            QCOMPARE(rs->RecordCount(), qint64(names.size()));
+            QStringList got;
+            for (; !rs->Eof(); rs->MoveNext())
+                got.append(rs->value("NAME").toString());
+            QCOMPARE(got, names);
+            QVERIFY(rs->failure().isEmpty());
+            if (notice.isEmpty())
+                QVERIFY2(rs->notice().isEmpty(), qPrintable(rs->notice()));
+            else
+                QVERIFY2(rs->notice().contains(notice) && rs->notice().contains("\"kunden.dbf\""), qPrintable(rs->notice()));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDamaged)
