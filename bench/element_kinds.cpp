@@ -20,6 +20,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace {
 
 enum class Kind { Lines, Frames, Texts };
@@ -27,6 +29,7 @@ enum class Kind { Lines, Frames, Texts };
 struct Figures {
     double read = 0, draw = 0, dump = 0;
     qint64 dumpBytes = 0;
+    qint64 dumpPeakKb = 0; // the largest dump so far: the kinds run in turn
 };
 
 void fill(LabelDocument &doc, Kind kind, int n)
@@ -97,6 +100,9 @@ Figures measure(Kind kind, int n, const QString &folder)
         dump.waitForFinished(-1);
         f.dump = t.nsecsElapsed() / 1e9;
         f.dumpBytes = QFile(folder + "/dump.json").size();
+        struct rusage use {};
+        if (::getrusage(RUSAGE_CHILDREN, &use) == 0)
+            f.dumpPeakKb = use.ru_maxrss;
     }
     return f;
 }
@@ -115,8 +121,9 @@ int main(int argc, char **argv)
     const Figures frames = measure(Kind::Frames, n, dir.path());
     const Figures texts = measure(Kind::Texts, n, dir.path());
     const auto row = [](const char *name, const Figures &f) {
-        std::printf("%-7s read %7.2f s  draw %7.2f s  dump %7.2f s (%lld bytes)\n", name, f.read, f.draw, f.dump,
-                    static_cast<long long>(f.dumpBytes));
+        std::printf("%-7s read %7.2f s  draw %7.2f s  dump %7.2f s (%lld bytes, peak memory so far %lld MB)\n", name,
+                    f.read, f.draw, f.dump, static_cast<long long>(f.dumpBytes),
+                    static_cast<long long>(f.dumpPeakKb / 1024));
     };
     std::printf("%d elements of one kind\n", n);
     row("lines", lines);

@@ -12,8 +12,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 
 #include <charconv>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 
@@ -48,46 +50,93 @@ template <class T> QJsonObject fields(const T &e)
     return o;
 }
 
-QJsonObject toJson(const LabelDocument &doc, const RecordingPrompts &prompts)
+// One element's object as the dump lists it.
+template <class T> QJsonObject elementJson(const LabelDocument &doc, int i)
 {
-    const SheetFormat &s = doc.sheet;
-    const QJsonObject sheet = sheetJson(s);
-    QJsonObject link{{"DbType", doc.link.DbType},
-                     {"DbName", dao::maskSecrets(doc.link.DbName)},
-                     {"DbTable", doc.link.DbTable},
-                     {"LinkComplete", doc.LinkComplete},
-                     {"TableNames", QJsonArray::fromStringList(doc.TableNames)},
-                     {"FieldNames", QJsonArray::fromStringList(doc.FieldNames)}};
+    using D = ElementDescriptor<T>;
+    QJsonObject o = fields(doc.table<T>()[i]);
+    o.insert("index", i);
+    if constexpr (D::hasOverlay)
+        o.insert("Overlay", overlay(doc.overlays<T>().value(i)));
+    if constexpr (D::dumpsExtent) {
+        const QSizeF ext = doc.bounds({D::kind, i}).size();
+        o.insert("Width", num(float(ext.width())));
+        o.insert("Height", num(float(ext.height())));
+    }
+    return o;
+}
 
-    QJsonObject out{{"sheet", sheet}, {"link", link}, {"background", fields(doc.img_BPic)},
-                    {"ObjectCount", doc.ObjectCount}};
+// Writes the document as QJsonDocument's indented form would, but element by
+// element: a label of a million elements needs no second copy of itself as
+// JSON objects and text, only the one element being written.
+class DumpWriter {
+public:
+    void put(const QByteArray &bytes) { std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout); }
+
+    // A value at the given depth: its lines after the first indented to it.
+    static QByteArray nested(const QJsonValue &v, int depth)
+    {
+        QByteArray text;
+        if (v.isObject())
+            text = QJsonDocument(v.toObject()).toJson(QJsonDocument::Indented);
+        else if (v.isArray())
+            text = QJsonDocument(v.toArray()).toJson(QJsonDocument::Indented);
+        else
+            return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+        text.chop(1); // its final line break
+        return text.replace("\n", "\n" + QByteArray(4 * depth, ' '));
+    }
+
+    using Part = std::function<void(DumpWriter &)>;
+    void object(const QMap<QString, Part> &parts)
+    {
+        // QJsonObject keeps its keys in this order.
+        put("{\n");
+        for (auto it = parts.begin(); it != parts.end(); ++it) {
+            put("    \"" + it.key().toUtf8() + "\": ");
+            it.value()(*this);
+            put(std::next(it) == parts.end() ? "\n" : ",\n");
+        }
+        put("}\n");
+    }
+};
+
+void dump(const LabelDocument &doc, const RecordingPrompts &prompts)
+{
+    QMap<QString, DumpWriter::Part> parts;
+    const auto value = [](QJsonValue v) {
+        return [v](DumpWriter &w) { w.put(DumpWriter::nested(v, 1)); };
+    };
+    parts.insert("sheet", value(sheetJson(doc.sheet)));
+    parts.insert("link", value(QJsonObject{{"DbType", doc.link.DbType},
+                                           {"DbName", dao::maskSecrets(doc.link.DbName)},
+                                           {"DbTable", doc.link.DbTable},
+                                           {"LinkComplete", doc.LinkComplete},
+                                           {"TableNames", QJsonArray::fromStringList(doc.TableNames)},
+                                           {"FieldNames", QJsonArray::fromStringList(doc.FieldNames)}}));
+    parts.insert("background", value(fields(doc.img_BPic)));
+    parts.insert("ObjectCount", value(int(doc.ObjectCount)));
     forEachElementType([&]<class T>(std::type_identity<T>) {
         using D = ElementDescriptor<T>;
-        QJsonArray list;
-        for (int i : doc.indices(D::kind)) {
-            QJsonObject o = fields(doc.table<T>()[i]);
-            o.insert("index", i);
-            if constexpr (D::hasOverlay)
-                o.insert("Overlay", overlay(doc.overlays<T>().value(i)));
-            if constexpr (D::dumpsExtent) {
-                const QSizeF ext = doc.bounds({D::kind, i}).size();
-                o.insert("Width", num(float(ext.width())));
-                o.insert("Height", num(float(ext.height())));
+        parts.insert(QLatin1String(D::dumpName), [&doc](DumpWriter &w) {
+            w.put("[\n");
+            const QList<int> indices = doc.indices(D::kind);
+            for (qsizetype n = 0; n < indices.size(); ++n) {
+                w.put(QByteArray(8, ' ') + DumpWriter::nested(elementJson<T>(doc, indices[n]), 2));
+                w.put(n + 1 < indices.size() ? ",\n" : "\n");
             }
-            list.append(o);
-        }
-        out.insert(QLatin1String(D::dumpName), list);
+            w.put("    ]");
+        });
     });
     QJsonArray messages;
     for (const auto &m : prompts.messages)
         messages.append(QJsonObject{
             {"title", m.title}, {"text", m.text}, {"icon", RecordingPrompts::iconName(m.icon)}});
-
-    out.insert("messages", messages);
+    parts.insert("messages", value(messages));
     if (!doc.printChoice().isEmpty())
-        out.insert("print", QJsonObject{{"Records", doc.printChoice().Records},
-                                        {"CopiesField", doc.printChoice().CopiesField}});
-    return out;
+        parts.insert("print", value(QJsonObject{{"Records", doc.printChoice().Records},
+                                                {"CopiesField", doc.printChoice().CopiesField}}));
+    DumpWriter().object(parts);
 }
 
 } // namespace
@@ -102,7 +151,6 @@ int cmdDump(const QStringList &args)
     ctx.prompts = &prompts;
     ctx.openLink = openLinkedDatabase;
     const ReadResult res = readLabelFile(args.first(), doc, ctx);
-    const QByteArray json = QJsonDocument(toJson(doc, prompts)).toJson(QJsonDocument::Indented);
-    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+    dump(doc, prompts);
     return res == ReadResult::Read ? 0 : 2;
 }
