@@ -112,6 +112,11 @@ void PdfPageList::discard()
 {
     for (const QString &f : std::as_const(m_files))
         QFile::remove(f);
+    release();
+}
+
+void PdfPageList::release()
+{
     m_files.clear();
     m_runs.clear();
     m_pages = 0;

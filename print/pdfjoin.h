@@ -37,6 +37,8 @@ public:
     bool join(const QString &out, QString *error) const;
     // Removes every file and forgets the pages.
     void discard();
+    // Forgets the files and pages, leaving the files where they are.
+    void release();
 
 private:
     QStringList m_files;

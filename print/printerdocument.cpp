@@ -144,47 +144,51 @@ QPageLayout PrinterDocument::layoutFor(const QString &printer) const
         a4.setMargins(QMarginsF(std::max(0.0, m_pdfLeft), std::max(0.0, m_pdfTop), 0, 0));
         return a4;
     }
+    QSizeF size;
+    QMarginsF margins;
 #ifdef HAVE_CUPS
-    cups_dest_t *dests = nullptr;
-    const int n = cupsGetDests(&dests);
-    const QByteArray name = printer.toUtf8();
-    cups_dest_t *dest = cupsGetDest(name.constData(), nullptr, n, dests);
-    QPageLayout result = a4;
-    if (dest) {
-        if (cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-            cups_size_t size;
-            // A sheet other than A4 on the printer's media of its size, when it has one.
-            bool found = false;
-            if (!(m_paper == SheetPaper{}) && !m_paper.isRoll()) {
-                found = cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest, info, int(std::lround(m_paper.width * 100)),
-                                               int(std::lround(m_paper.height * 100)), 0, &size);
-                if (found)
-                    m_media = size.media;
+    // A sheet other than A4 on the printer's media of its size, when it has one.
+    if (!(m_paper == SheetPaper{}) && !m_paper.isRoll()) {
+        cups_dest_t *dests = nullptr;
+        const int n = cupsGetDests(&dests);
+        const QByteArray name = printer.toUtf8();
+        if (cups_dest_t *dest = cupsGetDest(name.constData(), nullptr, n, dests)) {
+            if (cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+                cups_size_t s;
+                if (cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest, info, int(std::lround(m_paper.width * 100)),
+                                           int(std::lround(m_paper.height * 100)), 0, &s)
+                    && s.width > 0 && s.length > 0) {
+                    m_media = s.media;
+                    // Hundredths of a millimetre.
+                    size = QSizeF(s.width / 100.0, s.length / 100.0);
+                    margins = QMarginsF(s.left / 100.0, s.top / 100.0, s.right / 100.0, s.bottom / 100.0);
+                }
+                cupsFreeDestInfo(info);
             }
-            if ((found || cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size)) && size.width > 0
-                && size.length > 0) {
-                // Hundredths of a millimetre.
-                const QPageSize ps(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter);
-                const double l = size.left / 100.0, t = size.top / 100.0, r = size.right / 100.0,
-                             b = size.bottom / 100.0;
-                // Landscape turns the paper a quarter to the left: the top edge becomes the left one.
-                const QMarginsF m = o == QPageLayout::Landscape ? QMarginsF(t, r, b, l) : QMarginsF(l, t, r, b);
-                result = QPageLayout(ps, o, QMarginsF(), QPageLayout::Millimeter);
-                result.setMinimumMargins(QMarginsF());
-                result.setMargins(m);
-            }
-            cupsFreeDestInfo(info);
         }
+        cupsFreeDests(n, dests);
     }
-    cupsFreeDests(n, dests);
-    return result;
-#else
-    QPrinterInfo pi = QPrinterInfo::printerInfo(printer);
-    if (pi.isNull())
-        return a4;
-    QPageLayout l(pi.defaultPageSize(), o, QMarginsF(), QPageLayout::Millimeter);
-    return l;
 #endif
+    if (size.isEmpty()) {
+        // A4 and a roll go on the queue's default media; the job names it, so that the
+        // user's own choice for the queue holds as in lp.
+        const QueueMedia q = queueMedia(printer);
+        size = q.sizeMm;
+        margins = q.marginsMm;
+        m_media = q.name.toUtf8();
+    }
+    if (size.isEmpty())
+        return a4;
+    // Exactly: a fuzzy match stands a label wider than high on its side.
+    const QPageSize ps(size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    // Landscape turns the paper a quarter to the left: the top edge becomes the left one.
+    const QMarginsF m = o == QPageLayout::Landscape
+        ? QMarginsF(margins.top(), margins.right(), margins.bottom(), margins.left())
+        : margins;
+    QPageLayout result(ps, o, QMarginsF(), QPageLayout::Millimeter);
+    result.setMinimumMargins(QMarginsF());
+    result.setMargins(m);
+    return result;
 }
 
 void PrinterDocument::updateArea()
@@ -208,10 +212,12 @@ void PrinterDocument::updateArea()
 double PrinterDocument::ScaleWidth() const { return PainterSurface::ScaleWidth(); }
 double PrinterDocument::ScaleHeight() const { return PainterSurface::ScaleHeight(); }
 
-double PrinterDocument::codeDotMm() const
+QueueMedia PrinterDocument::printerMedia() const
 {
-    return route() == Route::Printer ? queueMedia(printerName()).dotMm() : 0;
+    return route() == Route::Printer ? queueMedia(printerName()) : QueueMedia{};
 }
+
+double PrinterDocument::codeDotMm() const { return printerMedia().dotMm(); }
 
 bool PrinterDocument::setPaper(const SheetPaper &paper)
 {
@@ -468,8 +474,37 @@ bool PrinterDocument::writeChosenPdf()
     return true;
 }
 
+bool PrinterDocument::repeatPages(int times)
+{
+    PdfPageList list;
+    const int file = list.addFile(m_spoolPath);
+    for (int p = 0; p < m_pages; ++p)
+        for (int t = 0; t < times; ++t)
+            list.addPages(file, p, 1);
+    QTemporaryFile tmp(spoolTemplate());
+    tmp.setAutoRemove(false);
+    const bool opened = tmp.open();
+    const QString repeated = tmp.fileName();
+    tmp.close();
+    QString why;
+    if (!opened || !list.join(repeated, &why)) {
+        list.release(); // the spool stays for the user
+        QFile::remove(repeated);
+        m_error = opened ? why : QStringLiteral("Die Druckdatei konnte nicht angelegt werden.");
+        return false;
+    }
+    list.discard();
+    m_spoolPath = repeated;
+    return true;
+}
+
 bool PrinterDocument::submitToPrinter(const QString &printer)
 {
+    // A queue that makes fewer copies itself gets each page as often as asked.
+    const QueueMedia q = m_copies > 1 ? queueMedia(printer) : QueueMedia{};
+    const bool pagesRepeated = q.maxCopies > 0 && q.maxCopies < m_copies;
+    if (pagesRepeated && !repeatPages(m_copies))
+        return false;
     const QByteArray file = QFile::encodeName(m_spoolPath);
     const QByteArray name = printer.toUtf8();
 #ifdef HAVE_CUPS
@@ -479,7 +514,7 @@ bool PrinterDocument::submitToPrinter(const QString &printer)
     if (!m_media.isEmpty())
         n = cupsAddOption("media", m_media.constData(), n, &options);
     const QByteArray copies = QByteArray::number(m_copies);
-    if (m_copies > 1) {
+    if (m_copies > 1 && !pagesRepeated) {
         // Each label (page) its number of times in a row, as a label printer counts.
         n = cupsAddOption("copies", copies.constData(), n, &options);
         n = cupsAddOption("collate", "false", n, &options);
@@ -494,7 +529,8 @@ bool PrinterDocument::submitToPrinter(const QString &printer)
     return false;
 #else
     QProcess lp;
-    lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), printer, QStringLiteral("-n"), QString::number(m_copies),
+    lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), printer, QStringLiteral("-n"),
+                                    QString::number(pagesRepeated ? 1 : m_copies),
                                     QStringLiteral("-o"), QStringLiteral("collate=false"), QStringLiteral("-o"),
                                     QStringLiteral("print-scaling=none"), QStringLiteral("--"), m_spoolPath});
     if (lp.waitForFinished(60000) && lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0)

@@ -5,6 +5,7 @@
 // system (CUPS) or moves it to the chosen PDF file, KillDoc deletes it. Qt
 // cannot take back painted pages, so nothing reaches the printer before EndDoc.
 
+#include "labelprinter.h"
 #include "outputfile.h"
 #include "paintersurface.h"
 #include "partsurface.h"
@@ -53,6 +54,8 @@ public:
     SheetPaper paper() const { return m_paper; }
     // Copies of every page the printer makes itself (CUPS "copies", uncollated).
     void setCopies(int copies) { m_copies = std::max(1, copies); }
+    // The default media of the printer the document goes to; empty for a PDF.
+    QueueMedia printerMedia() const;
     // The printer's dot when its media is a label, mm; 0 for sheets and PDF.
     double codeDotMm() const;
     QString DeviceName() const override;
@@ -100,6 +103,7 @@ private:
     void updateArea();
     void closeSpool();
     bool submitToPrinter(const QString &printer);
+    bool repeatPages(int times);
     bool moveSpoolTo(const QString &dest, OutputName name);
     void keepSpoolInDocuments();
     bool writeChosenPdf();

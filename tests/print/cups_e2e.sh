@@ -3,10 +3,11 @@
 # Prints through a real CUPS: starts a private cupsd on a socket of its own,
 # adds a queue whose backend copies each job into a folder, prints a label with
 # `lbltool print --printer` (and once to the default printer), checks the jobs
-# that arrive and stops cupsd by its pid. Exit 0 with "skipped" when cupsd
-# cannot be had or started.
+# that arrive and stops cupsd by its pid. Then a thermal label printer: a queue
+# of CUPS's own Zebra ZPL driver writing into a file, whose graphics must scan.
+# Exit 0 with "skipped" when cupsd cannot be had or started.
 #
-#   tests/print/cups_e2e.sh [PATH/TO/lbltool]     (default: build/cli/lbltool)
+#   tests/print/cups_e2e.sh [PATH/TO/lbltool [PATH/TO/zpl2png]]     (default: build/cli/lbltool)
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -81,6 +82,7 @@ StateDir $work/state
 AccessLog $work/log/access_log
 ErrorLog $work/log/error_log
 PageLog $work/log/page_log
+FileDevice Yes
 $accounts
 CONF
 cat > "$work/etc/cupsd.conf" <<CONF
@@ -88,6 +90,8 @@ Listen $sock
 LogLevel info
 Browsing No
 WebInterface No
+# A queue makes 2 copies of a page at most: more are pages of the job.
+MaxCopies 2
 DefaultAuthType None
 <Location />
   Order allow,deny
@@ -153,5 +157,60 @@ done
 "$lbltool" print --offsets 0,0 "$label:1" 2>"$work/log/lbltool2" || fail "default printer: $(cat "$work/log/lbltool2")"
 wait_job 2 || fail "no job arrived through the default printer"
 
-echo "cups_e2e: passed (2 jobs through a private cupsd, pid $pid)"
+# More copies than the queue makes: each page as often in the job, which asks for one copy.
+"$lbltool" print --printer vellora_copy --copies 3 --offsets 0,0 "$label:5" 2>"$work/log/lbltool5" \
+    || fail "lbltool print --copies: $(cat "$work/log/lbltool5")"
+wait_job 3 || fail "no job with copies arrived"
+job=$(ls -t "$work/out"/*.pdf | head -1)
+pages=$(pdfinfo "$job" | awk '/^Pages:/ {print $2}')
+[ "$pages" = 6 ] || fail "expected 6 pages for 3 copies of 2, got $pages"
+for p in 1 2 3; do
+    pdftotext -f $p -l $p "$job" - | grep -qx 5 && fail "page $p holds the second page's labels"
+done
+pdftotext -f 4 -l 4 "$job" - | grep -qx 5 || fail "page 4 is not the second page"
+
+# A label printer: a roll label with a Code 128 and a QR code through the Zebra
+# driver's rastertolabel. The queue's default media is not the first of its list.
+zpl2png=${2:-}
+if [ -z "$zpl2png" ] || [ ! -x /usr/lib/cups/filter/rastertolabel ] || [ ! -f /usr/share/cups/drv/sample.drv ] \
+    || ! command -v zbarimg >/dev/null; then
+    echo "cups_e2e: label printer skipped (zpl2png, rastertolabel, the Zebra driver or zbarimg missing)"
+    echo "cups_e2e: passed (3 jobs through a private cupsd, pid $pid)"
+    exit 0
+fi
+mkdir -p "$work/zpl"
+chmod 777 "$work/zpl"
+zout="$work/zpl/drucker.zpl"
+lpadmin -p vellora_zebra -E -v "file://$zout" -m drv:///sample.drv/zebra.ppd \
+    -o PageSize=w288h144 -o Resolution=300dpi 2>"$work/log/lpadmin" \
+    || fail "lpadmin: $(cat "$work/log/lpadmin")"
+
+roll="$work/labels/paket.lbl"
+printf '%s\r\n' vellora 2.0 " 0" " 0" " 0" " 0" " 1" " 1" " 101.6" " 50.8" " 0" " 0" "" "" "" \
+    EXTEND " 0" "" "" "" "" "" "" "" "" "" \
+    img_BPic "" " 1" " 1" 0 " 0" " 0" "" "" "" "" "" \
+    lbl_Code " 1" " 4" " 4" " 55" " 20" "1001" " 20" -1 " 0 " " 0" "" "" "" "" \
+    lbl_Code 0 " 70" " 4" " 26" " 26" "https://example.org/s/4711" " 58" 0 " 0 " " 0" "" "" "" "" \
+    lbl_Paper Name=Roll Width=101.6 Height=50.8 "" "" "" > "$roll"
+
+"$lbltool" print --printer vellora_zebra --copies 2 --offsets 0,0 "$roll:2" 2>"$work/log/lbltool3" \
+    || fail "lbltool print to the label printer: $(cat "$work/log/lbltool3")"
+for _ in $(seq 300); do
+    [ -s "$zout" ] && [ -z "$(lpstat -o vellora_zebra 2>/dev/null)" ] && break
+    sleep 0.1
+done
+[ -s "$zout" ] || fail "no job arrived at the label printer"
+"$zpl2png" "$zout" "$work/zpl/label" > "$work/zpl/list" || fail "no graphics in the printer's ZPL"
+# One page a label, each the label's size at 300 dpi: 1200 x 600 dots (^PW and the
+# graphic's rows; rastertolabel sends no ^LL).
+[ "$(cat "$work/zpl/list")" = "1 1200x600 1200x-1
+2 1200x600 1200x-1" ] || fail "pages of the printer's ZPL: $(cat "$work/zpl/list")"
+for n in 1 2; do
+    got=$(zbarimg --raw -q "$work/zpl/label-$n.png" 2>/dev/null | sort | tr '\n' ' ')
+    [ "$got" = "100$n https://example.org/s/4711 " ] || fail "codes read from label $n: '$got'"
+done
+# The copies are the printer's own.
+[ "$(grep -ac '\^PQ2,' "$zout")" = 2 ] || fail "the printer's copy count is not 2 for each label"
+
+echo "cups_e2e: passed (4 jobs through a private cupsd, one to a ZPL label printer, pid $pid)"
 exit 0

@@ -13,7 +13,7 @@
 
 struct ZplGraphic {
     QImage image;      // black prints
-    QSize declared;    // ^PW x ^LL of the label it stands in, or empty
+    QSize declared;    // ^PW x ^LL of the label it stands in (-1 for a missing ^LL), or empty
 };
 
 namespace zpltest {
@@ -112,8 +112,9 @@ inline QList<ZplGraphic> readZplGraphics(const QByteArray &program)
         const qsizetype to = text.indexOf(QStringLiteral("^XZ"), end);
         const QString label = text.mid(from, to < 0 ? -1 : to - from);
         const auto w = pw.match(label), h = ll.match(label);
-        if (w.hasMatch() && h.hasMatch())
-            g.declared = QSize(w.captured(1).toInt(), h.captured(1).toInt());
+        // rastertolabel gives the width only: the graphic's rows are the length.
+        if (w.hasMatch())
+            g.declared = QSize(w.captured(1).toInt(), h.hasMatch() ? h.captured(1).toInt() : -1);
         out.append(g);
     }
     return out;
