@@ -318,9 +318,12 @@ void MainWindow::startUp(const QString &commandLine)
 
     // Start size first, so a window centred from the store is really centred.
     const double twipsPerPixel = screenTwipsPerPixel();
-    // Wide enough from the start for the widest property panel to show all its controls.
-    resize(std::max(int(std::lround(7640 / twipsPerPixel)), m_panelArea->widthNeeded()),
-           int(std::lround(6120 / twipsPerPixel)));
+    // The panel area as high as the tallest panel needs (24 mm at least) and the window
+    // higher by as much; wide enough from the start for the widest panel to show all its controls.
+    const QSize panels = m_panelArea->sizeNeeded();
+    m_panelHeight = std::max(LabelView::px(24), panels.height());
+    resize(std::max(int(std::lround(7640 / twipsPerPixel)), panels.width()),
+           int(std::lround(6120 / twipsPerPixel)) + m_panelHeight - LabelView::px(24));
     placeWindowFromStore(this, QStringLiteral("frmMain"));
     if (QLayout *l = layout())
         l->activate();
@@ -338,7 +341,7 @@ void MainWindow::startUp(const QString &commandLine)
     });
 
     // The panels lie directly below the toolbar; the view starts below them.
-    m_viewOrigin = QPointF(0, 24);
+    m_viewOrigin = QPointF(0, panelHeight() / LabelView::ppm());
     LayoutView();
     m_viewOrigin = m_view->cornerRectMm().topLeft();
 
@@ -423,7 +426,7 @@ void MainWindow::LayoutView()
     m_panelArea->applySliderRanges(m_sliderRanges);
 
     // Panels span the client's width.
-    m_panelArea->setGeometry(QRect(0, 0, m_client->width(), LabelView::px(24)));
+    m_panelArea->setGeometry(QRect(0, 0, m_client->width(), panelHeight()));
 
     m_view->setPrinterOffsets(m_settings.BorderTop, m_settings.BorderLeft);
     m_view->DrawRulers(true);

@@ -106,6 +106,8 @@ public:
     void LayoutView();
     void DrawRulers(bool force) { m_view->DrawRulers(force); }
     QPointF viewOrigin() const { return m_viewOrigin; }
+    // Height of the panel area (pixels): 24 mm, or what the tallest panel needs.
+    int panelHeight() const { return m_panelHeight > 0 ? m_panelHeight : LabelView::px(24); }
     // Zoom of the label view (25 to 800 %), kept in the user's settings.
     // `anchor`: a point of the view's viewport that keeps its label point.
     void setZoom(int percent, std::optional<QPointF> anchor = std::nullopt);
@@ -247,6 +249,7 @@ private:
     std::unique_ptr<PrinterDocument> m_printer;
     int m_autosaveBlocked = 0;
     DocumentState m_savedState;
+    int m_panelHeight = 0;
     bool m_closeRefused = false;
     QMenu *m_recentMenu = nullptr;
     QComboBox *m_zoomBox = nullptr;

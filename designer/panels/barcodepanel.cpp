@@ -148,6 +148,24 @@ BarcodePanel::BarcodePanel(EditingContext &ctx, SharedControls &shared, QWidget 
     m_option = new QComboBox(this);
     m_option->setObjectName(QStringLiteral("cmbObjCodeOption"));
     m_optionCaption->setBuddy(m_option);
+    // Room for the widest option of any code, kept while a code has none: another
+    // code moves nothing, and the panel needs no more than the width it started with.
+    int captionWidth = 0;
+    for (const BarcodeSymbology &c : BarcodeEncoder::symbologies()) {
+        captionWidth = std::max(captionWidth, m_optionCaption->fontMetrics().horizontalAdvance(
+                                                  BarcodeEncoder::optionMeaning(c.id)));
+        for (const Choice &o : optionChoices(c.id))
+            if (m_option->findText(o.name) < 0)
+                m_option->addItem(o.name);
+    }
+    m_option->setMinimumWidth(m_option->sizeHint().width());
+    m_option->clear();
+    m_optionCaption->setMinimumWidth(captionWidth);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_optionCaption, m_option}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     connect(m_option, &QComboBox::activated, this, [this](int row) {
         if (!m_showing)
             chooseOption(m_option->itemData(row).toInt());

@@ -10,6 +10,7 @@
 #include "sharedcontrols.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 
 ObjectPanel::ObjectPanel(ElementKind kind, const QString &caption, EditingContext &ctx, SharedControls &shared,
                          QWidget *parent)
@@ -18,8 +19,13 @@ ObjectPanel::ObjectPanel(ElementKind kind, const QString &caption, EditingContex
     setObjectName(QStringLiteral("borObj%1").arg(int(kind)));
     setAccessibleName(caption);
     setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; } QGroupBox * { font-weight: normal; }"));
-    m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(4, 0, 4, 2);
+    // The controls keep their own heights at the top of a panel area made for the tallest panel.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 0, 4, 2);
+    m_layout = new QHBoxLayout;
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(m_layout);
+    outer->addStretch(1);
     m_content = new QHBoxLayout;
     m_content->setContentsMargins(0, 0, 0, 0);
     m_layout->addLayout(m_content, 1);
@@ -29,6 +35,19 @@ ObjectPanel::ObjectPanel(ElementKind kind, const QString &caption, EditingContex
 LabelDocument &ObjectPanel::document() const { return m_ctx.document(); }
 
 ElementRef ObjectPanel::current() const { return m_ctx.editState().current(); }
+
+QSize ObjectPanel::sizeNeeded() const
+{
+    QSize need = sizeHint();
+    if (m_shared.parentWidget() != this) {
+        // The shared controls sit left of the panel's own, inside its frame and margins.
+        const QSize shared = m_shared.sizeHint();
+        const QMargins frame = contentsMargins() + layout()->contentsMargins();
+        need.rwidth() += shared.width() + m_layout->spacing();
+        need.setHeight(qMax(need.height(), shared.height() + frame.top() + frame.bottom()));
+    }
+    return need;
+}
 
 void ObjectPanel::adoptSharedControls()
 {

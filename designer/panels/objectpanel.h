@@ -9,6 +9,7 @@
 
 #include <QGroupBox>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -56,6 +57,9 @@ public:
     virtual std::optional<QRectF> markRect() const;
     // Places shpObj over the current element (never over the background picture).
     void updateMark();
+
+    // The size the panel needs to show all its controls with the shared ones (pixels).
+    QSize sizeNeeded() const;
 
     // The shared controls are moved here (the panel area does this when it shows the panel).
     void adoptSharedControls();

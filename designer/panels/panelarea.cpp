@@ -31,15 +31,11 @@ ObjectPanel *PanelArea::panel(int kind) const
     return nullptr;
 }
 
-int PanelArea::widthNeeded() const
+QSize PanelArea::sizeNeeded() const
 {
-    int need = 0;
-    for (ObjectPanel *p : m_panels) {
-        int w = p->sizeHint().width();
-        if (m_shared->parentWidget() != p)
-            w += m_shared->sizeHint().width();
-        need = qMax(need, w);
-    }
+    QSize need;
+    for (ObjectPanel *p : m_panels)
+        need = need.expandedTo(p->sizeNeeded());
     return need;
 }
 

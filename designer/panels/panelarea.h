@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QRect>
+#include <QSize>
 
 class EditingContext;
 class ObjectPanel;
@@ -26,8 +27,8 @@ public:
     ObjectPanel *panel(int kind) const;
     SharedControls &shared() const { return *m_shared; }
 
-    // The width the widest panel needs to show all its controls, with the shared ones (pixels).
-    int widthNeeded() const;
+    // The size the largest panel needs to show all its controls, with the shared ones (pixels).
+    QSize sizeNeeded() const;
     // All panels lie here (client pixels).
     void setGeometry(const QRect &r);
     void applySliderRanges(const SliderRanges &r);

@@ -57,6 +57,8 @@ SharedControls::SharedControls(EditingContext &ctx, QWidget *parent) : QWidget(p
     m_toolbar->setOrientation(Qt::Horizontal);
     m_toolbar->setIconSize(QSize(18, 18));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Never narrower than its buttons: none of them goes into an overflow menu.
+    m_toolbar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const struct { const char *tip; QIcon icon; } buttons[4] = {
         {"Schriftart wählen", QIcon::fromTheme(QStringLiteral("preferences-desktop-font"),
                                                QIcon(QStringLiteral(":/vellora/icons/text.svg")))},
@@ -93,7 +95,7 @@ SharedControls::SharedControls(EditingContext &ctx, QWidget *parent) : QWidget(p
                           QStringLiteral("Position waagerecht"), ctx.prompts(), this);
     m_y = new ValueSlider(Qt::Vertical, QStringLiteral("sliObjY"), QStringLiteral("lblObjY"),
                           QStringLiteral("Position senkrecht"), ctx.prompts(), this);
-    m_x->slider()->setMinimumWidth(110);
+    m_x->slider()->setMinimumWidth(90);
     m_caption->setBuddy(m_x->slider());
     pos->addWidget(m_caption, 0, 0, 1, 2);
     pos->addWidget(m_x->slider(), 1, 0);

@@ -76,9 +76,10 @@ private slots:
         QVERIFY(!w.autosaveTimer()->isActive());
         QCOMPARE(w.currentFileTitle, QStringLiteral("*.LBL"));
         QCOMPARE(w.currentKind(), int(KindNone));
-        // The view starts below the toolbar and the 24 mm panel area.
+        // The view starts below the toolbar and the panel area, 24 mm high or as its tallest panel needs.
         QCOMPARE(w.viewOrigin().x(), 0.0);
-        QVERIFY(qAbs(w.viewOrigin().y() - 24) < 0.3);
+        QVERIFY(w.viewOrigin().y() > 24 - 0.3);
+        QVERIFY(qAbs(w.viewOrigin().y() * LabelView::ppm() - w.panelHeight()) < 1);
     }
 
     void defaultFontGoesToTextPrototype()
