@@ -95,7 +95,7 @@ SharedControls::SharedControls(EditingContext &ctx, QWidget *parent) : QWidget(p
                           QStringLiteral("Position waagerecht"), ctx.prompts(), this);
     m_y = new ValueSlider(Qt::Vertical, QStringLiteral("sliObjY"), QStringLiteral("lblObjY"),
                           QStringLiteral("Position senkrecht"), ctx.prompts(), this);
-    m_x->slider()->setMinimumWidth(90);
+    m_x->slider()->setMinimumWidth(70);
     m_caption->setBuddy(m_x->slider());
     pos->addWidget(m_caption, 0, 0, 1, 2);
     pos->addWidget(m_x->slider(), 1, 0);

@@ -177,7 +177,7 @@ SizeSliders addSizeSliders(QGridLayout *grid, const QString &tag, UserPrompts &p
                               QStringLiteral("Maße Breite"), prompts, parent);
     s.height = new ValueSlider(Qt::Vertical, QStringLiteral("sliObj%1H").arg(tag), QStringLiteral("lblObj%1H").arg(tag),
                                QStringLiteral("Maße Höhe"), prompts, parent);
-    s.width->slider()->setMinimumWidth(80);
+    s.width->slider()->setMinimumWidth(60);
     caption->setBuddy(s.width->slider());
     grid->addWidget(caption, 0, 0);
     grid->addWidget(s.width->slider(), 1, 0);

@@ -6,7 +6,9 @@
 #include "settings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QStandardPaths>
@@ -167,7 +169,15 @@ void pressKey(QWidget &window, Qt::Key key, Qt::KeyboardModifiers mods)
 void DesignerTestCase::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // An autosave folder of this run's own: a run from another build folder at the same time shares none.
+    QCoreApplication::setApplicationName(QCoreApplication::applicationName() + u'_'
+                                         + QString::number(QCoreApplication::applicationPid()));
     QLocale::setDefault(QLocale::c());
+}
+
+void DesignerTestCase::cleanupTestCase()
+{
+    QDir(QFileInfo(MainWindow::autosavePath()).absolutePath()).removeRecursively();
 }
 
 void DesignerTestCase::init()

@@ -80,7 +80,8 @@ void dropPlaced(MainWindow &w, QPointF mm);
 
 // What every designer test case starts from: a fresh settings store in a
 // temporary folder, the C locale, recording prompts and pickers, no autosave
-// file; and the window it made closed after it.
+// file (in a data folder of the run's own, removed at the end); and the window
+// it made closed after it.
 class DesignerTestCase : public QObject {
     Q_OBJECT
 protected:
@@ -94,4 +95,5 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
 };

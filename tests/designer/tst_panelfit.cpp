@@ -77,11 +77,6 @@ class TestPanelFit : public DesignerTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        qInfo("screen scale %.2f", QGuiApplication::primaryScreen()->devicePixelRatio());
-    }
-
     void panelsFitTheStartWidth_data()
     {
         QTest::addColumn<int>("kind");
@@ -101,6 +96,7 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(int, variant);
+        qInfo("screen scale %.2f", QGuiApplication::primaryScreen()->devicePixelRatio());
         // The window at the size it starts with, as the user first sees it.
         m_win = std::make_unique<TestWindow>(&m_prompts, &m_pickers);
         m_win->startUp(writeSampleLabel(m_files.filePath(QStringLiteral("l.LBL")), 70, 37));
