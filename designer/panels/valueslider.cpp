@@ -63,8 +63,9 @@ ValueSlider::ValueSlider(Qt::Orientation o, const QString &name, const QString &
     m_box->setAccessibleName(accessible);
     m_box->setAlignment(Qt::AlignCenter);
     m_box->setMaxLength(12);
-    m_box->setMinimumWidth(m_box->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 10);
-    m_box->setMaximumWidth(m_box->minimumWidth() + 8);
+    // As small as the bordered value label it replaces: the panels' height is fixed.
+    m_box->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(dark); padding: 0px 1px; }"));
+    m_box->setFixedWidth(m_box->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
     m_box->setText(QStringLiteral("0"));
 
     connect(m_slider, &QSlider::valueChanged, this, [this] { run(); });
