@@ -75,7 +75,10 @@ void removeStaleParts(const QFileInfo &target)
 {
     QDir dir = target.absoluteDir();
     const QString prefix = QLatin1Char('.') + target.fileName() + QLatin1Char('.');
-    for (const QString &f : dir.entryList({prefix + QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)) {
+    // Matched here, not by a name filter: a name may hold '[' or '*' itself.
+    for (const QString &f : dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden)) {
+        if (!f.startsWith(prefix))
+            continue;
         const QStringView rest = QStringView(f).mid(prefix.size());
         bool ok = false;
         const qint64 pid = rest.left(rest.indexOf(QRegularExpression(QStringLiteral("[-.]")))).toLongLong(&ok);

@@ -130,6 +130,8 @@ private slots:
     void commandLineFailures_data();
     void commandLineFailures();
     void commandLineReadOnlyFolder();
+    void namesWithControls_data();
+    void namesWithControls();
 
 private:
     struct Run {
@@ -554,6 +556,36 @@ void TestPelmor::commandLineReadOnlyFolder()
     QVERIFY2(r.err[0].contains(QStringLiteral("Berechtigung")), qPrintable(r.err[0]));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("disk.ico")});
+}
+
+// A file name's line breaks and terminal controls are shown escaped: each
+// report stays one line and cannot rewrite the terminal around it.
+void TestPelmor::namesWithControls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("line break") << "a\nb" << "a\\nb";
+    QTest::newRow("tab") << "a\tb" << "a\\tb";
+    QTest::newRow("escape sequence") << "a\x1b[2Jb" << "a\\x1b[2Jb";
+    QTest::newRow("carriage return") << "a\rb" << "a\\x0db";
+    QTest::newRow("delete and C1 control") << QString("a\x7f") + QChar(0x9b) + "b" << "a\\x7f\\x9bb";
+    QTest::newRow("umlauts stay") << "Größe €" << "Größe €";
+}
+void TestPelmor::namesWithControls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(IconConversion::shownName(name), shown);
+
+    QTemporaryDir dir;
+    const QString icon = dir.filePath(name + ".ico"), missing = dir.filePath(name + "-fehlt.ico");
+    QVERIFY(QFile::copy(fixture(QStringLiteral("black_and_white.ico")), icon));
+    const Run r = pelmor({icon, missing});
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.out, QStringList{QStringLiteral("Bild wurde umgewandelt: ") + dir.path() + "/" + shown + ".BMP"});
+    QCOMPARE(r.err.size(), 1);
+    QVERIFY2(r.err[0].contains(dir.path() + "/" + shown + "-fehlt.ico"), qPrintable(r.err[0]));
+    QVERIFY(QFileInfo(dir.filePath(name + ".BMP")).isFile());
 }
 
 QTEST_MAIN(TestPelmor)
