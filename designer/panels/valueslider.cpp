@@ -18,26 +18,14 @@
 
 namespace {
 
-// Tells when a control loses the focus, and (for the box) when Escape is pressed.
-class FocusOutWatch : public QObject {
+// Hands a control's events to a function first; true from it eats the event.
+class EventWatch : public QObject {
 public:
-    FocusOutWatch(QObject *parent, std::function<void()> f, std::function<void()> escape = {})
-        : QObject(parent), m_f(std::move(f)), m_escape(std::move(escape))
-    {
-    }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::FocusOut)
-            m_f();
-        if (m_escape && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
-            m_escape();
-            return true;
-        }
-        return false;
-    }
+    EventWatch(QObject *parent, std::function<bool(QEvent *)> f) : QObject(parent), m_f(std::move(f)) {}
+    bool eventFilter(QObject *, QEvent *e) override { return m_f(e); }
 
 private:
-    std::function<void()> m_f, m_escape;
+    std::function<bool(QEvent *)> m_f;
 };
 
 } // namespace
@@ -70,10 +58,22 @@ ValueSlider::ValueSlider(Qt::Orientation o, const QString &name, const QString &
 
     connect(m_slider, &QSlider::valueChanged, this, [this] { run(); });
     connect(m_slider, &QSlider::sliderReleased, this, &ValueSlider::settled);
-    m_slider->installEventFilter(new FocusOutWatch(this, [this] { emit settled(); }));
+    m_slider->installEventFilter(new EventWatch(this, [this](QEvent *e) {
+        if (e->type() == QEvent::FocusOut)
+            emit settled();
+        // The box takes values only while the slider does (not for several marked texts).
+        if (e->type() == QEvent::EnabledChange)
+            m_box->setEnabled(m_slider->isEnabled());
+        return false;
+    }));
     connect(m_box, &QLineEdit::returnPressed, this, [this] { applyTyped(m_box->text()); });
     // Only Enter applies: leaving the box or Escape shows the current value again.
-    m_box->installEventFilter(new FocusOutWatch(this, [this] { showCurrent(); }, [this] { showCurrent(); }));
+    m_box->installEventFilter(new EventWatch(this, [this](QEvent *e) {
+        const bool escape = e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape;
+        if (escape || e->type() == QEvent::FocusOut)
+            showCurrent();
+        return escape;
+    }));
 }
 
 int ValueSlider::value() const { return m_slider->value(); }
@@ -123,7 +123,7 @@ std::optional<int> ValueSlider::parseTyped(const QString &text) const
 {
     // Digits with a comma or point before at most `decimals` places; nine digits
     // at most, more is beyond every range.
-    static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d{1,9})(?:[.,](\\d+))?$"));
+    static const QRegularExpression number(QStringLiteral("^([+-]?)([0-9]{1,9})(?:[.,]([0-9]+))?$"));
     const QRegularExpressionMatch m = number.match(text.trimmed());
     if (!m.hasMatch() || m.capturedLength(3) > m_decimals)
         return std::nullopt;

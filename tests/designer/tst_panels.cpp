@@ -401,6 +401,12 @@ private slots:
         QTest::keyClicks(x, QStringLiteral("50"));
         slider("sliObjY")->setFocus();
         QCOMPARE(x->text(), QStringLiteral("10"));
+        // Escape too.
+        x->setFocus();
+        x->selectAll();
+        QTest::keyClicks(x, QStringLiteral("50"));
+        QTest::keyClick(x, Qt::Key_Escape);
+        QCOMPARE(x->text(), QStringLiteral("10"));
         QCOMPARE(d.lbl_Rahm[f].Left, 10.0f);
         QVERIFY(m_prompts.messages.isEmpty());
     }

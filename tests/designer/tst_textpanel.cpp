@@ -362,7 +362,7 @@ private slots:
             QVERIFY(!option(n)->isEnabled());
         for (const char *name : {"Left", "Center", "Right"})
             QVERIFY2(!action(name)->isEnabled(), name);
-        for (const char *name : {"sliObjX", "sliObjY", "cmbObjTextText"})
+        for (const char *name : {"sliObjX", "sliObjY", "lblObjX", "lblObjY", "cmbObjTextText"})
             QVERIFY2(!widget(name)->isEnabled(), name);
         for (const char *name : {"cmbObjTextSize", "cmbObjTextFont"})
             QVERIFY2(widget(name)->isEnabled(), name);
