@@ -177,7 +177,9 @@ void DesignerTestCase::initTestCase()
 
 void DesignerTestCase::cleanupTestCase()
 {
-    QDir(QFileInfo(MainWindow::autosavePath()).absolutePath()).removeRecursively();
+    // Only the folder initTestCase made this run's own.
+    if (QCoreApplication::applicationName().endsWith(u'_' + QString::number(QCoreApplication::applicationPid())))
+        QDir(QFileInfo(MainWindow::autosavePath()).absolutePath()).removeRecursively();
 }
 
 void DesignerTestCase::init()
