@@ -16,7 +16,6 @@
 #include "labelfile.h"
 #include "labelpreview.h"
 #include "numberform.h"
-#include "printerdocument.h"
 #include "printersetup.h"
 #include "printertarget.h"
 #include "recentfiles.h"
@@ -195,7 +194,7 @@ int cellNumber(const QString &text)
     return toInt32(leadingNumber(text)).value_or(0);
 }
 
-BatchWindow::BatchWindow(DrawingSurface &printer, UserPrompts &prompts, ProgressSink *loadProgress,
+BatchWindow::BatchWindow(PrinterOutput printer, UserPrompts &prompts, ProgressSink *loadProgress,
                          QWidget *parent)
     : QWidget(parent), m_printer(printer), m_prompts(prompts), m_loadProgress(loadProgress),
       m_ownPickers(std::make_unique<QtPickers>(this)), m_pickers(m_ownPickers.get())
@@ -579,10 +578,10 @@ bool BatchWindow::eventFilter(QObject *watched, QEvent *e)
 
 void BatchWindow::endDocument()
 {
-    if (!m_printer.documentOpen())
+    if (!m_printer.pages.documentOpen())
         return;
-    if (!m_printer.EndDoc()) {
-        const QString why = m_printer.lastError();
+    if (!m_printer.pages.EndDoc()) {
+        const QString why = m_printer.pages.lastError();
         m_prompts.message(QStringLiteral("Fehler beim Druck"),
                           why.isEmpty() ? QStringLiteral("Der Druck konnte nicht beendet werden.") : why,
                           MsgIcon::Stop);
@@ -709,11 +708,9 @@ void BatchWindow::printPreviewed()
         return;
     endDocument();
     m_prompts.setWaitCursor(true);
-    if (auto *doc = dynamic_cast<PrinterDocument *>(&m_printer)) {
-        doc->setTarget(currentPrintTarget());
-        doc->setPdfOffsets(txtPbLeft->value(), txtPbTop->value());
-    }
-    setSheetPage(m_printer, m_doc.sheet);
+    m_printer.pages.setTarget(currentPrintTarget());
+    m_printer.pages.setOffsets(txtPbLeft->value(), txtPbTop->value());
+    setSheetPage(m_printer.pages, m_doc.sheet);
     m_previewPages->playAll(m_printer);
     endDocument();
     m_previewPages.reset();
@@ -751,11 +748,9 @@ void BatchWindow::cmdPrint_clicked()
     // This run's offsets only; nothing is stored.
     m_settings.BorderLeft = txtPbLeft->value();
     m_settings.BorderTop = txtPbTop->value();
-    if (auto *doc = dynamic_cast<PrinterDocument *>(&m_printer)) {
-        // The print-setup step may have chosen another printer or a PDF file.
-        doc->setTarget(currentPrintTarget());
-        doc->setPdfOffsets(m_settings.BorderLeft, m_settings.BorderTop);
-    }
+    // The print-setup step may have chosen another printer or a PDF file.
+    m_printer.pages.setTarget(currentPrintTarget());
+    m_printer.pages.setOffsets(m_settings.BorderLeft, m_settings.BorderTop);
 
     showMinimized();
     m_status->clearCancelMark();
@@ -792,7 +787,7 @@ void BatchWindow::cmdPrint_clicked()
         {
             w.m_status->resetProgress(int(qMin<qint64>(entry.labels * qMax<qint64>(prints, 0), INT_MAX)));
             w.m_status->setLabelName(w.m_progressFileName);
-            w.m_status->setPrinterName(w.m_printer.DeviceName());
+            w.m_status->setPrinterName(w.m_printer.pages.DeviceName());
         }
         PrintJobResult printOnce(qint64 labels) override
         {

@@ -6,6 +6,7 @@
 
 #include "batchrun.h"
 #include "labeldocument.h"
+#include "pagedocument.h"
 #include "pickers.h"
 #include "settings.h"
 
@@ -16,7 +17,6 @@
 #include <functional>
 #include <memory>
 
-class DrawingSurface;
 class UserPrompts;
 class ProgressSink;
 class frmPrint;
@@ -51,7 +51,7 @@ class BatchWindow : public QWidget {
 public:
     // printer: where labels go. prompts: messages, wait cursor, event pump.
     // loadProgress: the reader's progress window, may be null.
-    BatchWindow(DrawingSurface &printer, UserPrompts &prompts, ProgressSink *loadProgress = nullptr,
+    BatchWindow(PrinterOutput printer, UserPrompts &prompts, ProgressSink *loadProgress = nullptr,
                 QWidget *parent = nullptr);
     ~BatchWindow() override;
 
@@ -138,7 +138,7 @@ private:
 
     LabelDocument m_doc;
     AppSettings m_settings; // only the printer offsets are used
-    DrawingSurface &m_printer;
+    PrinterOutput m_printer;
     UserPrompts &m_prompts;
     ProgressSink *m_loadProgress;
     frmPStatus *m_status = nullptr;

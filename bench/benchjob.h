@@ -93,7 +93,7 @@ inline JobFigures printToPdf(LabelDocument &doc, const QString &pdf, RecordingPr
     QElapsedTimer t;
     t.start();
     PrinterDocument printer(PrintTarget{QString(), pdf}, &prompts);
-    printer.setPdfOffsets(0, 0);
+    printer.setOffsets(0, 0);
     PrintJobInput in;
     in.borderLeft = in.borderTop = 0;
     in.keepOpen = true;

@@ -287,7 +287,7 @@ int cmdPrint(const QStringList &args)
     prompts.fixedInputAnswer = answer;
 
     PrinterDocument printer(target, &prompts);
-    printer.setPdfOffsets(borderLeft, borderTop);
+    printer.setOffsets(borderLeft, borderTop);
     printer.setCopies(std::max(1, copies));
     // The PDF may replace none of the label files; their pictures and tables are
     // checked as each file is read, all before anything is written.

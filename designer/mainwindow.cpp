@@ -573,7 +573,7 @@ void MainWindow::runSettingsDialog()
     // The dialog changed the settings in place; printing follows them.
     if (!printer().documentOpen())
         printer().setTarget(currentPrintTarget());
-    printer().setPdfOffsets(m_settings.BorderLeft, m_settings.BorderTop);
+    printer().setOffsets(m_settings.BorderLeft, m_settings.BorderTop);
 }
 
 void MainWindow::runDatabaseDialog()
@@ -590,7 +590,7 @@ PrinterDocument &MainWindow::printer()
 {
     if (!m_printer) {
         m_printer = std::make_unique<PrinterDocument>(currentPrintTarget(), m_prompts);
-        m_printer->setPdfOffsets(m_settings.BorderLeft, m_settings.BorderTop);
+        m_printer->setOffsets(m_settings.BorderLeft, m_settings.BorderTop);
     }
     return *m_printer;
 }

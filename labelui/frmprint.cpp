@@ -5,7 +5,6 @@
 #include "frmpreview.h"
 #include "frmpstatus.h"
 #include "previewsurface.h"
-#include "printerdocument.h"
 #include "labeldocument.h"
 #include "listing.h"
 #include "resources.h"
@@ -66,7 +65,7 @@ void centreOnScreen(QWidget *w)
 
 } // namespace
 
-frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &printer, UserPrompts &prompts,
+frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, PrinterOutput printer, UserPrompts &prompts,
                    QWidget *parent, frmPStatus *status)
     : QDialog(parent), m_doc(doc), m_settings(settings), m_printer(printer), m_prompts(prompts), m_status(status)
 {
@@ -258,7 +257,7 @@ void frmPrint::form_activated()
     // The limits follow the sheet; the values stay as they are.
     txtXStart->setRange(1, m_doc.sheet.LabelsX);
     txtYStart->setRange(1, m_doc.sheet.LabelsY);
-    lblPName->setText(m_printer.DeviceName());
+    lblPName->setText(m_printer.pages.DeviceName());
     lblPFormat->setText(m_doc.sheet.PaperMode == 1 ? QStringLiteral("- Querformat -")
                                                    : QStringLiteral("- Hochformat -"));
     showRecordChoice();
@@ -455,7 +454,7 @@ void frmPrint::showProgressWindow()
     st.clearCancelMark();
     const QString file = QFileInfo(labelFilePath()).fileName();
     st.setLabelName(file.isEmpty() ? QStringLiteral("*.LBL") : file);
-    st.setPrinterName(m_printer.DeviceName());
+    st.setPrinterName(m_printer.pages.DeviceName());
     st.show();
     st.activateWindow();
     st.focusCancel();
@@ -481,9 +480,7 @@ void frmPrint::cmdPreview_clicked()
         return;
     const PrintJobInput &in = *input;
     // The pages lie on the paper of the printer the labels would go to.
-    const auto *printer = dynamic_cast<const PrinterDocument *>(&m_printer);
-    auto pages = std::make_shared<PreviewSurface>(printer ? printer->target() : currentPrintTarget(), in.borderLeft,
-                                                  in.borderTop);
+    auto pages = std::make_shared<PreviewSurface>(m_printer.pages.target(), in.borderLeft, in.borderTop);
     auto after = std::make_unique<DocumentState>();
 
     showProgressWindow();
@@ -522,13 +519,12 @@ void frmPrint::printPreviewed()
     const PrintJobInput &in = m_previewInput;
     m_running = true;
     m_prompts.setWaitCursor(true);
-    setSheetPage(m_printer, m_doc.sheet); // refused while a document is open, as in the job
-    if (auto *pdf = dynamic_cast<PrinterDocument *>(&m_printer))
-        pdf->setPdfOffsets(in.borderLeft, in.borderTop);
+    setSheetPage(m_printer.pages, m_doc.sheet); // refused while a document is open, as in the job
+    m_printer.pages.setOffsets(in.borderLeft, in.borderTop);
     m_previewPages->playAll(m_printer);
     int column = m_previewResult.nextColumn, row = m_previewResult.nextRow;
-    if (!in.keepOpen && !m_printer.EndDoc())
-        m_prompts.message(QStringLiteral("Fehler beim Druck"), m_printer.lastError(), MsgIcon::Stop);
+    if (!in.keepOpen && !m_printer.pages.EndDoc())
+        m_prompts.message(QStringLiteral("Fehler beim Druck"), m_printer.pages.lastError(), MsgIcon::Stop);
     // The job's effects on the document, as a print leaves them.
     if (m_previewAfter)
         m_doc.setState(*m_previewAfter);
@@ -551,9 +547,9 @@ void frmPrint::cmdObjLst_clicked()
     m_prompts.processEvents();
     // An ended job or listing leaves its last position behind; a new document
     // begins at the top of its first page. An open one is continued where it is.
-    if (!m_printer.documentOpen()) {
-        m_printer.CurrentX = 0;
-        m_printer.CurrentY = 0;
+    if (!m_printer.pages.documentOpen()) {
+        m_printer.surface.CurrentX = 0;
+        m_printer.surface.CurrentY = 0;
     }
     const ListingResult r = printListing(m_doc, m_printer, labelFilePath());
     m_prompts.setWaitCursor(false);

@@ -15,7 +15,6 @@
 #include <optional>
 
 class LabelDocument;
-class DrawingSurface;
 class UserPrompts;
 struct AppSettings;
 class frmPStatus;
@@ -34,7 +33,7 @@ class frmPrint : public QDialog, public PrintJobObserver {
 public:
     // printer: the surface labels and the listing go to. status: the progress
     // window to use; null makes the dialog keep its own.
-    frmPrint(LabelDocument &doc, AppSettings &settings, DrawingSurface &printer, UserPrompts &prompts,
+    frmPrint(LabelDocument &doc, AppSettings &settings, PrinterOutput printer, UserPrompts &prompts,
              QWidget *parent = nullptr, frmPStatus *status = nullptr);
     ~frmPrint() override;
 
@@ -122,7 +121,7 @@ private:
     QPushButton *cmdPreview = nullptr;
     LabelDocument &m_doc;
     AppSettings &m_settings;
-    DrawingSurface &m_printer;
+    PrinterOutput m_printer;
     UserPrompts &m_prompts;
     frmPStatus *m_status = nullptr;
     bool m_ownStatus = false;

@@ -2,7 +2,6 @@
 #include "calibration.h"
 
 #include "drawingsurface.h"
-#include "printerdocument.h"
 #include "units.h"
 
 #include <algorithm>
@@ -102,15 +101,15 @@ void drawCalibrationSheet(DrawingSurface &s)
     }
 }
 
-bool printCalibrationSheet(DrawingSurface &s, QString *error)
+bool printCalibrationSheet(PrinterOutput printer, QString *error)
 {
-    if (auto *printer = dynamic_cast<PrinterDocument *>(&s))
-        printer->setPdfOffsets(0, 0);
-    s.setOrientation(1);
-    drawCalibrationSheet(s);
-    const bool ok = s.EndDoc();
+    PageDocument &pages = printer.pages;
+    pages.setOffsets(0, 0);
+    pages.setOrientation(1);
+    drawCalibrationSheet(printer.surface);
+    const bool ok = pages.EndDoc();
     if (error)
-        *error = ok ? QString() : s.lastError();
+        *error = ok ? QString() : pages.lastError();
     return ok;
 }
 

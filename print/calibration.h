@@ -6,6 +6,8 @@
 // and a short text says how to read them. The user measures from the paper's
 // edge to a ruler's 10 mm mark; the distance minus 10 is the printer offset.
 
+#include "pagedocument.h"
+
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -25,7 +27,7 @@ void drawCalibrationSheet(DrawingSurface &s);
 // Prints the sheet as a document of its own: portrait, at offsets 0 (a PDF
 // target puts its printable area at the paper's corner), ended. False with the
 // German reason when the document could not be handed on.
-bool printCalibrationSheet(DrawingSurface &s, QString *error = nullptr);
+bool printCalibrationSheet(PrinterOutput printer, QString *error = nullptr);
 
 // The printer offset from a measurement: where the user found a mark, measured
 // from the paper's edge, minus where it was drawn.

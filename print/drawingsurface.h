@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The millimetre drawing target of printing, the listing and the bitmap export.
-// Coordinates in mm from the top-left of the drawable area, y downwards.
+// Coordinates in mm from the top-left of the drawable area, y downwards. It only
+// draws: pages, paper and handing the document on are its PageDocument's.
 
 #include "labeldocument.h"
 #include "units.h"
@@ -83,19 +84,6 @@ public:
 
     // Twips per device pixel.
     virtual double TwipsPerPixelX() const = 0;
-
-    // Printer documents; other surfaces ignore these.
-    virtual int Orientation() const { return 1; } // 1 portrait, 2 landscape
-    virtual bool setOrientation(int orientation) { return orientation == 1; }
-    // The paper the pages are laid on, upright; refused while a document is open.
-    virtual bool setPaper(const SheetPaper &paper) { return paper == SheetPaper{}; }
-    virtual QString DeviceName() const { return {}; }
-    virtual bool documentOpen() const { return false; }
-    virtual void NewPage() {}
-    // False with a German description in lastError() when the document could not be handed on.
-    virtual bool EndDoc() { return true; }
-    virtual void KillDoc() {}
-    virtual QString lastError() const { return {}; }
 
 protected:
     // Primitives: draw only, never touch CurrentX / CurrentY.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "listing.h"
 
+#include "pagedocument.h"
+
 #include "barcodeencoder.h"
 #include "dataaccess.h"
 #include "drawingsurface.h"
@@ -61,7 +63,7 @@ namespace {
 
 class ListingPrinter {
 public:
-    ListingPrinter(DrawingSurface &s) : m_s(s) {}
+    ListingPrinter(DrawingSurface &s, PageDocument &pages) : m_s(s), m_pages(pages) {}
 
     void title(const QString &name)
     {
@@ -69,8 +71,8 @@ public:
         m_s.FontSize = 10;
         m_s.FontBold = m_s.FontItalic = m_s.FontUnderline = m_s.FontStrikethru = false;
         m_s.ForeColor = ColorBlack;
-        if (m_s.Orientation() != 1)
-            m_s.setOrientation(1); // refused while a document is open; that is fine
+        if (m_pages.Orientation() != 1)
+            m_pages.setOrientation(1); // refused while a document is open; that is fine
         m_sh = roundHalfEven(m_s.ScaleHeight());
 
         m_s.Print(QStringLiteral(" "), true);
@@ -116,7 +118,7 @@ private:
     void line(const QString &caption, const QString &value, bool isHeading)
     {
         if (m_s.CurrentY + 2 * m_b > m_sh) {
-            m_s.NewPage();
+            m_pages.NewPage();
             m_s.CurrentX = 0;
             m_s.CurrentY = 0;
             blank();
@@ -135,6 +137,7 @@ private:
     }
 
     DrawingSurface &m_s;
+    PageDocument &m_pages;
     double m_sh = 0;
     double m_b = 0;
 };
@@ -251,11 +254,12 @@ void listElement(ListingPrinter &p, const TextBlockObject &b)
 
 } // namespace
 
-ListingResult printListing(LabelDocument &doc, DrawingSurface &surface, const QString &labelFilePath)
+ListingResult printListing(const LabelDocument &doc, PrinterOutput printer, const QString &labelFilePath)
 {
+    PageDocument &pages = printer.pages;
     // On the label's sheet paper; a roll's page holds no listing, that goes on A4.
-    surface.setPaper(doc.sheet.Paper.isRoll() ? SheetPaper{} : doc.sheet.Paper);
-    ListingPrinter p(surface);
+    pages.setPaper(doc.sheet.Paper.isRoll() ? SheetPaper{} : doc.sheet.Paper);
+    ListingPrinter p(printer.surface, pages);
     p.title(listingLabelName(labelFilePath));
 
     const SheetFormat &f = doc.sheet;
@@ -306,8 +310,8 @@ ListingResult printListing(LabelDocument &doc, DrawingSurface &surface, const QS
     });
 
     ListingResult result;
-    result.ended = surface.EndDoc();
+    result.ended = pages.EndDoc();
     if (!result.ended)
-        result.error = surface.lastError();
+        result.error = pages.lastError();
     return result;
 }

@@ -3,10 +3,11 @@
 // The definition listing: a plain-text description of the label, one property per
 // line, printed onto the printer's surface.
 
+#include "pagedocument.h"
+
 #include <QString>
 
 class LabelDocument;
-class DrawingSurface;
 
 struct ListingResult {
     bool ended = true; // EndDoc handed the document on
@@ -30,5 +31,4 @@ QString oneDecimal(double v);
 
 // Prints the listing at the surface's current position (continuing an open
 // document) and ends the document. Steps that fail are skipped.
-ListingResult printListing(LabelDocument &doc, DrawingSurface &surface,
-                           const QString &labelFilePath);
+ListingResult printListing(const LabelDocument &doc, PrinterOutput printer, const QString &labelFilePath);

@@ -7,7 +7,6 @@
 #include "partsurface.h"
 #include "placeholders.h"
 #include "pdfjoin.h"
-#include "printerdocument.h"
 #include "printjob.h"
 #include "userprompts.h"
 
@@ -298,12 +297,13 @@ struct ParallelPages::Shared {
     }
 };
 
-ParallelPages::ParallelPages(LabelDocument &doc, DrawingSurface &surface, const PrintJobInput &in, qint64 labels,
+ParallelPages::ParallelPages(LabelDocument &doc, PrinterOutput printer, const PrintJobInput &in, qint64 labels,
                              UserPrompts &prompts)
-    : m_doc(doc), m_surface(surface), m_prompts(prompts), m_keepOpen(in.keepOpen)
+    : m_doc(doc), m_surface(printer.surface), m_pages(printer.pages), m_joined(printer.pages.joinedPages()),
+      m_prompts(prompts), m_keepOpen(in.keepOpen)
 {
-    auto *printer = dynamic_cast<PrinterDocument *>(&surface);
-    if (!printer || labels <= 0)
+    JoinedPages *joined = m_joined;
+    if (!joined || labels <= 0)
         return;
     const SheetFormat &sh = doc.sheet;
     const qint64 perSheet =
@@ -312,17 +312,17 @@ ParallelPages::ParallelPages(LabelDocument &doc, DrawingSurface &surface, const 
                                           : qint64(std::max(0, in.startRow - 1)) * std::max<int>(1, sh.LabelsX)
             + std::max(0, in.startColumn - 1);
     const qint64 pages = (before + labels + perSheet - 1) / perSheet;
-    const int n = printWorkers(in.threads, pages, printer->pageCount());
+    const int n = printWorkers(in.threads, pages, joined->pageCount());
     if (n < 2)
         return;
     m_workers = n;
-    m_direct = printer->pageInProgress();
+    m_direct = joined->pageInProgress();
     m_mayAsk = mayAsk(doc);
     m_shared = std::make_unique<Shared>();
     Shared &sh2 = *m_shared;
     if (in.encoder)
         sh2.encoder = in.encoder;
-    sh2.layout = printer->partLayout();
+    sh2.layout = joined->partLayout();
     sh2.partPaths.resize(size_t(n));
     sh2.partFailed.resize(size_t(n));
     const DocumentState state = doc.state();
@@ -392,7 +392,7 @@ void ParallelPages::add(const LabelRenderInput &ri)
 void ParallelPages::endPage()
 {
     if (m_direct) {
-        m_surface.NewPage();
+        m_pages.NewPage();
         m_direct = false;
         return;
     }
@@ -452,7 +452,7 @@ void ParallelPages::finish(bool discard, const Tell &tell)
     }
     sh.stop();
     sh.collect();
-    auto &printer = dynamic_cast<PrinterDocument &>(m_surface);
+    JoinedPages &printer = *m_joined;
     if (!discard) {
         PdfPageList pages;
         std::vector<int> fileOf(sh.partPaths.size(), -1);

@@ -10,6 +10,7 @@
 // last page, are drawn on the printer document itself, where the next job goes on.
 
 #include "labelrender.h"
+#include "pagedocument.h"
 
 #include <QString>
 
@@ -35,7 +36,7 @@ public:
 
     // Active when surface is a printer document and more than one worker is wanted
     // for `labels` labels; otherwise the job draws as always.
-    ParallelPages(LabelDocument &doc, DrawingSurface &surface, const PrintJobInput &in, qint64 labels,
+    ParallelPages(LabelDocument &doc, PrinterOutput printer, const PrintJobInput &in, qint64 labels,
                   UserPrompts &prompts);
     ~ParallelPages(); // stops the workers; pages not finished are discarded
     ParallelPages(const ParallelPages &) = delete;
@@ -62,6 +63,8 @@ private:
 
     LabelDocument &m_doc;
     DrawingSurface &m_surface;
+    PageDocument &m_pages;
+    JoinedPages *m_joined = nullptr; // what takes the workers' pages
     UserPrompts &m_prompts;
     bool m_keepOpen = false;
     int m_workers = 0;

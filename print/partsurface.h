@@ -23,6 +23,22 @@ struct PartLayout {
     QPointF origin;   // where it begins on the paper, mm
 };
 
+class PdfPageList;
+
+// A printer document that takes pages drawn into part files elsewhere: the
+// layout to draw them in, whether a page of its own is being drawn, and taking
+// them over (after its pages drawn so far, before any drawn later).
+class JoinedPages {
+public:
+    virtual ~JoinedPages() = default;
+    virtual PartLayout partLayout() const = 0;
+    virtual bool pageInProgress() const = 0;
+    virtual int pageCount() const = 0;
+    virtual void appendPages(PdfPageList &pages) = 0;
+    // Pages drawn elsewhere failed: ending the document reports it as for its own pages.
+    virtual void failPages(bool noRoom) = 0;
+};
+
 class PartSurface : public PainterSurface {
 public:
     explicit PartSurface(const PartLayout &layout);
@@ -31,12 +47,12 @@ public:
     // The part file; empty when it could not be created (lastError says why).
     QString path() const { return m_path; }
     bool ok() const { return m_error.isEmpty(); }
-    QString lastError() const override { return m_error; }
+    QString lastError() const { return m_error; }
     // Pages begun so far; the page being drawn is pageCount() - 1.
     int pageCount() const { return m_pages; }
 
     // The next drawing begins a new page.
-    void NewPage() override { m_pagePending = m_painter != nullptr; }
+    void NewPage() { m_pagePending = m_painter != nullptr; }
     // Finishes the file; false when it could not be written. The file stays.
     bool finish();
     // Removes the file.

@@ -23,7 +23,7 @@ PreviewSurface::PreviewSurface(const PrintTarget &target, double borderLeft, dou
 {
     // Texts measure as on the printer's spool.
     setResolution(m_geometry->dpiX(), m_geometry->dpiY());
-    m_geometry->setPdfOffsets(borderLeft, borderTop);
+    m_geometry->setOffsets(borderLeft, borderTop);
     syncArea();
 }
 
@@ -224,16 +224,16 @@ void PreviewSurface::playPage(int index, DrawingSurface &onto) const
     }
 }
 
-void PreviewSurface::playAll(DrawingSurface &onto) const
+void PreviewSurface::playAll(PrinterOutput onto) const
 {
     for (int i = 0; i < m_pages.size(); ++i) {
         if (i > 0)
-            onto.NewPage();
-        playPage(i, onto);
+            onto.pages.NewPage();
+        playPage(i, onto.surface);
     }
     // A job that filled its last sheet and kept the document open goes on on a new one.
     if (m_pagePending && !m_pages.isEmpty())
-        onto.NewPage();
+        onto.pages.NewPage();
 }
 
 QImage PreviewSurface::renderPage(int index, double dpi, bool marks) const

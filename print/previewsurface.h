@@ -6,6 +6,7 @@
 // into are kept beside, so a page can show the unused ones faintly.
 
 #include "labelpicture.h"
+#include "pagedocument.h"
 #include "paintersurface.h"
 #include "printertarget.h"
 #include "printjob.h"
@@ -25,7 +26,7 @@ class PrinterDocument;
 class UserPrompts;
 struct DocumentState;
 
-class PreviewSurface : public PainterSurface {
+class PreviewSurface : public PainterSurface, public PageDocument {
 public:
     // target: the printer whose paper and printable area the pages take; a target
     // with a PDF path (or no printer installed) has its area begin at the offsets.
@@ -63,7 +64,7 @@ public:
     void playPage(int index, DrawingSurface &onto) const;
     // All pages, NewPage between them (and after the last when its sheet was
     // full and the document kept open); the document of onto is not ended.
-    void playAll(DrawingSurface &onto) const;
+    void playAll(PrinterOutput onto) const;
 
     struct Call;
     struct Page;

@@ -73,7 +73,7 @@ bool PrinterDocument::setTarget(const PrintTarget &target)
     return true;
 }
 
-void PrinterDocument::setPdfOffsets(double left, double top)
+void PrinterDocument::setOffsets(double left, double top)
 {
     m_pdfLeft = left;
     m_pdfTop = top;

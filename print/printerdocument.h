@@ -7,6 +7,7 @@
 
 #include "labelprinter.h"
 #include "outputfile.h"
+#include "pagedocument.h"
 #include "paintersurface.h"
 #include "partsurface.h"
 #include "pdfjoin.h"
@@ -25,18 +26,18 @@ class UserPrompts;
 // The page size of a paper, upright.
 QPageSize pageSizeOf(const SheetPaper &paper);
 
-class PrinterDocument : public PainterSurface {
+class PrinterDocument : public PainterSurface, public PageDocument, public JoinedPages {
 public:
     // prompts: where the "printed to a file instead" notice goes; may be null.
     explicit PrinterDocument(const PrintTarget &target = currentPrintTarget(), UserPrompts *prompts = nullptr);
     ~PrinterDocument() override; // an open document is thrown away
 
     // Only while no document is open; false otherwise.
-    bool setTarget(const PrintTarget &target);
-    PrintTarget target() const { return m_target; }
+    bool setTarget(const PrintTarget &target) override;
+    PrintTarget target() const override { return m_target; }
     // For a PDF target: where the printable area begins on the page, mm.
     // Defaults to the stored BorderLeft / BorderTop.
-    void setPdfOffsets(double left, double top);
+    void setOffsets(double left, double top) override;
     void setPrompts(UserPrompts *prompts) { m_prompts = prompts; }
     // Files the job reads: a PDF target that is one of them is refused.
     void addInputs(const QStringList &paths) { m_inputs += paths; }
@@ -69,18 +70,18 @@ public:
     // in, whether a page of this document is being drawn, closing what is drawn
     // so far so that such pages follow it, and taking them over (after the pages
     // drawn so far, before any drawn later). EndDoc joins all into one document.
-    PartLayout partLayout() const;
-    bool pageInProgress() const { return m_painter && !m_pagePending; }
+    PartLayout partLayout() const override;
+    bool pageInProgress() const override { return m_painter && !m_pagePending; }
     void sealSpool();
-    void appendPages(PdfPageList &pages);
-    // Pages drawn elsewhere failed: EndDoc reports it as for its own pages.
-    void failPages(bool noRoom);
+    void appendPages(PdfPageList &pages) override;
+    void failPages(bool noRoom) override;
+    JoinedPages *joinedPages() override { return this; }
 
     // The whole paper of the current orientation and target, mm.
     QSizeF paperSizeMm() const { return m_layout.fullRect(QPageLayout::Millimeter).size(); }
 
     // Pages begun in the open (or last ended) document.
-    int pageCount() const { return m_pages; }
+    int pageCount() const override { return m_pages; }
     // The PDF file the last EndDoc wrote (PDF target or no printer), else empty.
     QString lastOutputPath() const { return m_lastOutput; }
     // The printer that EndDoc would hand the document to; empty for a PDF.

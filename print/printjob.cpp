@@ -10,7 +10,6 @@
 #include "labelrender.h"
 #include "listing.h"
 #include "paralleljob.h"
-#include "printerdocument.h"
 #include "readbudget.h"
 #include "userprompts.h"
 #include "units.h"
@@ -87,17 +86,19 @@ std::optional<RecordPlan> planLinkedPrint(const LabelDocument &doc, const Record
     return plan;
 }
 
-void setSheetPage(DrawingSurface &surface, const SheetFormat &sheet)
+void setSheetPage(PageDocument &pages, const SheetFormat &sheet)
 {
-    surface.setPaper(sheet.Paper);
+    pages.setPaper(sheet.Paper);
     const int wanted = sheet.PaperMode == 1 ? 2 : 1;
-    if (surface.Orientation() != wanted)
-        surface.setOrientation(wanted);
+    if (pages.Orientation() != wanted)
+        pages.setOrientation(wanted);
 }
 
-PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const PrintJobInput &in,
+PrintJobResult runPrintJob(LabelDocument &doc, PrinterOutput printer, const PrintJobInput &in,
                            UserPrompts &prompts, PrintJobObserver *observer)
 {
+    DrawingSurface &surface = printer.surface;
+    PageDocument &pages = printer.pages;
     PrintJobObserver none;
     PrintJobObserver &obs = observer ? *observer : none;
     // The database's slow readers (counting, a saved query) share one budget per job.
@@ -107,12 +108,11 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
     result.nextRow = in.startRow;
 
     const SheetFormat &sh = doc.sheet;
-    setSheetPage(surface, sh);
+    setSheetPage(pages, sh);
 
     // Into a PDF the labels go where they lie on the sheet: its printable area
     // begins at this job's printer offsets (for a document not yet open).
-    if (auto *pdf = dynamic_cast<PrinterDocument *>(&surface))
-        pdf->setPdfOffsets(in.borderLeft, in.borderTop);
+    pages.setOffsets(in.borderLeft, in.borderTop);
 
     surface.FillStyle = 1;
     surface.DrawWidth = 1;
@@ -185,7 +185,7 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
     BarcodeEncoder ownEncoder; // a value shared by many labels is encoded once
     BarcodeEncoder &encoder = in.encoder ? *in.encoder : ownEncoder;
     QMap<QString, QString> answers; // asked placeholders: each answer the next label's preset
-    ParallelPages parallel(doc, surface, in, count, prompts);
+    ParallelPages parallel(doc, printer, in, count, prompts);
     for (qint64 k = 1; k <= count + 1; ++k, ++c) {
         if (in.labelPerPage)
             c = r = 1;
@@ -261,7 +261,7 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
             if (parallel.active())
                 parallel.endPage();
             else
-                surface.NewPage();
+                pages.NewPage();
         }
         if (rs && ++copy == plan.entries[entry].copies) {
             copy = 0;
@@ -285,16 +285,16 @@ PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const Pr
     if (result.cancelled || result.sourceFailed) {
         obs.statusText(QStringLiteral("bitte warten ..."));
         prompts.processEvents();
-        surface.KillDoc();
+        pages.KillDoc();
     }
     if (!in.keepOpen) {
         c = 1;
         r = 1;
         obs.position(c, r);
-        if (!surface.EndDoc()) {
+        if (!pages.EndDoc()) {
             // The labels did not reach the printer: say so rather than finish quietly.
             result.delivered = false;
-            prompts.message(QStringLiteral("Fehler beim Druck"), surface.lastError(), MsgIcon::Stop);
+            prompts.message(QStringLiteral("Fehler beim Druck"), pages.lastError(), MsgIcon::Stop);
         }
     }
     result.nextColumn = c;

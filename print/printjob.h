@@ -2,6 +2,7 @@
 #pragma once
 // The print job: lays the label onto the sheet's grid, label by label.
 
+#include "pagedocument.h"
 #include "recordselection.h"
 
 #include <QString>
@@ -75,10 +76,12 @@ struct PrintJobResult {
 };
 
 // The page of the sheet: its paper, turned for a landscape sheet. Refused (and
-// fine) while the surface's document is open.
-void setSheetPage(DrawingSurface &surface, const SheetFormat &sheet);
+// fine) while the document is open.
+void setSheetPage(PageDocument &pages, const SheetFormat &sheet);
 
-PrintJobResult runPrintJob(LabelDocument &doc, DrawingSurface &surface, const PrintJobInput &in,
+// Draws the labels onto printer.surface; pages, paper, offsets and the end or
+// cancel of the document go to printer.pages.
+PrintJobResult runPrintJob(LabelDocument &doc, PrinterOutput printer, const PrintJobInput &in,
                            UserPrompts &prompts, PrintJobObserver *observer = nullptr);
 
 // What a job on the linked label would print with this choice, without printing;

@@ -5,12 +5,13 @@
 // wide and a line is lineHeight high, whatever the font.
 
 #include "drawingsurface.h"
+#include "pagedocument.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-class RecordingSurface : public DrawingSurface {
+class RecordingSurface : public DrawingSurface, public PageDocument {
 public:
     // With the attributes at the time of the call.
     struct Call : DrawingAttributes {

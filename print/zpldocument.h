@@ -5,6 +5,7 @@
 // (^XA ^PW ^LL ^FO0,0^GFA ... ^FS ^PQ ^XZ). The program streams into a device
 // label by label; nothing is kept beyond the label being drawn.
 
+#include "pagedocument.h"
 #include "paintersurface.h"
 
 #include <QByteArray>
@@ -16,7 +17,7 @@
 class QIODevice;
 class QPainter;
 
-class ZplDocument : public PainterSurface {
+class ZplDocument : public PainterSurface, public PageDocument {
 public:
     // dpi: 203, 300 or 600; labelMm: the page, one label; copies: ^PQ of each label.
     ZplDocument(QIODevice &out, int dpi, const QSizeF &labelMm, int copies = 1);

@@ -68,10 +68,11 @@ QImage printed(LabelDocument &doc, int count, RecordingPrompts &prompts, PrintJo
     QImage img = blankSheet(doc);
     QPainter p(&img);
     PainterSurface s(&p, kDpi, kDpi, QSizeF(img.width() * 25.4 / kDpi, img.height() * 25.4 / kDpi));
+    PageDocument onePage; // the image takes no page breaks
     PrintJobInput in;
     in.count = count;
     in.borderLeft = in.borderTop = 0;
-    const PrintJobResult r = runPrintJob(doc, s, in, prompts);
+    const PrintJobResult r = runPrintJob(doc, {s, onePage}, in, prompts);
     if (result)
         *result = r;
     return img;

@@ -275,7 +275,7 @@ private slots:
     void pdfAreaStartsAtTheOffsets()
     {
         PrinterDocument d(PrintTarget{QString(), m_out.filePath("a.pdf")});
-        d.setPdfOffsets(4, 7);
+        d.setOffsets(4, 7);
         QVERIFY(qAbs(d.ScaleWidth() - 206) < 0.01);
         QVERIFY(qAbs(d.ScaleHeight() - 290) < 0.01);
         QVERIFY(d.setOrientation(2));
@@ -289,7 +289,7 @@ private slots:
     void pdfAreaFollowsNegativeOffsets()
     {
         PrinterDocument d(PrintTarget{QString(), m_out.filePath("neg.pdf")});
-        d.setPdfOffsets(-2, -3.5);
+        d.setOffsets(-2, -3.5);
         QVERIFY(qAbs(d.ScaleWidth() - 212) < 0.01);
         QVERIFY(qAbs(d.ScaleHeight() - 300.5) < 0.01);
         QCOMPARE(d.origin(), QPointF(-2, -3.5));

@@ -55,7 +55,7 @@ Run print(const QList<Setup> &jobs, int threads, const QString &pdf)
     int answer = 0;
     Observer obs;
     PrinterDocument printer(PrintTarget{QString(), pdf}, &prompts);
-    printer.setPdfOffsets(0, 0);
+    printer.setOffsets(0, 0);
     for (const Setup &setup : jobs) {
         PrintJobInput in;
         in.borderLeft = in.borderTop = 0;
