@@ -8,6 +8,8 @@
 #include "jobinputs.h"
 #include "labeldocument.h"
 #include "labelfile.h"
+#include "messagetext.h"
+#include "outputfile.h"
 #include "printerdocument.h"
 #include "previewpng.h"
 #include "previewsurface.h"
@@ -20,7 +22,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -80,50 +81,6 @@ bool withinLimits(const BatchEntry &run)
     return run.labels >= 1 && run.labels <= kMaxLabels && run.prints >= 1 && run.prints <= kMaxPrints;
 }
 
-// Where a ZPL program goes: standard output, a device or pipe written into as
-// it is (a printer's port), or a file swapped in only when complete.
-class ZplTarget {
-public:
-    bool open(const QString &name, QString *why)
-    {
-        const QFileInfo fi(name);
-        if (name == QLatin1String("-")) {
-            m_plain = std::make_unique<QFile>();
-            if (m_plain->open(stdout, QIODevice::WriteOnly))
-                return true;
-        } else if (fi.exists() && !fi.isFile()) {
-            if (fi.isDir()) {
-                *why = QStringLiteral("%1 ist ein Ordner.").arg(name);
-                return false;
-            }
-            m_plain = std::make_unique<QFile>(name);
-            if (m_plain->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-                return true;
-        } else {
-            m_file = std::make_unique<QSaveFile>(name);
-            if (m_file->open(QIODevice::WriteOnly))
-                return true;
-        }
-        *why = QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(name, device().errorString());
-        return false;
-    }
-    QIODevice &device() { return m_file ? static_cast<QIODevice &>(*m_file) : *m_plain; }
-    bool finish(bool keep)
-    {
-        if (m_file) {
-            if (keep)
-                return m_file->commit();
-            m_file->cancelWriting();
-            return true;
-        }
-        return m_plain->flush();
-    }
-
-private:
-    std::unique_ptr<QSaveFile> m_file;
-    std::unique_ptr<QFile> m_plain;
-};
-
 // A document read before as it was read: its state and what the reader noted.
 void adoptDocument(LabelDocument &to, const LabelDocument &from)
 {
@@ -143,21 +100,24 @@ QString nothingPrintedText(bool failed)
 }
 
 // The end of a ZPL run: a file is kept only when the run printed.
-int finishZpl(ZplDocument &zpl, ZplTarget &target, const BatchRunResult &result, bool stopped, bool failed,
+int finishZpl(ZplDocument &zpl, OutputFile &target, const BatchRunResult &result, bool stopped, bool failed,
               qint64 withoutCode)
 {
     if (stopped || result.labelsDrawn == 0) {
         zpl.KillDoc();
-        target.finish(false);
+        target.cancel();
         say(stopped ? QStringLiteral("nichts gedruckt") : nothingPrintedText(failed));
         return 2;
     }
     if (withoutCode > 0)
         say(QStringLiteral("%1 Label ohne ihren Code").arg(withoutCode));
     const bool ended = zpl.EndDoc();
-    if (!ended || !target.finish(true)) {
-        target.finish(false);
-        say(ended ? QStringLiteral("Das ZPL-Programm konnte nicht gespeichert werden.") : zpl.lastError());
+    if (!ended || !target.commit()) {
+        const QString why = ended ? QStringLiteral("Das ZPL-Programm konnte nicht gespeichert werden: %1")
+                                        .arg(target.errorString())
+                                  : zpl.lastError();
+        target.cancel();
+        say(why);
         return 2;
     }
     say(QStringLiteral("%1 Label als ZPL geschrieben (%2 x %3 Punkte)")
@@ -300,15 +260,20 @@ int cmdPrint(const QStringList &args)
     const std::unique_ptr<PreviewSurface> preview = pngDir.isEmpty() ? nullptr : pngPreview(target, borderLeft, borderTop);
 
     // A label printer's origin is the label's corner: no offsets unless asked for.
-    ZplTarget zplTarget;
+    // Its port (a device, a pipe) is written into as it is; a file is replaced
+    // when the program is complete; none of the label files is either.
+    OutputFile zplTarget(zplOut);
+    zplTarget.allowPrinterPort();
     std::unique_ptr<ZplDocument> zpl;
     if (!zplOut.isEmpty()) {
-        QString why;
-        if (!zplTarget.open(zplOut, &why)) {
-            say(why);
+        for (const BatchEntry &r : runs)
+            zplTarget.addInputs({QFileInfo(r.path).absoluteFilePath()});
+        if (!zplTarget.open()) {
+            say(QStringLiteral("Das ZPL-Programm %1 wird nicht geschrieben: %2")
+                    .arg(quotedValue(zplOut), zplTarget.errorString()));
             return 2;
         }
-        zpl = std::make_unique<ZplDocument>(zplTarget.device(), dpi ? dpi : 203, QSizeF(10, 10), std::max(1, copies));
+        zpl = std::make_unique<ZplDocument>(*zplTarget.device(), dpi ? dpi : 203, QSizeF(10, 10), std::max(1, copies));
         if (!offsetsGiven)
             borderLeft = borderTop = 0;
     }
@@ -331,6 +296,7 @@ int cmdPrint(const QStringList &args)
         LabelDocument doc;
         PrinterDocument &printer;
         ZplDocument *zpl = nullptr;
+        OutputFile *zplOut = nullptr; // where the ZPL program goes: none of the inputs
         PreviewSurface *preview = nullptr;
         RecordingPrompts &prompts;
         PrintJobInput in;
@@ -376,6 +342,14 @@ int cmdPrint(const QStringList &args)
                 say(QStringLiteral("Die PDF-Datei \"%1\" wird nicht geschrieben: %2").arg(printer.target().pdfPath, why));
                 return BatchLoad::Unreadable;
             }
+            if (zplOut) {
+                zplOut->addInputs(files);
+                if (const QString why = zplOut->check(); !why.isEmpty()) {
+                    say(QStringLiteral("Das ZPL-Programm %1 wird nicht geschrieben: %2")
+                            .arg(quotedValue(zplOut->targetPath()), why));
+                    return BatchLoad::Unreadable;
+                }
+            }
             return loaded;
         }
         PrintJobResult printOnce(qint64 labels) override
@@ -416,6 +390,7 @@ int cmdPrint(const QStringList &args)
     steps.lastIndex = int(runs.size()) - 1;
     steps.preview = preview.get();
     steps.zpl = zpl.get();
+    steps.zplOut = zpl ? &zplTarget : nullptr;
     if (zpl) {
         steps.in.labelPerPage = true;
         steps.in.codeDotMm = kMmPerInch / (dpi ? dpi : 203);

@@ -209,7 +209,8 @@ QString OutputFile::check() const
             return why;
     }
     if (::stat(native(final).constData(), &st) == 0) {
-        if (!S_ISREG(st.st_mode))
+        const bool port = m_port && m_name == OutputName::Chosen && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+        if (!S_ISREG(st.st_mode) && !port)
             return notRegularReason(st.st_mode);
         const QString clash = inputClash(st, m_inputs);
         if (!clash.isEmpty())
@@ -230,6 +231,7 @@ bool OutputFile::open()
 {
     cancel();
     m_error.clear();
+    m_intoPort = false;
     const QString why = check();
     if (!why.isEmpty())
         return fail(why);
@@ -241,6 +243,8 @@ bool OutputFile::open()
     const QFileInfo fi(m_final);
     struct stat old {};
     const bool exists = ::stat(native(m_final).constData(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        return openPort(); // check() let only a port through
     removeStaleParts(fi);
     // Beside the target, so the rename stays on one disk; new names until one is free.
     int fd = -1;
@@ -269,6 +273,32 @@ bool OutputFile::open()
     return true;
 }
 
+// A pipe is opened without waiting for good: its reader (a program passing the
+// labels on to a printer) gets a few seconds to open its end.
+bool OutputFile::openPort()
+{
+    constexpr int kWaitForReaderMs = 10'000;
+    int fd = -1;
+    for (int waited = 0;; waited += 50) {
+        fd = ::open(native(m_final).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0 || errno != ENXIO || waited >= kWaitForReaderMs)
+            break;
+        ::usleep(50'000);
+    }
+    if (fd < 0) {
+        const int e = errno;
+        return fail(e == ENXIO ? QStringLiteral("Aus der benannten Pipe liest niemand; es wurde nichts geschrieben.")
+                               : systemErrorText(e));
+    }
+    // Writes wait for the printer as it takes the data.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    m_intoPort = true;
+    m_device = std::make_unique<Device>(fd, true);
+    return true;
+}
+
 QIODevice *OutputFile::device() const { return m_device.get(); }
 
 bool OutputFile::write(const QByteArray &bytes)
@@ -285,7 +315,8 @@ bool OutputFile::commit()
     if (!m_device)
         return fail(m_error);
     Device &d = *m_device;
-    if (!isStdout() && d.fd() >= 0 && ::fsync(d.fd()) != 0)
+    // A device or pipe has nothing to sync (and says so with an error).
+    if (!isStdout() && !m_intoPort && d.fd() >= 0 && ::fsync(d.fd()) != 0)
         d.setErrno(errno);
     d.closeFd();
     const int e = d.failedErrno();
@@ -294,7 +325,7 @@ bool OutputFile::commit()
         return fail(systemErrorText(e));
     }
     m_device.reset();
-    if (isStdout())
+    if (isStdout() || m_intoPort)
         return true;
     // Anything else put under the name meanwhile is not replaced either.
     struct stat st {};

@@ -30,6 +30,15 @@ public:
     void setInputs(const QStringList &paths) { m_inputs = paths; }
     void addInputs(const QStringList &paths) { m_inputs += paths; }
 
+    // A character device or named pipe the user named (a label printer's port,
+    // a pipe to a socket) is then written into as it is: never replaced,
+    // renamed or removed, and what was written stays written. Regular files are
+    // still replaced in one step; folders, sockets, block devices and names
+    // the program made itself stay refused.
+    void allowPrinterPort(bool on = true) { m_port = on; }
+    // After open(): the output goes straight into a device or pipe.
+    bool writesIntoPort() const { return m_intoPort; }
+
     bool isStdout() const { return m_path == QLatin1String("-"); }
     // The file that is written: the path with a chosen name's links followed.
     QString targetPath() const;
@@ -54,10 +63,13 @@ public:
 private:
     class Device;
     bool fail(const QString &why);
+    bool openPort();
 
     QString m_path;
     OutputName m_name;
     QStringList m_inputs;
+    bool m_port = false;
+    bool m_intoPort = false;
     QString m_final, m_temp;
     std::unique_ptr<Device> m_device;
     QString m_error;

@@ -134,6 +134,7 @@ private slots:
         QTest::addColumn<int>("kind");
         const QStringList writers[][2] = {
             {{"lbltool"}, {"print", "--pdf", "%O", "%L"}},
+            {{"lbltool"}, {"print", "--zpl", "%O", "%L"}},
             {{"lbltool"}, {"listing", "%L", "--pdf", "%O"}},
             {{"lbltool"}, {"calibrate", "--pdf", "%O"}},
             {{"lbltool"}, {"export-bmp", "%L", "%O"}},
@@ -145,7 +146,9 @@ private slots:
             {LinkToFile, "symlink to a file"}, {Label, "output is the label"}, {Picture, "output is its picture"}};
         for (const auto &w : writers)
             for (const auto &[kind, name] : kinds) {
-                const QString cmd = w[0].first() == u"pelmor" ? QStringLiteral("pelmor") : w[1].first();
+                QString cmd = w[0].first() == u"pelmor" ? QStringLiteral("pelmor") : w[1].first();
+                if (w[1].contains("--zpl"))
+                    cmd += " --zpl";
                 if (cmd == u"pelmor" && (kind == Picture || kind == LinkToFile))
                     continue; // an icon has no pictures; its bitmap's name is made (madeNamesFollowNoLink)
                 if (cmd == u"calibrate" && (kind == Label || kind == Picture))
@@ -182,10 +185,28 @@ private slots:
             a.replace("%L", label).replace("%P", picture).replace("%O", target)
                 .replace("%I", program == u"pelmor" && kind == Label ? target : icon);
 
+        // A label printer's port, a device or a pipe the user names, is written into as it is.
+        const bool port = args.contains("--zpl") && (kind == Fifo || kind == Device);
+        QProcess reader;
+        if (port && kind == Fifo) {
+            reader.start("cat", {target});
+            QVERIFY(reader.waitForStarted());
+        }
+
         const Node before = lnode(target);
         const QByteArray contents = QFileInfo(target).isFile() ? readAll(target) : QByteArray();
         const Run r = start(program == u"pelmor" ? kPelmor : kTool, args, dir.filePath("home"));
         const Node after = lnode(target);
+
+        if (port) {
+            QVERIFY2(r.code == 0, r.err.constData());
+            QVERIFY(after.exists && after.mode == before.mode && after.ino == before.ino && after.rdev == before.rdev);
+            if (kind == Fifo) {
+                QVERIFY(reader.waitForFinished(30000));
+                QCOMPARE(reader.readAllStandardOutput().count("^XZ"), 1);
+            }
+            return;
+        }
 
         if (kind == LinkToFile) {
             // Written through the link, which stays.
@@ -202,6 +223,24 @@ private slots:
             QCOMPARE(readAll(target), contents);
         // Nothing half-written is left beside it.
         QCOMPARE(QDir(dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A full printer port says so, and stays the device it was (one like /dev/full,
+    // in the test's own folder).
+    void zplFullPort()
+    {
+        QTemporaryDir dir;
+        const QString label = dir.filePath("regal.LBL"), port = dir.filePath("lp0");
+        QVERIFY(QFile::copy(kExamples + "/regal.LBL", label));
+        QVERIFY(QFile::copy(kExamples + "/kiste.bmp", dir.filePath("kiste.bmp")));
+        if (::geteuid() != 0 || ::mknod(QFile::encodeName(port).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+            QSKIP("no device node can be made here");
+        const Node before = lnode(port);
+        const Run r = start(kTool, {"print", "--zpl", port, label}, dir.filePath("home"));
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains("nicht genug Platz"), r.err.constData());
+        const Node after = lnode(port);
+        QVERIFY(after.exists && S_ISCHR(after.mode) && after.rdev == before.rdev && after.ino == before.ino);
     }
 
     // Names the program makes itself follow no link: pelmor's bitmap beside the icon.
