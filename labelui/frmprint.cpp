@@ -109,7 +109,23 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, PrinterOutput prin
     lblInfo->setAccessibleName(QStringLiteral("Status"));
     lblInfo->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lblInfo->setMinimumHeight(lblInfo->fontMetrics().height() + 6);
-    for (QLabel *l : {lblPName, lblPFormat, lblInfo})
+    lblMedia = new QLabel(this);
+    lblMedia->setObjectName(QStringLiteral("lblMedia"));
+    lblMedia->setAccessibleName(QStringLiteral("Medium des Druckers"));
+    lblMediaWarning = new QLabel(this);
+    lblMediaWarning->setObjectName(QStringLiteral("lblMediaWarning"));
+    lblMediaWarning->setAccessibleName(QStringLiteral("Warnung"));
+    lblMediaWarning->setWordWrap(true);
+    // A fixed width, so that its wrapped height is known before the dialog is laid out.
+    lblMediaWarning->setFixedWidth(lblMediaWarning->fontMetrics().averageCharWidth() * 44);
+    lblMediaWarning->setFrameStyle(QFrame::Box | QFrame::Plain);
+    lblMediaWarning->setMargin(4);
+    QFont bold = lblMediaWarning->font();
+    bold.setBold(true);
+    lblMediaWarning->setFont(bold);
+    lblMedia->hide();
+    lblMediaWarning->hide();
+    for (QLabel *l : {lblPName, lblPFormat, lblMedia, lblInfo})
         l->setAlignment(Qt::AlignCenter);
 
     cmdPrint = new QPushButton(buttonIcon("document-print", "start.svg", QStyle::SP_DialogOkButton),
@@ -191,6 +207,8 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, PrinterOutput prin
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(lblPName);
     lay->addWidget(lblPFormat);
+    lay->addWidget(lblMedia);
+    lay->addWidget(lblMediaWarning, 0, Qt::AlignHCenter);
     lay->addLayout(fields);
     lay->addWidget(m_recordChoice);
     lay->addWidget(lblInfo);
@@ -248,6 +266,7 @@ bool frmPrint::event(QEvent *e)
 void frmPrint::showEvent(QShowEvent *e)
 {
     m_recordLineKey.clear(); // the table may have changed since the last showing
+    m_mediaPrinter.clear();  // and the queue's media
     form_activated();
     QDialog::showEvent(e);
 }
@@ -260,7 +279,51 @@ void frmPrint::form_activated()
     lblPName->setText(m_printer.pages.DeviceName());
     lblPFormat->setText(m_doc.sheet.PaperMode == 1 ? QStringLiteral("- Querformat -")
                                                    : QStringLiteral("- Hochformat -"));
+    // Asking the printing system takes a moment: only when the printer is another.
+    if (m_mediaPrinter.isEmpty() || m_mediaPrinter != m_printer.pages.DeviceName())
+        readMedia();
+    showMedia();
     showRecordChoice();
+}
+
+void frmPrint::setMediaSource(std::function<QueueMedia()> source)
+{
+    m_mediaSource = std::move(source);
+    readMedia();
+    showMedia();
+}
+
+void frmPrint::readMedia()
+{
+    m_mediaPrinter = m_printer.pages.DeviceName();
+    m_media = m_mediaSource ? m_mediaSource() : m_printer.pages.printerMedia();
+}
+
+void frmPrint::showMedia()
+{
+    const SheetFormat &sh = m_doc.sheet;
+    // The page the job prints: the paper, turned for a landscape sheet; a roll's page is the label.
+    QSizeF page(sh.Paper.width, sh.Paper.height);
+    if (sh.PaperMode == 1)
+        page.transpose();
+    const bool margins = sh.BLeft != 0 || sh.BTop != 0 || sh.BRight != 0 || sh.BBottom != 0;
+    const QString what = !sh.Paper.isRoll() ? QStringLiteral("Der Bogen")
+        : margins                           ? QStringLiteral("Das Label mit seinen Rändern")
+                                            : QStringLiteral("Das Label");
+    const QString warning = mediaTooSmallText(m_media, page, what);
+    const bool changed = lblMedia->isVisibleTo(this) != m_media.known()
+                         || lblMediaWarning->isVisibleTo(this) == warning.isEmpty() || lblMediaWarning->text() != warning;
+    lblMedia->setText(m_media.known() ? queueMediaText(m_media) : QString());
+    lblMedia->setVisible(m_media.known());
+    lblMediaWarning->setText(warning);
+    lblMediaWarning->setAccessibleDescription(warning);
+    lblMediaWarning->setVisible(!warning.isEmpty());
+    if (changed) {
+        // The fixed-size dialog does not ask a wrapping label for its height: give it.
+        if (!warning.isEmpty())
+            lblMediaWarning->setFixedHeight(lblMediaWarning->heightForWidth(lblMediaWarning->width()));
+        layout()->activate();
+    }
 }
 
 void frmPrint::showRecordChoice()
@@ -398,6 +461,8 @@ std::optional<PrintJobInput> frmPrint::jobInput() const
     in.keepOpen = chkNoEndDoc->isChecked();
     in.borderLeft = m_settings.BorderLeft;
     in.borderTop = m_settings.BorderTop;
+    // A label printer: every bar a whole number of its dots.
+    in.codeDotMm = m_media.dotMm();
     if (m_doc.LinkComplete) {
         QString why;
         const std::optional<RecordSelection> sel = RecordSelection::parse(m_doc.printChoice().Records, &why);

@@ -4,6 +4,7 @@
 // keeping the printer document open; starts the print job or the listing.
 // Created once and hidden between uses, so its fields keep their values.
 
+#include "labelprinter.h"
 #include "numberfield.h"
 #include "printjob.h"
 
@@ -43,6 +44,9 @@ public:
     // step of its history. Without one it is set on the document directly.
     void setChoiceEditor(std::function<void(const PrintChoice &)> editor) { m_choiceEditor = std::move(editor); }
     QString labelFilePath() const { return m_fileSource ? m_fileSource() : QString(); }
+    // What the printer prints on; without one the printing system is asked about the
+    // printer document's queue. Read when the dialog shows and when the printer changes.
+    void setMediaSource(std::function<QueueMedia()> source);
 
     // Shows the dialog without blocking the caller.
     void showNonBlocking();
@@ -106,6 +110,8 @@ private:
     QCheckBox *chkNoEndDoc = nullptr;
     QLabel *lblPName = nullptr;
     QLabel *lblPFormat = nullptr;
+    QLabel *lblMedia = nullptr;        // the queue's media, when it tells one
+    QLabel *lblMediaWarning = nullptr; // the label does not fit on it
     QLabel *lblInfo = nullptr;
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdObjLst = nullptr;
@@ -129,6 +135,11 @@ private:
     bool m_listing = false;
     std::function<QString()> m_fileSource;
     std::function<void(const PrintChoice &)> m_choiceEditor;
+    std::function<QueueMedia()> m_mediaSource;
+    QueueMedia m_media;
+    QString m_mediaPrinter; // the printer m_media was read for
+    void readMedia();
+    void showMedia();
     // What the dialog asks for; none when a linked label's choice of records does not read (said).
     std::optional<PrintJobInput> jobInput() const;
     void showProgressWindow();

@@ -156,7 +156,7 @@ QString queueMediaText(const QueueMedia &m)
     return text;
 }
 
-QString mediaTooSmallText(const QueueMedia &m, const QSizeF &pageMm, bool roll)
+QString mediaTooSmallText(const QueueMedia &m, const QSizeF &pageMm, const QString &page)
 {
     // Sizes in hundredths of a mm and inches converted: a label of the media's size fits.
     constexpr double slack = 0.1;
@@ -165,5 +165,5 @@ QString mediaTooSmallText(const QueueMedia &m, const QSizeF &pageMm, bool roll)
         return {};
     return QStringLiteral("%1 (%2) ist größer als das Medium des Druckers (%3): was darüber hinausgeht, "
                           "wird nicht gedruckt.")
-        .arg(roll ? QStringLiteral("Das Label") : QStringLiteral("Der Bogen"), mmPair(pageMm), mmPair(m.sizeMm));
+        .arg(page, mmPair(pageMm), mmPair(m.sizeMm));
 }

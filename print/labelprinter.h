@@ -30,5 +30,5 @@ bool isLabelMediaSize(const QSizeF &mm);
 // "Medium des Druckers: 101,6 x 152,4 mm (w288h432), 203 dpi".
 QString queueMediaText(const QueueMedia &m);
 // The warning when a page of pageMm does not fit on a label printer's media; empty when it
-// fits or the media is no label. roll: the page is one label.
-QString mediaTooSmallText(const QueueMedia &m, const QSizeF &pageMm, bool roll);
+// fits or the media is no label. page: what the page is ("Das Label", "Der Bogen").
+QString mediaTooSmallText(const QueueMedia &m, const QSizeF &pageMm, const QString &page);

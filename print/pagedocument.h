@@ -8,6 +8,7 @@
 
 #include "drawingsurface.h"
 #include "labeldocument.h"
+#include "labelprinter.h"
 #include "printertarget.h"
 
 #include <QString>
@@ -31,6 +32,8 @@ public:
     virtual PrintTarget target() const { return currentPrintTarget(); }
     virtual bool setTarget(const PrintTarget &target) { (void)target; return false; }
     virtual QString DeviceName() const { return {}; }
+    // The default media of the printer the document goes to; empty for a PDF.
+    virtual QueueMedia printerMedia() const { return {}; }
     virtual bool documentOpen() const { return false; }
     virtual void NewPage() {}
     // False with a German description in lastError() when the document could not be handed on.

@@ -55,8 +55,7 @@ public:
     SheetPaper paper() const { return m_paper; }
     // Copies of every page the printer makes itself (CUPS "copies", uncollated).
     void setCopies(int copies) { m_copies = std::max(1, copies); }
-    // The default media of the printer the document goes to; empty for a PDF.
-    QueueMedia printerMedia() const;
+    QueueMedia printerMedia() const override;
     // The printer's dot when its media is a label, mm; 0 for sheets and PDF.
     double codeDotMm() const;
     QString DeviceName() const override;

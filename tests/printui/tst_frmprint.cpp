@@ -45,6 +45,9 @@ private slots:
     void listingHidesDialogAndEndsOpenDocument();
     void listingAfterAnEndedDocumentBeginsAtTheTop();
     void linkedLabelChoosesRecordsAndCopies();
+    void queueMediaAndItsWarning_data();
+    void queueMediaAndItsWarning();
+    void labelPrinterSnapsCodesToItsDots();
 
 private:
     // Labels drawn so far: each begins with a blank written at its origin.
@@ -546,6 +549,118 @@ void TestFrmPrint::linkedLabelChoosesRecordsAndCopies()
     QCOMPARE(records->text(), QStringLiteral("1"));
     QVERIFY(!chk->isChecked());
     QCOMPARE(line->text(), QStringLiteral("1 Label aus 1 von 4 Datensätzen"));
+}
+
+namespace {
+QueueMedia fakeMedia(const char *name, double w, double h, int dpi, bool label)
+{
+    QueueMedia m;
+    m.name = QString::fromLatin1(name);
+    m.sizeMm = QSizeF(w, h);
+    m.dpi = dpi;
+    m.label = label;
+    return m;
+}
+} // namespace
+
+// The chosen queue's media under the printer's name, and a warning in the dialog
+// itself, readable by a screen reader, when the page is larger than a label printer's media.
+void TestFrmPrint::queueMediaAndItsWarning_data()
+{
+    QTest::addColumn<QueueMedia>("media");
+    QTest::addColumn<QString>("paper"); // "roll W H LEFT TOP", "A4", "A4 landscape"
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("warning");
+    const QueueMedia label = fakeMedia("w288h432", 101.6, 152.4, 203, true);
+    const QString labelText = QStringLiteral("Medium des Druckers: 101,6 x 152,4 mm (w288h432), 203 dpi");
+    QTest::newRow("roll label of the media's size") << label << "roll 101.6 152.4 0 0" << labelText << "";
+    QTest::newRow("roll label longer than the media")
+        << label << "roll 100 160 0 0" << labelText
+        << "Das Label (100,0 x 160,0 mm) ist größer als das Medium des Druckers (101,6 x 152,4 mm): was darüber "
+           "hinausgeht, wird nicht gedruckt.";
+    // The page of a roll is the label with its margins.
+    QTest::newRow("roll label with margins")
+        << label << "roll 100 150 5 10" << labelText
+        << "Das Label mit seinen Rändern (105,0 x 160,0 mm) ist größer als das Medium des Druckers (101,6 x 152,4 "
+           "mm): was darüber hinausgeht, wird nicht gedruckt.";
+    QTest::newRow("sheet on a label printer")
+        << label << "A4" << labelText
+        << "Der Bogen (210,0 x 297,0 mm) ist größer als das Medium des Druckers (101,6 x 152,4 mm): was darüber "
+           "hinausgeht, wird nicht gedruckt.";
+    // Wider than high: a label printer does not turn it.
+    QTest::newRow("roll label across the media")
+        << fakeMedia("w432h288", 152.4, 101.6, 300, true) << "roll 100 150 0 0"
+        << "Medium des Druckers: 152,4 x 101,6 mm (w432h288), 300 dpi"
+        << "Das Label (100,0 x 150,0 mm) ist größer als das Medium des Druckers (152,4 x 101,6 mm): was darüber "
+           "hinausgeht, wird nicht gedruckt.";
+    // An office printer takes each paper on its own media of that size.
+    QTest::newRow("sheet on an office printer")
+        << fakeMedia("iso_a4_210x297mm", 210, 297, 600, false) << "A4 landscape"
+        << "Medium des Druckers: 210,0 x 297,0 mm (iso_a4_210x297mm), 600 dpi" << "";
+    QTest::newRow("PDF") << QueueMedia{} << "roll 100 150 0 0" << "" << "";
+}
+
+void TestFrmPrint::queueMediaAndItsWarning()
+{
+    QFETCH(QueueMedia, media);
+    QFETCH(QString, paper);
+    QFETCH(QString, shown);
+    QFETCH(QString, warning);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QStringList p = paper.split(QLatin1Char(' '));
+    if (p[0] == u"roll") {
+        SheetFormat &sh = m_doc->sheet;
+        sh.BLeft = p[3].toFloat();
+        sh.BTop = p[4].toFloat();
+        sh.BRight = sh.BBottom = 0;
+        sh.setRollLabel(p[1].toFloat(), p[2].toFloat());
+    }
+    else if (p.size() > 1)
+        m_doc->sheet.setPaperMode(1);
+    int asked = 0;
+    m_dlg->setMediaSource([&] {
+        ++asked;
+        return media;
+    });
+    m_dlg->showNonBlocking();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg));
+    auto *lblMedia = control<QLabel>(m_dlg, "lblMedia");
+    auto *lblWarning = control<QLabel>(m_dlg, "lblMediaWarning");
+    QCOMPARE(lblMedia->isVisible(), !shown.isEmpty());
+    QCOMPARE(lblMedia->text(), shown);
+    QCOMPARE(lblMedia->accessibleName(), QStringLiteral("Medium des Druckers"));
+    QCOMPARE(lblWarning->isVisible(), !warning.isEmpty());
+    QCOMPARE(lblWarning->text(), warning);
+    QCOMPARE(lblWarning->accessibleName(), QStringLiteral("Warnung"));
+    QCOMPARE(lblWarning->accessibleDescription(), warning);
+    if (!warning.isEmpty()) // whole inside the fixed-size dialog
+        QVERIFY(m_dlg->rect().contains(lblWarning->geometry()));
+    // Coming back to the dialog asks the printing system only when the printer is another.
+    const int before = asked;
+    m_dlg->form_activated();
+    QCOMPARE(asked, before);
+    QLocale::setDefault(QLocale::c());
+}
+
+// A roll label on a label printer: every bar of a code begins on a whole dot of the printer.
+void TestFrmPrint::labelPrinterSnapsCodesToItsDots()
+{
+    m_doc->sheet.setRollLabel(80, 40);
+    BarcodeObject code;
+    code.Left = 3.3f;
+    code.Top = 5;
+    code.Width = 61.7f;
+    code.Height = 20;
+    code.Caption = QStringLiteral("VELLORA-4711");
+    m_doc->add(code);
+    m_dlg->setMediaSource([] { return fakeMedia("w288h144", 101.6, 50.8, 203, true); });
+    m_dlg->printLabels(true);
+    const QList<RecordingSurface::Call> bars = m_surface->callsOf(QStringLiteral("FilledBox"));
+    QVERIFY(bars.size() > 10);
+    const double dot = 25.4 / 203;
+    for (const RecordingSurface::Call &b : bars)
+        for (double x : {b.args[0], b.args[2]})
+            QVERIFY2(std::abs(x / dot - std::round(x / dot)) < 1e-6, qPrintable(QString::number(x)));
 }
 
 QTEST_MAIN(TestFrmPrint)
