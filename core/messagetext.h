@@ -16,8 +16,9 @@ QString shortValue(const QString &value, int max = kQuotedChars);
 QString quotedValue(const QString &value);
 
 // A German sentence with a library's own words in brackets: "Die Datenbank
-// meldet einen Fehler (no such table: x)." Empty or blank words give the
-// sentence alone; the sentence is never empty.
+// meldet einen Fehler (no such table: x)." The words are put on one line and
+// cut to twice kQuotedChars; empty words give the sentence alone; the result
+// is never empty.
 QString withOriginal(const QString &germanSentence, const QString &original);
 
 // What a library said, in a German sentence naming it ("SQLite", "PostgreSQL").
