@@ -78,8 +78,8 @@ HitOverlay HitOverlay::forFrame(const FrameObject &f)
 LabelDocument::LabelDocument(QObject *parent) : QObject(parent)
 {
     forEachElementType([this]<class T>(std::type_identity<T>) { std::get<KindTable<T>>(m_tables).elements.insert(0, T{}); });
-    img_BPic.Left = 1;
-    img_BPic.Top = 1;
+    m_background.Left = 1;
+    m_background.Top = 1;
 }
 
 namespace {
@@ -137,11 +137,11 @@ QString LabelDocument::resolvePath(const QString &stored) const
 void LabelDocument::ClearLabel()
 {
     m_objectCount = 0;
-    img_BPic.picture = LabelPicture{};
-    img_BPic.FileName.clear();
-    img_BPic.Left = 1;
-    img_BPic.Top = 1;
-    img_BPic.Stretch = false;
+    m_background.picture = LabelPicture{};
+    m_background.FileName.clear();
+    m_background.Left = 1;
+    m_background.Top = 1;
+    m_background.Stretch = false;
     link = DatabaseLink{};
     importReport.clear();
     importLeftOut = false;
@@ -316,7 +316,7 @@ void LabelDocument::modifyBackground(const std::function<void(BackgroundPicture 
 {
     BackgroundPicture b = img_BPic;
     change(b);
-    img_BPic = b;
+    m_background = b;
     emit backgroundChanged();
 }
 
@@ -437,7 +437,7 @@ void LabelDocument::setState(const DocumentState &s)
     const DocumentState old = state();
     sheet = s.sheet;
     m_tables = s.tables;
-    img_BPic = s.background;
+    m_background = s.background;
     link = s.link;
     m_printChoice = s.printChoice;
     LinkComplete = s.linkComplete;

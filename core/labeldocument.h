@@ -207,6 +207,7 @@ class LabelDocument : public QObject {
     Q_OBJECT
     ElementTables m_tables;
     std::int16_t m_objectCount = 0;
+    BackgroundPicture m_background;
 
 public:
     explicit LabelDocument(QObject *parent = nullptr);
@@ -225,7 +226,8 @@ public:
     const QMap<int, BarcodeObject> &lbl_Code = std::get<KindTable<BarcodeObject>>(m_tables).elements;
     const QMap<int, HitOverlay> &lbl_Invis = std::get<KindTable<LineObject>>(m_tables).overlays;  // over lines
     const QMap<int, HitOverlay> &lbl_InvisR = std::get<KindTable<FrameObject>>(m_tables).overlays; // over frames
-    BackgroundPicture img_BPic;
+    // The background picture, read only: modifyBackground, addBackground, remove and ClearLabel change it.
+    const BackgroundPicture &img_BPic = m_background;
     DatabaseLink link;
     bool LinkComplete = false;
     QStringList TableNames{QString()};

@@ -196,8 +196,10 @@ private slots:
         const SheetFormat sheet = doc.sheet;
         fill(doc, 2);
         doc.modify<TextObject>(0, [&](TextObject &e) { e.FontName = QStringLiteral("Courier"); });
-        doc.img_BPic = PictureObject{QStringLiteral("/x/hg.bmp"), 5, 6, true, 44, 33, {}};
-        doc.img_BPic.picture = LabelPicture::fromImage(QImage(4, 4, QImage::Format_RGB32));
+        doc.modifyBackground([&](BackgroundPicture &e) {
+            e = PictureObject{QStringLiteral("/x/hg.bmp"), 5, 6, true, 44, 33, {}};
+            e.picture = LabelPicture::fromImage(QImage(4, 4, QImage::Format_RGB32));
+        });
         doc.link = {QStringLiteral(";"), QStringLiteral("/x/a.mdb"), QStringLiteral("T")};
         doc.CheckDbLink();
         doc.TableNames = {QStringLiteral("T"), QStringLiteral("U")};

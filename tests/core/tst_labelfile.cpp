@@ -926,7 +926,7 @@ private slots:
             });
         }
         doc.remove({KindBarcode, 2});
-        doc.img_BPic = PictureObject{kPictures + "pal4rle.bmp", -2, 3.5f, true, 70, 30, {}};
+        doc.modifyBackground([&](BackgroundPicture &e) { e = PictureObject{kPictures + "pal4rle.bmp", -2, 3.5f, true, 70, 30, {}}; });
 
         const QString path = m_dir.filePath("rund.LBL");
         QString error;

@@ -82,10 +82,12 @@ private slots:
             });
             const int l = addLine(d, QLineF(60, 20, 60 + 30, 20));
             d.modify<LineObject>(l, [&](LineObject &e) { e.BorderStyle = 3; });
-            d.img_BPic.FileName = QStringLiteral(FIXTURES_DIR "/pictures/rgb24.bmp");
-            d.img_BPic.Stretch = true;
-            d.img_BPic.Width = 30;
-            d.img_BPic.Height = 20;
+            d.modifyBackground([&](BackgroundPicture &e) {
+                e.FileName = QStringLiteral(FIXTURES_DIR "/pictures/rgb24.bmp");
+                e.Stretch = true;
+                e.Width = 30;
+                e.Height = 20;
+            });
             source = kind == KindText ? ElementRef{KindText, t}
                    : kind == KindFrame ? ElementRef{KindFrame, r}
                    : kind == KindLine  ? ElementRef{KindLine, l}

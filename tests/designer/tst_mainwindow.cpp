@@ -462,7 +462,7 @@ private slots:
         TestWindow &w = start();
         m_pickers.fileAnswers = {sample("loeschen.LBL")};
         w.runCommand("Open");
-        w.document().img_BPic.FileName = QStringLiteral("hinten.bmp");
+        w.document().modifyBackground([&](BackgroundPicture &e) { e.FileName = QStringLiteral("hinten.bmp"); });
         w.document().link = DatabaseLink{";", "x.mdb", "T"};
         const SheetFormat sheet = w.document().sheet;
         w.runCommand("Line");

@@ -81,9 +81,11 @@ private slots:
         const ElementRef frame{KindFrame, addFrame(d, QRectF(15, 12, 100, 100))};
         addFrame(d, QRectF(50, 12, 20, 10));
         const ElementRef frame2{KindFrame, addFrame(d, QRectF(10, 30, 20, 10))};
-        d.img_BPic.FileName = QStringLiteral("hinten.bmp");
-        d.img_BPic.Left = 20;
-        d.img_BPic.Top = 20;
+        d.modifyBackground([&](BackgroundPicture &e) {
+            e.FileName = QStringLiteral("hinten.bmp");
+            e.Left = 20;
+            e.Top = 20;
+        });
         Q_UNUSED(lineOutside);
 
         QCOMPARE(RubberBand::collect(d, {10, 10, 40, 30}), (QList<ElementRef>{frame, frame2, onCorner, picture, line}));

@@ -375,8 +375,10 @@ private slots:
         LabelDocument doc;
         doc.sheet.LabelWidth = 70;
         doc.sheet.LabelHeight = 37;
-        doc.img_BPic.FileName = QStringLiteral("hinten.png");
-        doc.img_BPic.picture = LabelPicture::fromImage(QImage(4, 4, QImage::Format_RGB32));
+        doc.modifyBackground([&](BackgroundPicture &e) {
+            e.FileName = QStringLiteral("hinten.png");
+            e.picture = LabelPicture::fromImage(QImage(4, 4, QImage::Format_RGB32));
+        });
         doc.add(LineObject{});
         PictureObject p;
         p.FileName = QStringLiteral("bild.png");

@@ -78,7 +78,7 @@ private slots:
         doc.sheet.LabelHeight = 36;
         doc.sheet.BLeft = 0;
         doc.sheet.BTop = 4.5f;
-        doc.img_BPic.FileName = ground;
+        doc.modifyBackground([&](BackgroundPicture &e) { e.FileName = ground; });
         PictureObject p;
         p.FileName = logo;
         p.Left = 30;

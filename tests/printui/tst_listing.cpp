@@ -125,9 +125,11 @@ void TestListing::everyKindInOrderWithNoEntriesLeftOut()
     doc.link = {QStringLiteral(";"), QStringLiteral("/data/adressen.mdb"), QStringLiteral("(A)>Kunden")};
     doc.CheckDbLink();
     QVERIFY(doc.LinkComplete);
-    doc.img_BPic.FileName = QStringLiteral("/pics/hinten.bmp");
-    doc.img_BPic.Left = 1;
-    doc.img_BPic.Top = 1;
+    doc.modifyBackground([&](BackgroundPicture &e) {
+        e.FileName = QStringLiteral("/pics/hinten.bmp");
+        e.Left = 1;
+        e.Top = 1;
+    });
 
     // Texts 1, 2 and 4 (a gap at 3): plain, a database field with every flag, a number.
     int t = doc.NewElement(KindText);
