@@ -36,7 +36,9 @@ PicturePanel::PicturePanel(EditingContext &ctx, SharedControls &shared, QWidget 
     m_file->setObjectName(QStringLiteral("txtObjBildText"));
     m_file->setReadOnly(true);
     m_file->setAccessibleName(QStringLiteral("Grafikdatei"));
-    m_file->setMinimumWidth(160);
+    // Room for a usual path; a longer one shows its end, the file name, and the whole path as a tip.
+    m_file->setMinimumWidth(m_file->fontMetrics().averageCharWidth() * 40);
+    connect(m_file, &QLineEdit::textChanged, m_file, &QLineEdit::setToolTip);
     m_info->setBuddy(m_file);
     auto *zoomCaption = new QLabel(QStringLiteral("Zoom"), this);
     zoomCaption->setObjectName(QStringLiteral("lblObjBildZoomCaption"));
