@@ -604,6 +604,10 @@ void MainWindow::showPrintDialog()
             m_history.edit(QStringLiteral("Datensätze"), [&] { m_doc.setPrintChoice(choice); },
                            QStringLiteral("print-choice"));
         });
+        // What a print keeps in the label (asked texts, a table that did not open) is one step.
+        m_printDialog->setAnswersEditor([this](const PrintAnswers &answers) {
+            m_history.edit(QStringLiteral("Drucken"), [&] { applyPrintAnswers(m_doc, answers); });
+        });
         m_printDialog->setLabelFileSource([this] {
             return currentFileTitle == QLatin1String("*.LBL")
                 ? QString() : QDir(lastLabelFolder).filePath(currentFileTitle);

@@ -370,6 +370,16 @@ void frmPrint::txtRecords_edited()
     changeChoice(c);
 }
 
+void frmPrint::keepAnswers(const PrintAnswers &answers)
+{
+    if (answers.keepsNothing())
+        return;
+    if (m_answersEditor)
+        m_answersEditor(answers);
+    else
+        applyPrintAnswers(m_doc, answers);
+}
+
 void frmPrint::changeChoice(const PrintChoice &choice)
 {
     if (choice == m_doc.printChoice())
@@ -489,6 +499,7 @@ PrintJobResult frmPrint::printLabels(bool start)
     const PrintJobResult result = runPrintJob(m_doc, m_printer, *in, m_prompts, this);
     cmdPrint->setEnabled(true);
     m_running = false;
+    keepAnswers(result.answers);
 
     txtXStart->setValue(result.nextColumn);
     txtYStart->setValue(result.nextRow);
@@ -546,13 +557,12 @@ void frmPrint::cmdPreview_clicked()
     const PrintJobInput &in = *input;
     // The pages lie on the paper of the printer the labels would go to.
     auto pages = std::make_shared<PreviewSurface>(m_printer.pages.target(), in.borderLeft, in.borderTop);
-    auto after = std::make_unique<DocumentState>();
 
     showProgressWindow();
     m_running = true;
     cmdPrint->setEnabled(false);
     cmdPreview->setEnabled(false);
-    const PrintJobResult result = runPreviewJob(m_doc, *pages, in, m_prompts, this, after.get());
+    const PrintJobResult result = runPreviewJob(m_doc, *pages, in, m_prompts, this);
     cmdPreview->setEnabled(true);
     cmdPrint->setEnabled(true);
     m_running = false;
@@ -567,7 +577,6 @@ void frmPrint::cmdPreview_clicked()
         return;
     }
     m_previewPages = pages;
-    m_previewAfter = std::move(after);
     m_previewInput = in;
     m_previewResult = result;
     frmPreview &w = previewWindow();
@@ -591,14 +600,12 @@ void frmPrint::printPreviewed()
     if (!in.keepOpen && !m_printer.pages.EndDoc())
         m_prompts.message(QStringLiteral("Fehler beim Druck"), m_printer.pages.lastError(), MsgIcon::Stop);
     // The job's effects on the document, as a print leaves them.
-    if (m_previewAfter)
-        m_doc.setState(*m_previewAfter);
+    keepAnswers(m_previewResult.answers);
     txtXStart->setValue(column);
     txtYStart->setValue(row);
     m_prompts.setWaitCursor(false);
     m_running = false;
     m_previewPages.reset();
-    m_previewAfter.reset();
 }
 
 void frmPrint::cmdObjLst_clicked()

@@ -21,7 +21,6 @@ struct AppSettings;
 class frmPStatus;
 class frmPreview;
 class PreviewSurface;
-struct DocumentState;
 struct PrintChoice;
 class QCheckBox;
 class QComboBox;
@@ -43,6 +42,10 @@ public:
     // How a change of the chosen records reaches the label: the designer makes it a
     // step of its history. Without one it is set on the document directly.
     void setChoiceEditor(std::function<void(const PrintChoice &)> editor) { m_choiceEditor = std::move(editor); }
+    // How what a print keeps (the last answers as captions, a table that did not
+    // open) reaches the label: the designer makes it one step of its history.
+    // Without one it is applied to the document directly.
+    void setAnswersEditor(std::function<void(const PrintAnswers &)> editor) { m_answersEditor = std::move(editor); }
     QString labelFilePath() const { return m_fileSource ? m_fileSource() : QString(); }
     // What the printer prints on; without one the printing system is asked about the
     // printer document's queue. Read when the dialog shows and when the printer changes.
@@ -140,13 +143,14 @@ private:
     QString m_mediaPrinter; // the printer m_media was read for
     void readMedia();
     void showMedia();
+    std::function<void(const PrintAnswers &)> m_answersEditor;
+    void keepAnswers(const PrintAnswers &answers);
     // What the dialog asks for; none when a linked label's choice of records does not read (said).
     std::optional<PrintJobInput> jobInput() const;
     void showProgressWindow();
 
     frmPreview *m_previewWindow = nullptr;
     std::shared_ptr<PreviewSurface> m_previewPages;
-    std::unique_ptr<DocumentState> m_previewAfter; // the document as the previewed job left it
     PrintJobInput m_previewInput;
     PrintJobResult m_previewResult;
 };

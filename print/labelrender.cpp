@@ -109,7 +109,7 @@ QString codeFailureText(const LabelDocument &doc, const QString &data, const QSt
         .arg(listingLabelName(doc.filePath), data, reason);
 }
 
-QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInput &in, UserPrompts &prompts,
+QString renderLabel(DrawingSurface &s, const LabelDocument &doc, const LabelRenderInput &in, UserPrompts &prompts,
                     QString *codeFailure, bool *blockCut)
 {
     if (blockCut)
@@ -158,8 +158,10 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
     // Placeholders of code templates: a field that cannot be read leaves it empty and
     // is the label's failure; each prompt is asked once a label, its last answer the preset.
     bool unreadField = false;
-    QMap<QString, QString> ownAnswers, askedHere;
-    QMap<QString, QString> &answers = in.answers ? *in.answers : ownAnswers;
+    PrintAnswers ownAnswers;
+    PrintAnswers &job = in.answers ? *in.answers : ownAnswers;
+    QMap<QString, QString> askedHere;
+    QMap<QString, QString> &answers = job.prompts;
     placeholders::Values values;
     values.number = double(in.number);
     values.field = [&](const QString &name) {
@@ -200,9 +202,9 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
     };
     o.caption = [&](int index, const TextObject &t) -> QString {
         if (t.textKind() == TextVariable) {
-            const QString str = ask(t.Caption);
-            // The answer is the default at the next label and stays in the document.
-            doc.modify<TextObject>(index, [&str](TextObject &x) { x.Caption = str; });
+            // The answer is the default at the next label; the label keeps it after the job.
+            const QString str = ask(job.texts.value(index, t.Caption));
+            job.texts.insert(index, str);
             return str;
         }
         return resolve(t.textKind(), t.Caption, false).value_or(QStringLiteral(" "));
@@ -213,8 +215,8 @@ QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInpu
             return placeholders::fill(placeholders::parse(c.Caption), values);
         if (c.textKind() == TextVariable) {
             // Asked on every label, as a text is; the answer is the next default.
-            const QString str = ask(c.Caption);
-            doc.modify<BarcodeObject>(index, [&str](BarcodeObject &x) { x.Caption = str; });
+            const QString str = ask(job.codes.value(index, c.Caption));
+            job.codes.insert(index, str);
             return str;
         }
         const std::optional<QString> data = resolve(c.textKind(), c.Caption, true);

@@ -3,6 +3,8 @@
 // Draws one label of the document at an origin, filling in what changes from
 // label to label: running number, print date, asked texts, database fields.
 
+#include "printanswers.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QMap>
@@ -23,19 +25,19 @@ struct LabelRenderInput {
     int SW = 0, SH = 0;             // printable area rounded to whole mm
     bool border = false;            // draw the label's outline
     BarcodeEncoder *encoder = nullptr; // the job's symbols, each value encoded once; null: per label
-    // The answers to placeholders asked at print time, by prompt: the default of
-    // the next label. Null: each label starts empty.
-    QMap<QString, QString> *answers = nullptr;
+    // The job's answers to what is asked at print time: each the default of the
+    // next label. Null: each label starts from the label's captions.
+    PrintAnswers *answers = nullptr;
     double codeDotMm = 0;           // > 0: code bars on whole printer dots of this size
 };
 
 // Renders the label. Returns the description of the last step that failed,
-// empty when every step succeeded. Variable texts are asked through prompts
-// and their answers stay in the document. A code whose data it cannot show is
+// empty when every step succeeded. Variable texts are asked through prompts;
+// their answers go into in.answers, the document is only read. A code whose data it cannot show is
 // left out and described in *codeFailure (naming the label file and the value),
 // apart from the other failures: the job tells it once. *blockCut: a text
 // block left lines out that did not fit.
-QString renderLabel(DrawingSurface &s, LabelDocument &doc, const LabelRenderInput &in, UserPrompts &prompts,
+QString renderLabel(DrawingSurface &s, const LabelDocument &doc, const LabelRenderInput &in, UserPrompts &prompts,
                     QString *codeFailure = nullptr, bool *blockCut = nullptr);
 
 // The message for data a code cannot show.

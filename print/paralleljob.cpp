@@ -157,7 +157,7 @@ struct PageResult {
 };
 
 // Draws one label with its answers; what it leaves to tell goes to outcomes.
-void drawLabel(DrawingSurface &s, LabelDocument &doc, const LabelTask &t, BarcodeEncoder &encoder,
+void drawLabel(DrawingSurface &s, const LabelDocument &doc, const LabelTask &t, BarcodeEncoder &encoder,
                AskedAnswers &answers, QList<Outcome> &outcomes)
 {
     LabelRenderInput in = t.in;
@@ -198,7 +198,7 @@ int printWorkers(int wanted, qint64 pages, qint64 documentPages)
 
 struct ParallelPages::Shared {
     PartLayout layout;
-    std::vector<std::unique_ptr<LabelDocument>> docs; // one per worker: drawing keeps asked texts in it
+    std::vector<std::unique_ptr<LabelDocument>> docs; // one per worker: threads share no document
     std::vector<std::thread> threads;
     std::vector<QString> partPaths;
     std::vector<bool> partFailed;
@@ -297,7 +297,7 @@ struct ParallelPages::Shared {
     }
 };
 
-ParallelPages::ParallelPages(LabelDocument &doc, PrinterOutput printer, const PrintJobInput &in, qint64 labels,
+ParallelPages::ParallelPages(const LabelDocument &doc, PrinterOutput printer, const PrintJobInput &in, qint64 labels,
                              UserPrompts &prompts)
     : m_doc(doc), m_surface(printer.surface), m_pages(printer.pages), m_joined(printer.pages.joinedPages()),
       m_prompts(prompts), m_keepOpen(in.keepOpen)

@@ -36,7 +36,7 @@ public:
 
     // Active when surface is a printer document and more than one worker is wanted
     // for `labels` labels; otherwise the job draws as always.
-    ParallelPages(LabelDocument &doc, PrinterOutput printer, const PrintJobInput &in, qint64 labels,
+    ParallelPages(const LabelDocument &doc, PrinterOutput printer, const PrintJobInput &in, qint64 labels,
                   UserPrompts &prompts);
     ~ParallelPages(); // stops the workers; pages not finished are discarded
     ParallelPages(const ParallelPages &) = delete;
@@ -61,7 +61,7 @@ private:
     void drawHere(const LabelRenderInput &ri);
     void dispatch();
 
-    LabelDocument &m_doc;
+    const LabelDocument &m_doc;
     DrawingSurface &m_surface;
     PageDocument &m_pages;
     JoinedPages *m_joined = nullptr; // what takes the workers' pages

@@ -333,15 +333,9 @@ private:
 };
 } // namespace
 
-PrintJobResult runPreviewJob(LabelDocument &doc, PreviewSurface &preview, const PrintJobInput &in,
-                             UserPrompts &prompts, PrintJobObserver *observer, DocumentState *after)
+PrintJobResult runPreviewJob(const LabelDocument &doc, PreviewSurface &preview, const PrintJobInput &in,
+                             UserPrompts &prompts, PrintJobObserver *observer)
 {
-    const DocumentState before = doc.state();
     SlotObserver marker(preview, doc, in, observer);
-    const PrintJobResult result = runPrintJob(doc, preview, in, prompts, &marker);
-    if (after)
-        *after = doc.state();
-    if (!(doc.state() == before))
-        doc.setState(before);
-    return result;
+    return runPrintJob(doc, preview, in, prompts, &marker);
 }

@@ -119,10 +119,9 @@ struct PreviewSurface::Page {
     QList<Call> calls;
 };
 
-// Runs the print job onto preview exactly as onto the printer, then puts the
-// document back as it was, so running numbers and prompted texts are untouched.
+// Runs the print job onto preview exactly as onto the printer; the document is
+// only read, the result's answers are what printing the preview applies.
 // observer sees progress and is asked about cancelling; the start position it
-// is not told. after: the document as the job left it, for printing the preview.
-PrintJobResult runPreviewJob(LabelDocument &doc, PreviewSurface &preview, const PrintJobInput &in,
-                             UserPrompts &prompts, PrintJobObserver *observer = nullptr,
-                             DocumentState *after = nullptr);
+// is not told.
+PrintJobResult runPreviewJob(const LabelDocument &doc, PreviewSurface &preview, const PrintJobInput &in,
+                             UserPrompts &prompts, PrintJobObserver *observer = nullptr);

@@ -94,7 +94,7 @@ void setSheetPage(PageDocument &pages, const SheetFormat &sheet)
         pages.setOrientation(wanted);
 }
 
-PrintJobResult runPrintJob(LabelDocument &doc, PrinterOutput printer, const PrintJobInput &in,
+PrintJobResult runPrintJob(const LabelDocument &doc, PrinterOutput printer, const PrintJobInput &in,
                            UserPrompts &prompts, PrintJobObserver *observer)
 {
     DrawingSurface &surface = printer.surface;
@@ -130,7 +130,7 @@ PrintJobResult runPrintJob(LabelDocument &doc, PrinterOutput printer, const Prin
     if (linked) {
         QString error;
         if (!openLinkedSource(doc, &db, &rs, &error)) {
-            doc.modifyLink([](DatabaseLink &l) { l.DbTable.clear(); });
+            result.answers.linkDropped = true;
             prompts.message(QStringLiteral("Datenbankzugriff-Fehler"),
                             QStringLiteral("Fehler beim Öffnen der Datentabelle\r\n") + dao::maskSecrets(error),
                             MsgIcon::Stop);
@@ -184,7 +184,6 @@ PrintJobResult runPrintJob(LabelDocument &doc, PrinterOutput printer, const Prin
     };
     BarcodeEncoder ownEncoder; // a value shared by many labels is encoded once
     BarcodeEncoder &encoder = in.encoder ? *in.encoder : ownEncoder;
-    QMap<QString, QString> answers; // asked placeholders: each answer the next label's preset
     ParallelPages parallel(doc, printer, in, count, prompts);
     for (qint64 k = 1; k <= count + 1; ++k, ++c) {
         if (in.labelPerPage)
@@ -243,7 +242,7 @@ PrintJobResult runPrintJob(LabelDocument &doc, PrinterOutput printer, const Prin
         ri.SH = SH;
         ri.border = in.border;
         ri.encoder = &encoder;
-        ri.answers = &answers;
+        ri.answers = &result.answers;
         ri.codeDotMm = in.codeDotMm;
         ri.recordNumber = rs ? plan.entries[entry].record + inRun : 0;
         if (parallel.active()) {

@@ -3,6 +3,7 @@
 // The print job: lays the label onto the sheet's grid, label by label.
 
 #include "pagedocument.h"
+#include "printanswers.h"
 #include "recordselection.h"
 
 #include <QString>
@@ -73,6 +74,9 @@ struct PrintJobResult {
     bool sourceFailed = false; // the records stopped coming mid-job: discarded (already reported)
     qint64 labelsWithoutCode = 0; // labels whose code could not show its data (told once)
     qint64 labelsWithCutBlock = 0; // labels whose text block left lines out (told once)
+    // What was asked and learnt: the document is only read; the caller applies
+    // what the label keeps (applyPrintAnswers).
+    PrintAnswers answers;
 };
 
 // The page of the sheet: its paper, turned for a landscape sheet. Refused (and
@@ -81,7 +85,7 @@ void setSheetPage(PageDocument &pages, const SheetFormat &sheet);
 
 // Draws the labels onto printer.surface; pages, paper, offsets and the end or
 // cancel of the document go to printer.pages.
-PrintJobResult runPrintJob(LabelDocument &doc, PrinterOutput printer, const PrintJobInput &in,
+PrintJobResult runPrintJob(const LabelDocument &doc, PrinterOutput printer, const PrintJobInput &in,
                            UserPrompts &prompts, PrintJobObserver *observer = nullptr);
 
 // What a job on the linked label would print with this choice, without printing;

@@ -16,8 +16,8 @@
 
 namespace {
 
-QString render(LabelDocument &doc, RecordingSurface &s, qint64 k = 1, const dao::Recordset *rec = nullptr,
-               RecordingPrompts *prompts = nullptr, bool border = false)
+QString render(const LabelDocument &doc, RecordingSurface &s, qint64 k = 1, const dao::Recordset *rec = nullptr,
+               RecordingPrompts *prompts = nullptr, bool border = false, PrintAnswers *answers = nullptr)
 {
     RecordingPrompts local;
     LabelRenderInput in;
@@ -28,6 +28,7 @@ QString render(LabelDocument &doc, RecordingSurface &s, qint64 k = 1, const dao:
     in.SW = int(s.scaleWidth);
     in.SH = int(s.scaleHeight);
     in.border = border;
+    in.answers = answers;
     return renderLabel(s, doc, in, prompts ? *prompts : local);
 }
 
@@ -140,23 +141,26 @@ private slots:
             RecordingPrompts prompts;
             prompts.inputAnswers = {QStringLiteral("4711"), QStringLiteral("4712")};
             RecordingSurface s;
-            render(doc, s, 5, nullptr, &prompts);
-            QCOMPARE(doc.lbl_Code[1].Caption, QStringLiteral("4711"));
-            render(doc, s, 6, nullptr, &prompts);
+            PrintAnswers job;
+            render(doc, s, 5, nullptr, &prompts, false, &job);
+            QCOMPARE(job.codes.value(1), QStringLiteral("4711"));
+            render(doc, s, 6, nullptr, &prompts, false, &job);
             QCOMPARE(prompts.inputs.size(), 2);
             QCOMPARE(prompts.inputs[1].preset, QStringLiteral("4711"));
-            QCOMPARE(doc.lbl_Code[1].Caption, QStringLiteral("4712"));
+            QCOMPARE(job.codes.value(1), QStringLiteral("4712"));
+            QCOMPARE(doc.lbl_Code[1].Caption, QStringLiteral("Vorgabe")); // the label is only read
             return;
         }
         doc.add(pe::text(TextVariable, "Vorgabe"));
         RecordingPrompts prompts;
         prompts.inputAnswers = {QStringLiteral("Erste"), std::nullopt};
         RecordingSurface s;
-        render(doc, s, 1, nullptr, &prompts);
-        QCOMPARE(doc.lbl_Text[1].Caption, QStringLiteral("Erste"));
-        render(doc, s, 2, nullptr, &prompts); // cancelled: prints nothing, empties the caption
-        QCOMPARE(doc.lbl_Text[1].Caption, QString());
-        render(doc, s, 3, nullptr, &prompts); // no answer scripted: the preset, as OK would
+        PrintAnswers job;
+        render(doc, s, 1, nullptr, &prompts, false, &job);
+        QCOMPARE(job.texts.value(1), QStringLiteral("Erste"));
+        render(doc, s, 2, nullptr, &prompts, false, &job); // cancelled: prints nothing, empties the caption
+        QCOMPARE(job.texts.value(1, QStringLiteral("?")), QString());
+        render(doc, s, 3, nullptr, &prompts, false, &job); // no answer scripted: the preset, as OK would
         QCOMPARE(prompts.inputs.size(), 3);
         QCOMPARE(prompts.inputs[0].title, QStringLiteral("Druck-Text eingeben"));
         QCOMPARE(prompts.inputs[0].prompt,
@@ -164,6 +168,9 @@ private slots:
         QCOMPARE(prompts.inputs[0].preset, QStringLiteral("Vorgabe"));
         QCOMPARE(prompts.inputs[1].preset, QStringLiteral("Erste"));
         QCOMPARE(pe::printed(s), (QStringList{"Erste", "", ""}));
+        QCOMPARE(doc.lbl_Text[1].Caption, QStringLiteral("Vorgabe"));
+        applyPrintAnswers(doc, job); // what the label keeps: the last answer
+        QCOMPARE(doc.lbl_Text[1].Caption, QString());
     }
 
     void databaseFields()

@@ -125,13 +125,12 @@ private slots:
         PrintJobInput in;
         in.count = 2;
         PreviewSurface preview(sheetTarget(m_dir), 6, 6);
-        DocumentState after;
-        runPreviewJob(doc, preview, in, prompts, nullptr, &after);
+        const PrintJobResult r = runPreviewJob(doc, preview, in, prompts);
 
         QCOMPARE(prompts.inputs.size(), 2);
         QCOMPARE(prompts.inputs[1].preset, QStringLiteral("erste")); // within the job as when printing
         QVERIFY(doc.state() == before);
-        QCOMPARE(after.table<TextObject>()[2].Caption, QStringLiteral("zweite"));
+        QCOMPARE(r.answers.texts.value(2), QStringLiteral("zweite"));
 
         // The next preview asks with the document's own text again.
         PreviewSurface again(sheetTarget(m_dir), 6, 6);

@@ -384,6 +384,9 @@ private slots:
         const PrintJobResult r = runPrintJob(doc, s, i, prompts);
         QVERIFY(!r.printed);
         QVERIFY(s.calls.isEmpty());
+        QVERIFY(r.answers.linkDropped);
+        QVERIFY(doc.LinkComplete); // the job only reads the label; applying its answers drops the table
+        applyPrintAnswers(doc, r.answers);
         QVERIFY(!doc.LinkComplete);
         QVERIFY(doc.link.DbTable.isEmpty());
         QCOMPARE(prompts.messages.size(), 1);

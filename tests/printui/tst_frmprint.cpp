@@ -4,9 +4,11 @@
 #include "support/controls.h"
 #include "print/support_printengine.h"
 
+#include "documenthistory.h"
 #include "frmprint.h"
 #include "frmpstatus.h"
 #include "labeldocument.h"
+#include "labelfile.h"
 #include "recordingsurface.h"
 #include "settings.h"
 
@@ -48,6 +50,7 @@ private slots:
     void queueMediaAndItsWarning_data();
     void queueMediaAndItsWarning();
     void labelPrinterSnapsCodesToItsDots();
+    void printReadsTheLabelAndKeepsAnswersAsOneStep();
 
 private:
     // Labels drawn so far: each begins with a blank written at its origin.
@@ -661,6 +664,51 @@ void TestFrmPrint::labelPrinterSnapsCodesToItsDots()
     for (const RecordingSurface::Call &b : bars)
         for (double x : {b.args[0], b.args[2]})
             QVERIFY2(std::abs(x / dot - std::round(x / dot)) < 1e-6, qPrintable(QString::number(x)));
+}
+
+// The job only reads the label (its file's bytes stay the same); what the label
+// keeps, the last answers as captions, comes back through the designer's editor
+// as one step that undo takes back whole.
+void TestFrmPrint::printReadsTheLabelAndKeepsAnswersAsOneStep()
+{
+    m_doc->add(pe::text(TextVariable, QStringLiteral("Vorgabe")));
+    BarcodeObject code;
+    code.Kind = QString::number(TextVariable);
+    code.Caption = QStringLiteral("100");
+    m_doc->add(code);
+    m_prompts->inputAnswers = {QStringLiteral("Erste"), QStringLiteral("4711"), QStringLiteral("Zweite"),
+                               QStringLiteral("4712")};
+    QTemporaryDir dir;
+    const auto saved = [&] {
+        const QString path = dir.filePath(QStringLiteral("x.LBL"));
+        QString error;
+        if (!writeLabelFile(*m_doc, path, &error))
+            return QByteArray("not written: ") + error.toUtf8();
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = saved();
+    DocumentHistory history(*m_doc);
+    int steps = 0;
+    QByteArray afterJob;
+    m_dlg->setAnswersEditor([&](const PrintAnswers &answers) {
+        ++steps;
+        afterJob = saved();
+        history.edit(QStringLiteral("Drucken"), [&] { applyPrintAnswers(*m_doc, answers); });
+    });
+    control<NumberField>(m_dlg, "txtSum")->setValue(2);
+    QVERIFY(m_dlg->printLabels(true).printed);
+
+    QCOMPARE(steps, 1);
+    QCOMPARE(afterJob, before);
+    QCOMPARE(m_prompts->inputs.size(), 4);
+    QCOMPARE(m_prompts->inputs[2].preset, QStringLiteral("Erste")); // the next label's preset
+    QCOMPARE(m_doc->lbl_Text[1].Caption, QStringLiteral("Zweite"));
+    QCOMPARE(m_doc->lbl_Code[1].Caption, QStringLiteral("4712"));
+    QCOMPARE(history.undoText(), QStringLiteral("Drucken"));
+    history.undo();
+    QVERIFY(!history.canUndo());
+    QCOMPARE(saved(), before);
 }
 
 QTEST_MAIN(TestFrmPrint)
