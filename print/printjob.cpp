@@ -10,6 +10,7 @@
 #include "labelrender.h"
 #include "listing.h"
 #include "paralleljob.h"
+#include "sheetcursor.h"
 #include "readbudget.h"
 #include "userprompts.h"
 #include "units.h"
@@ -62,25 +63,36 @@ static QString missingFieldText(const LabelDocument &doc, const QString &field)
     return QStringLiteral("Anzahl aus Feld: die Tabelle \"%1\" hat kein Feld \"%2\".").arg(doc.link.DbTable, field);
 }
 
+namespace {
+// The linked table while a job reads it, closed on every way out.
+struct OpenSource {
+    std::unique_ptr<dao::Database> db;
+    std::unique_ptr<dao::Recordset> rs;
+    ~OpenSource()
+    {
+        if (rs)
+            rs->Close();
+        if (db)
+            db->Close();
+    }
+};
+} // namespace
+
 std::optional<RecordPlan> planLinkedPrint(const LabelDocument &doc, const RecordSelection &records,
                                           const QString &copiesField, QString *error)
 {
-    std::unique_ptr<dao::Database> db;
-    std::unique_ptr<dao::Recordset> rs;
+    OpenSource source;
+    std::unique_ptr<dao::Recordset> &rs = source.rs;
     QString why;
     std::optional<RecordPlan> plan;
     if (!doc.LinkComplete)
         why = QStringLiteral("Das Label ist mit keiner Tabelle verknüpft.");
-    else if (!openLinkedSource(doc, &db, &rs, &why))
+    else if (!openLinkedSource(doc, &source.db, &rs, &why))
         why = QStringLiteral("Fehler beim Öffnen der Datentabelle");
     else if (!copiesField.isEmpty() && !hasField(*rs, copiesField))
         why = missingFieldText(doc, copiesField);
     else
         plan = planRecords(*rs, records, copiesField);
-    if (rs)
-        rs->Close();
-    if (db)
-        db->Close();
     if (error)
         *error = why;
     return plan;
@@ -93,6 +105,7 @@ void setSheetPage(PageDocument &pages, const SheetFormat &sheet)
     if (pages.Orientation() != wanted)
         pages.setOrientation(wanted);
 }
+
 
 PrintJobResult runPrintJob(const LabelDocument &doc, PrinterOutput printer, const PrintJobInput &in,
                            UserPrompts &prompts, PrintJobObserver *observer)
@@ -120,30 +133,26 @@ PrintJobResult runPrintJob(const LabelDocument &doc, PrinterOutput printer, cons
 
     const int SW = wholeMm(surface.ScaleWidth());
     const int SH = wholeMm(surface.ScaleHeight());
-    int c = in.startColumn, r = in.startRow;
+    SheetCursor cursor(sh, in.startColumn, in.startRow, in.labelPerPage, in.borderLeft, in.borderTop);
     qint64 count = std::max(0, in.count);
 
     const bool linked = doc.LinkComplete;
-    std::unique_ptr<dao::Database> db;
-    std::unique_ptr<dao::Recordset> rs;
+    OpenSource source;
+    std::unique_ptr<dao::Recordset> &rs = source.rs;
     RecordPlan plan;
     if (linked) {
         QString error;
-        if (!openLinkedSource(doc, &db, &rs, &error)) {
+        if (!openLinkedSource(doc, &source.db, &rs, &error)) {
             result.answers.linkDropped = true;
             prompts.message(QStringLiteral("Datenbankzugriff-Fehler"),
                             QStringLiteral("Fehler beim Öffnen der Datentabelle\r\n") + dao::maskSecrets(error),
                             MsgIcon::Stop);
-            if (db)
-                db->Close();
             prompts.setWaitCursor(false);
             return result;
         }
         if (!in.copiesField.isEmpty() && !hasField(*rs, in.copiesField)) {
             result.copiesFieldMissing = true;
             prompts.message(QStringLiteral("Fehler beim Druck"), missingFieldText(doc, in.copiesField), MsgIcon::Stop);
-            rs->Close();
-            db->Close();
             prompts.setWaitCursor(false);
             return result;
         }
@@ -158,9 +167,7 @@ PrintJobResult runPrintJob(const LabelDocument &doc, PrinterOutput printer, cons
             prompts.message(QStringLiteral("Fehler beim Druck"), refused, MsgIcon::None);
     }
     result.printed = true;
-    qsizetype entry = 0; // the plan's run of records being printed
-    qint64 inRun = 0;    // its record being printed
-    qint64 copy = 0;     // labels of it printed so far
+    RecordWalk walk(plan);
 
     bool reported = false, codeReported = false;
     QList<qint64> cut; // records (labels) whose text block left lines out
@@ -185,28 +192,14 @@ PrintJobResult runPrintJob(const LabelDocument &doc, PrinterOutput printer, cons
     BarcodeEncoder ownEncoder; // a value shared by many labels is encoded once
     BarcodeEncoder &encoder = in.encoder ? *in.encoder : ownEncoder;
     ParallelPages parallel(doc, printer, in, count, prompts);
-    for (qint64 k = 1; k <= count + 1; ++k, ++c) {
-        if (in.labelPerPage)
-            c = r = 1;
-        if (c > sh.LabelsX) {
-            ++r;
-            c = 1;
-        }
-        if (r > sh.LabelsY) {
-            c = 1;
-            r = 1;
-        }
-        double X = (c - 1) * double(sh.LabelWidth) + (c - 1) * double(sh.DifX) + sh.BLeft - in.borderLeft;
-        double Y = (r - 1) * double(sh.LabelHeight) + (r - 1) * double(sh.DifY) + sh.BTop - in.borderTop;
-        if (in.labelPerPage) {
-            X = -in.borderLeft;
-            Y = -in.borderTop;
-        }
+    for (qint64 k = 1; k <= count + 1; ++k, cursor.advance()) {
+        cursor.settle();
+        const QPointF at = cursor.place();
 
         if (observer) // no one reads it otherwise: spare the formatting per label
             obs.statusText(statusLine(k, count));
         prompts.processEvents();
-        obs.position(c, r);
+        obs.position(cursor.column(), cursor.row());
 
         if (k > count) {
             obs.statusText(QStringLiteral("bitte warten ..."));
@@ -221,7 +214,7 @@ PrintJobResult runPrintJob(const LabelDocument &doc, PrinterOutput printer, cons
         }
 
         if (rs) {
-            const qint64 wanted = plan.entries[entry].record - 1 + inRun;
+            const qint64 wanted = walk.position();
             while (rs->position() < wanted && !rs->Eof())
                 rs->MoveNext();
             // The table lost rows or its source failed: what was drawn is not passed on.
@@ -234,8 +227,8 @@ PrintJobResult runPrintJob(const LabelDocument &doc, PrinterOutput printer, cons
             }
         }
         LabelRenderInput ri;
-        ri.X = X;
-        ri.Y = Y;
+        ri.X = at.x();
+        ri.Y = at.y();
         ri.number = k;
         ri.record = rs.get();
         ri.SW = SW;
@@ -244,7 +237,7 @@ PrintJobResult runPrintJob(const LabelDocument &doc, PrinterOutput printer, cons
         ri.encoder = &encoder;
         ri.answers = &result.answers;
         ri.codeDotMm = in.codeDotMm;
-        ri.recordNumber = rs ? plan.entries[entry].record + inRun : 0;
+        ri.recordNumber = rs ? walk.recordNumber() : 0;
         if (parallel.active()) {
             parallel.add(ri);
             parallel.tellDrawn(tell);
@@ -256,19 +249,14 @@ PrintJobResult runPrintJob(const LabelDocument &doc, PrinterOutput printer, cons
         }
         ++result.labelsDrawn;
 
-        if ((c == sh.LabelsX && r == sh.LabelsY) || in.labelPerPage) {
+        if (cursor.sheetFull()) {
             if (parallel.active())
                 parallel.endPage();
             else
                 pages.NewPage();
         }
-        if (rs && ++copy == plan.entries[entry].copies) {
-            copy = 0;
-            if (++inRun == plan.entries[entry].records) {
-                ++entry;
-                inRun = 0;
-            }
-        }
+        if (rs)
+            walk.advance();
     }
 
     parallel.finish(result.cancelled || result.sourceFailed, tell);
@@ -287,22 +275,16 @@ PrintJobResult runPrintJob(const LabelDocument &doc, PrinterOutput printer, cons
         pages.KillDoc();
     }
     if (!in.keepOpen) {
-        c = 1;
-        r = 1;
-        obs.position(c, r);
+        cursor.reset();
+        obs.position(cursor.column(), cursor.row());
         if (!pages.EndDoc()) {
             // The labels did not reach the printer: say so rather than finish quietly.
             result.delivered = false;
             prompts.message(QStringLiteral("Fehler beim Druck"), pages.lastError(), MsgIcon::Stop);
         }
     }
-    result.nextColumn = c;
-    result.nextRow = r;
-
-    if (rs)
-        rs->Close();
-    if (db)
-        db->Close();
+    result.nextColumn = cursor.column();
+    result.nextRow = cursor.row();
 
     obs.statusText(QString());
     prompts.setWaitCursor(false);
