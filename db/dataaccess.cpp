@@ -38,6 +38,12 @@ Recordset::Recordset(QStringList fields, std::unique_ptr<RowCursor> cursor, qint
     fetch();
 }
 
+Recordset::Recordset(const Recordset &shape, QVariantList row)
+    : m_fields(shape.m_fields), m_columnOf(shape.m_columnOf), m_columnOfLower(shape.m_columnOfLower),
+      m_rows{std::move(row)}
+{
+}
+
 Recordset::~Recordset() = default;
 
 // Steps the cursor to the next row; past the end, or on failure, the set is at its end.

@@ -53,6 +53,9 @@ public:
     Recordset(QStringList fields, QList<QVariantList> rows);
     // Forward-only over cursor (before its first row) with count rows.
     Recordset(QStringList fields, std::unique_ptr<RowCursor> cursor, qint64 count);
+    // The one record row with the fields of shape, sharing its lookup of them
+    // (a print job's copy of each record, for a thread to read later).
+    Recordset(const Recordset &shape, QVariantList row);
     virtual ~Recordset();
     Recordset(const Recordset &) = delete;
     Recordset &operator=(const Recordset &) = delete;

@@ -174,12 +174,12 @@ void drawLabel(DrawingSurface &s, const LabelDocument &doc, const LabelTask &t, 
 // The current record as a set of its own, for a worker to read later.
 std::shared_ptr<const dao::Recordset> copyRecord(const dao::Recordset &rs)
 {
-    const QStringList &fields = rs.fieldNames();
+    const qsizetype fields = rs.fieldNames().size();
     QVariantList row;
-    row.reserve(fields.size());
-    for (int i = 0; i < fields.size(); ++i)
+    row.reserve(fields);
+    for (int i = 0; i < fields; ++i)
         row.append(rs.value(i));
-    return std::make_shared<const dao::Recordset>(fields, QList<QVariantList>{row});
+    return std::make_shared<const dao::Recordset>(rs, std::move(row));
 }
 
 } // namespace
