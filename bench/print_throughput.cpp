@@ -56,7 +56,15 @@ struct Figures {
     double peak = 0;
     double childPeak = 0; // of the processes it started and waited for
     int workers = 0;      // drawing the pages; 1: the job itself
+    double cpu = 0;       // user and system seconds of the run
 };
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 struct Source {
     const char *kind;
@@ -137,8 +145,10 @@ Figures runEngine(const Source &src, const QString &pdf, int threads = 0)
     LabelDocument doc;
     bench::addressLabel(doc, DatabaseLink{src.connect, src.dbName, src.table}, src.fields);
     RecordingPrompts prompts;
+    const double cpuBefore = cpuSeconds();
     const bench::JobFigures job = bench::printToPdf(doc, pdf, prompts, nullptr, threads);
     Figures out;
+    out.cpu = cpuSeconds() - cpuBefore;
     out.seconds = job.seconds;
     out.pages = job.pages;
     out.bytes = job.bytes;
@@ -297,9 +307,11 @@ int main(int argc, char **argv)
             r << many.seconds / one.seconds;
             bytesRatio = double(many.bytes) / double(one.bytes);
             workers = many.workers;
-            std::printf("  %d core(s), pair %d: %d worker(s) %.2f s (%.1f MiB peak), one thread %.2f s (%.1f MiB"
-                        " peak), ratio %.2f\n",
-                        cores, i + 1, many.workers, many.seconds, many.peak, one.seconds, one.peak, r.last());
+            // Cores busy: the run's processor time over its time, below the cores given on a loaded machine.
+            std::printf("  %d core(s), pair %d: %d worker(s) %.2f s (%.1f MiB peak, %.1f cores busy), one thread"
+                        " %.2f s (%.1f MiB peak), ratio %.2f\n",
+                        cores, i + 1, many.workers, many.seconds, many.peak, many.cpu / many.seconds, one.seconds,
+                        one.peak, r.last());
             std::fflush(stdout);
         }
         const double m = bench::median(r);
