@@ -608,6 +608,36 @@ bool BatchWindow::formatsMatch()
     return true;
 }
 
+QList<BatchEntry> BatchWindow::runEntries(QList<int> *rows) const
+{
+    QList<BatchEntry> entries;
+    for (int r = 0; r < griLBL->rowCount(); ++r) {
+        const QString path = rowFile(r);
+        if (path.isEmpty())
+            continue;
+        entries.append({path, qMax(1, cellNumber(cellText(r, ColLabels))), cellNumber(cellText(r, ColPrints))});
+        if (rows)
+            rows->append(r);
+    }
+    return entries;
+}
+
+void BatchWindow::clampStart()
+{
+    if (txtXStart->value() < 1 || txtXStart->value() > m_doc.sheet.LabelsX)
+        txtXStart->setValue(1);
+    if (txtYStart->value() < 1 || txtYStart->value() > m_doc.sheet.LabelsY)
+        txtYStart->setValue(1);
+}
+
+void BatchWindow::setRunning(bool on)
+{
+    m_printing = on;
+    for (QWidget *w : {static_cast<QWidget *>(griLBL), static_cast<QWidget *>(BorLbl),
+                       static_cast<QWidget *>(BorPrint)})
+        w->setEnabled(!on);
+}
+
 void BatchWindow::cmdPreview_clicked()
 {
     if (m_printing)
@@ -618,10 +648,7 @@ void BatchWindow::cmdPreview_clicked()
 
     // The same run as "Start", onto the preview: every print continues where
     // the last stopped, on the paper of the printer chosen last.
-    if (txtXStart->value() < 1 || txtXStart->value() > m_doc.sheet.LabelsX)
-        txtXStart->setValue(1);
-    if (txtYStart->value() < 1 || txtYStart->value() > m_doc.sheet.LabelsY)
-        txtYStart->setValue(1);
+    clampStart();
     PrintJobInput in;
     in.startColumn = txtXStart->value();
     in.startRow = txtYStart->value();
@@ -631,12 +658,7 @@ void BatchWindow::cmdPreview_clicked()
     in.borderTop = txtPbTop->value();
     auto pages = std::make_shared<PreviewSurface>(currentPrintTarget(), in.borderLeft, in.borderTop);
 
-    QList<BatchEntry> entries;
-    for (int r = 0; r < griLBL->rowCount(); ++r) {
-        const QString path = rowFile(r);
-        if (!path.isEmpty())
-            entries.append({path, qMax(1, cellNumber(cellText(r, ColLabels))), cellNumber(cellText(r, ColPrints))});
-    }
+    const QList<BatchEntry> entries = runEntries();
 
     struct Steps : BatchSteps, PrintJobObserver {
         BatchWindow &w;
@@ -669,19 +691,13 @@ void BatchWindow::cmdPreview_clicked()
         bool cancelRequested() override { return w.m_status->cancelled(); }
     } steps(*this, *pages, in);
 
-    m_printing = true;
-    for (QWidget *w : {static_cast<QWidget *>(griLBL), static_cast<QWidget *>(BorLbl),
-                       static_cast<QWidget *>(BorPrint)})
-        w->setEnabled(false);
+    setRunning(true);
     m_status->clearCancelMark();
     m_status->show();
     m_prompts.processEvents();
     const bool cancelled = runBatch(entries, m_doc, steps, false).cancelled;
     m_status->hide();
-    for (QWidget *w : {static_cast<QWidget *>(griLBL), static_cast<QWidget *>(BorLbl),
-                       static_cast<QWidget *>(BorPrint)})
-        w->setEnabled(true);
-    m_printing = false;
+    setRunning(false);
     if (cancelled)
         return;
     if (pages->pageCount() == 0) {
@@ -729,18 +745,12 @@ void BatchWindow::cmdPrint_clicked()
         return;
     endDocument();
 
-    m_printing = true;
     // The list and buttons stay as they are while the run lets events through.
-    for (QWidget *w : {static_cast<QWidget *>(griLBL), static_cast<QWidget *>(BorLbl),
-                       static_cast<QWidget *>(BorPrint)})
-        w->setEnabled(false);
+    setRunning(true);
     m_prompts.setWaitCursor(true);
     m_print->resetFields();
 
-    if (txtXStart->value() < 1 || txtXStart->value() > m_doc.sheet.LabelsX)
-        txtXStart->setValue(1);
-    if (txtYStart->value() < 1 || txtYStart->value() > m_doc.sheet.LabelsY)
-        txtYStart->setValue(1);
+    clampStart();
     m_print->setStartPosition(txtXStart->value(), txtYStart->value());
     m_print->setPrintBorder(chkPrintBorder->isChecked());
     m_print->setKeepDocumentOpen(true);
@@ -758,15 +768,8 @@ void BatchWindow::cmdPrint_clicked()
     m_prompts.processEvents();
 
     // The list's rows with a file, each as the list gives it.
-    QList<BatchEntry> entries;
     QList<int> rows;
-    for (int r = 0; r < griLBL->rowCount(); ++r) {
-        const QString path = rowFile(r);
-        if (path.isEmpty())
-            continue;
-        entries.append({path, qMax(1, cellNumber(cellText(r, ColLabels))), cellNumber(cellText(r, ColPrints))});
-        rows.append(r);
-    }
+    const QList<BatchEntry> entries = runEntries(&rows);
 
     // Each row becomes current while it prints; the print dialog carries the
     // position from one print to the next.
@@ -805,10 +808,7 @@ void BatchWindow::cmdPrint_clicked()
     endDocument();
     m_print->resetFields();
     m_prompts.setWaitCursor(false);
-    for (QWidget *w : {static_cast<QWidget *>(griLBL), static_cast<QWidget *>(BorLbl),
-                       static_cast<QWidget *>(BorPrint)})
-        w->setEnabled(true);
-    m_printing = false;
+    setRunning(false);
 }
 
 void BatchWindow::closeEvent(QCloseEvent *e)

@@ -111,6 +111,11 @@ private:
     void endDocument();
     // False, after saying so, when the list holds labels of different sizes.
     bool formatsMatch();
+    // What preview and print share: the list's rows with a file as a run (with
+    // their rows), start fields outside the sheet back to 1, the running state.
+    QList<BatchEntry> runEntries(QList<int> *rows = nullptr) const;
+    void clampStart();
+    void setRunning(bool on);
     // Prints the pages of the last print preview.
     void printPreviewed();
 
