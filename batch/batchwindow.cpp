@@ -4,6 +4,7 @@
 
 #include "codepage1252.h"
 #include "batchrun.h"
+#include "windowrole.h"
 #include "fileproblem.h"
 #include "glabelsfile.h"
 #include "databaselink.h"
@@ -199,6 +200,7 @@ BatchWindow::BatchWindow(PrinterOutput printer, UserPrompts &prompts, ProgressSi
     : QWidget(parent), m_printer(printer), m_prompts(prompts), m_loadProgress(loadProgress),
       m_ownPickers(std::make_unique<QtPickers>(this)), m_pickers(m_ownPickers.get())
 {
+    useWindowRole();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Label drucken"));
 

@@ -2,6 +2,7 @@
 #include "labelview.h"
 
 #include "kindregistry.h"
+#include "labelaccessible.h"
 #include "labelpicture.h"
 #include "labelwalk.h"
 #include "paintersurface.h"
@@ -213,7 +214,9 @@ LabelView::LabelView(LabelDocument &doc, QWidget *client) : QObject(client), m_d
     m_paper->setAccessibleName(QStringLiteral("Papier"));
     setBackground(m_paper, QColor(0xC0, 0xC0, 0xC0));
     m_csp = new ScrollContainer(m_paper);
-    m_lbl = new LabelCanvas;
+    installLabelAccessibility(); // before the label names itself and Qt makes its interface
+    m_lbl = new LabelCanvas(m_csp->viewport()); // never a window of its own, not even for Qt's accessibility
+    m_lbl->owner = this;
     m_csp->setContent(m_lbl);
     m_lbl->painter = [this](QPainter &p) { paintLabel(p); };
 

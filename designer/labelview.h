@@ -18,6 +18,7 @@
 #include <optional>
 
 class DrawingSurface;
+class LabelView;
 class QScrollBar;
 
 // The label itself (picLbl): white, cross-hair pointer, elements drawn through
@@ -29,6 +30,8 @@ public:
     std::function<void(QPainter &)> painter; // set by LabelView
     // Pixels per label mm at the view's zoom; 0: the screen's density.
     double scale = 0;
+    // The view it shows, for its accessible children (labelaccessible.h).
+    LabelView *owner = nullptr;
     double pixelsPerMm() const;
 
 signals:
@@ -154,6 +157,12 @@ public:
     // Drawn after all elements, once for each element shown, in front of all of them
     // (marks of marked texts); in label mm on the surface. Unset: nothing.
     std::function<void(DrawingSurface &, ElementRef)> markElement;
+
+    // For a screen reader listing the elements: the label shown, the current
+    // element, and choosing one as a click would. Unset: none is current.
+    const LabelDocument &document() const { return m_doc; }
+    std::function<ElementRef()> currentElement;
+    std::function<void(ElementRef)> selectElement;
 
 signals:
     // Every repaint of the label (the "Obj" status panel follows it).

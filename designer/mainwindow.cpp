@@ -15,6 +15,7 @@
 #include "helpfiles.h"
 #include "keyboard.h"
 #include "kindregistry.h"
+#include "labelaccessible.h"
 #include "labelfile.h"
 #include "mainmenu.h"
 #include "loadprogress.h"
@@ -25,6 +26,7 @@
 #include "pointerconfinement.h"
 #include "printerdocument.h"
 #include "rubberband.h"
+#include "selection.h"
 #include "units.h"
 #include "windowplacement.h"
 
@@ -170,6 +172,13 @@ MainWindow::MainWindow(UserPrompts *prompts, Pickers *pickers, QWidget *parent) 
     connect(lbl, &LabelCanvas::mousePressed, m_drag, &DragController::pressed);
     connect(lbl, &LabelCanvas::mouseMoved, m_drag, &DragController::moved);
     connect(lbl, &LabelCanvas::mouseReleased, m_drag, &DragController::released);
+    // A screen reader lists the elements and chooses one.
+    m_view->currentElement = [this] { return m_edit->current(); };
+    m_view->selectElement = [this](ElementRef ref) {
+        if (m_drag->mode() == DragController::Mode::Idle)
+            Selection(*this).selectElement(ref);
+    };
+    connect(m_edit, &EditState::currentChanged, this, [lbl](ElementRef ref) { announceCurrentElement(lbl, ref); });
     // Undo and redo put the document back: the panel follows, a vanished element is dropped.
     connect(&m_history, &DocumentHistory::restored, m_panelArea, &PanelArea::afterRestore);
     connect(&m_history, &DocumentHistory::extraRestored, this, &MainWindow::restoreFileName);

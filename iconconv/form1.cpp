@@ -3,6 +3,8 @@
 
 #include "iconconversion.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,6 +16,18 @@
 #include <QStandardPaths>
 
 const QString Form1::AppTitle = QStringLiteral("PELMOR");
+
+namespace {
+
+// Qt would announce the window, a plain QWidget, as an anonymous filler.
+QAccessibleInterface *windowFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("Form1") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
 
 PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
 {
@@ -46,6 +60,11 @@ void PictureBox::paintEvent(QPaintEvent *)
 
 Form1::Form1(QWidget *parent) : QWidget(parent)
 {
+    static const bool roleInstalled = [] {
+        QAccessible::installFactory(windowFactory);
+        return true;
+    }();
+    Q_UNUSED(roleInstalled);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Icon-BMP Umwandlung"));
 

@@ -7,6 +7,7 @@
 #include "dataaccess.h"
 #include "labeldocument.h"
 #include "settings.h"
+#include "statuspanel.h"
 #include "userprompts.h"
 #include "windowplacement.h"
 #include "windowstyle.h"
@@ -69,13 +70,14 @@ frmDBSetup::frmDBSetup(LabelDocument &doc, UserPrompts &prompts, QWidget *parent
     auto *lblTab = new QLabel(QStringLiteral("Tabelle"), this);
     lblTab->setBuddy(cmbTabelle);
     cmbTabelle->setAccessibleName(QStringLiteral("Tabelle"));
+    cmbTabelle->lineEdit()->setAccessibleName(QStringLiteral("Tabelle"));
 
     lblDBName = new QLabel(this);
     lblDBName->setObjectName(QStringLiteral("lblDBName"));
     lblDBName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lblDBName->setMinimumWidth(320);
     lblDBName->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblDBName->setAccessibleName(QStringLiteral("Datenbank"));
+    makeValueLabel(lblDBName, QStringLiteral("Datenbank"));
 
     cmdOK = new QPushButton(QStringLiteral("Datenbank &zuordnen"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));

@@ -2,6 +2,7 @@
 #include "frmpreview.h"
 
 #include "previewsurface.h"
+#include "statuspanel.h"
 #include "units.h"
 #include "windowplacement.h"
 
@@ -42,7 +43,7 @@ frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
 
     lblPage = new QLabel(this);
     lblPage->setObjectName(QStringLiteral("lblPage"));
-    lblPage->setAccessibleName(QStringLiteral("Seite"));
+    makeValueLabel(lblPage, QStringLiteral("Seite"));
     lblPage->setAlignment(Qt::AlignCenter);
     lblPage->setMinimumWidth(lblPage->fontMetrics().horizontalAdvance(QStringLiteral("Seite 0000 von 0000")));
 
@@ -57,6 +58,7 @@ frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
     picPage->setAlignment(Qt::AlignCenter);
     cspPage = new QScrollArea(this);
     cspPage->setObjectName(QStringLiteral("cspPage"));
+    cspPage->setAccessibleName(QStringLiteral("Seitenansicht"));
     cspPage->setWidget(picPage);
     cspPage->setWidgetResizable(true);
     cspPage->setAlignment(Qt::AlignCenter);

@@ -9,6 +9,7 @@
 #include "listing.h"
 #include "resources.h"
 #include "settings.h"
+#include "statuspanel.h"
 #include "userprompts.h"
 #include "windowstyle.h"
 
@@ -100,13 +101,13 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, PrinterOutput prin
 
     lblPName = new QLabel(this);
     lblPName->setObjectName(QStringLiteral("lblPName"));
-    lblPName->setAccessibleName(QStringLiteral("Drucker"));
+    makeValueLabel(lblPName, QStringLiteral("Drucker"));
     lblPFormat = new QLabel(this);
     lblPFormat->setObjectName(QStringLiteral("lblPFormat"));
-    lblPFormat->setAccessibleName(QStringLiteral("Papierformat"));
+    makeValueLabel(lblPFormat, QStringLiteral("Papierformat"));
     lblInfo = new QLabel(this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    lblInfo->setAccessibleName(QStringLiteral("Status"));
+    makeValueLabel(lblInfo, QStringLiteral("Status"));
     lblInfo->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lblInfo->setMinimumHeight(lblInfo->fontMetrics().height() + 6);
     lblMedia = new QLabel(this);
@@ -177,7 +178,7 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, PrinterOutput prin
     cmbCopiesField->setAccessibleName(QStringLiteral("Feld der Anzahl"));
     lblRecordCount = new QLabel(m_recordChoice);
     lblRecordCount->setObjectName(QStringLiteral("lblRecordCount"));
-    lblRecordCount->setAccessibleName(QStringLiteral("zu druckende Label"));
+    makeValueLabel(lblRecordCount, QStringLiteral("zu druckende Label"));
     lblRecordCount->setWordWrap(true);
     // A fixed width, so that its wrapped height is known before the dialog is laid out.
     lblRecordCount->setFixedWidth(lblRecordCount->fontMetrics().averageCharWidth() * 44);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "frmpstatus.h"
 
+#include "statuspanel.h"
 #include "windowstyle.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ frmPStatus::frmPStatus(QWidget *parent)
     lblPrinter = new QLabel(this);
     lblPrinter->setObjectName(QStringLiteral("lblPrinter"));
     lblPrinter->setAlignment(Qt::AlignCenter);
-    lblPrinter->setAccessibleName(QStringLiteral("Drucker"));
+    makeValueLabel(lblPrinter, QStringLiteral("Drucker"));
 
     met1 = new QProgressBar(this);
     met1->setObjectName(QStringLiteral("met1"));
@@ -46,7 +47,7 @@ frmPStatus::frmPStatus(QWidget *parent)
     lblLabel = new QLabel(this);
     lblLabel->setObjectName(QStringLiteral("lblLabel"));
     lblLabel->setAlignment(Qt::AlignCenter);
-    lblLabel->setAccessibleName(QStringLiteral("Labeldatei"));
+    makeValueLabel(lblLabel, QStringLiteral("Labeldatei"));
 
     cmdCancel = new QPushButton(QStringLiteral("Druck abbrechen"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));

@@ -2,6 +2,7 @@
 #include "loadprogress.h"
 
 #include "windowplacement.h"
+#include "windowrole.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 LoadProgressWindow::LoadProgressWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    useWindowRole();
     setObjectName(QStringLiteral("frmLoadProgress"));
     setWindowTitle(QStringLiteral("Label wird geladen"));
     setWindowModality(Qt::NonModal);

@@ -3,6 +3,7 @@
 
 #include "resources.h"
 #include "windowplacement.h"
+#include "windowrole.h"
 #include "windowstyle.h"
 
 #include <QIcon>
@@ -13,6 +14,7 @@ StartWindow::StartWindow(const QString &version, QWidget *parent)
     : QWidget(parent, Qt::WindowStaysOnTopHint)
 {
     makeTitleOnlyWindow(this, TitleOnlyFrame::Tool);
+    useWindowRole();
     setObjectName(QStringLiteral("frmStart"));
     setWindowTitle(QStringLiteral("V ") + version);
     QPalette pal = palette();

@@ -10,4 +10,8 @@
 class QLabel;
 class QWidget;
 
+// A caption that shows a value (a printer, a path, a count): the same reading,
+// what it shows as its name and the caption as its description.
+void makeValueLabel(QLabel *label, const QString &caption);
+
 QLabel *makeStatusPanel(QWidget *parent, const QString &key, const QString &caption, const QStringList &widest);

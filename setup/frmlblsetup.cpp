@@ -91,6 +91,7 @@ void frmLBLSetup::buildPages()
 
     m_regSetUp = new QTabWidget(this);
     m_regSetUp->setObjectName(QStringLiteral("regSetUp"));
+    m_regSetUp->setAccessibleName(QStringLiteral("Einstellungen"));
     // A click on a tab takes the focus, so a field left that way runs its checks
     // and no field of the new page is entered by itself.
     m_regSetUp->tabBar()->setFocusPolicy(Qt::StrongFocus);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "frmsheetcatalogue.h"
 
+#include "statuspanel.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,7 +41,7 @@ frmSheetCatalogue::frmSheetCatalogue(std::function<bool(const SheetProduct &)> a
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));
-    lblCount->setAccessibleName(QStringLiteral("Anzahl"));
+    makeValueLabel(lblCount, QStringLiteral("Anzahl"));
 
     cmdApply = new QPushButton(QStringLiteral("&übernehmen"), this);
     cmdApply->setObjectName(QStringLiteral("cmdApply"));

@@ -26,6 +26,13 @@ bool Selection::SelectObject(ElementRef ref, Qt::MouseButton button, Qt::Keyboar
     return true;
 }
 
+void Selection::selectElement(ElementRef ref)
+{
+    if (!m_ctx.document().contains(ref))
+        return;
+    SelectObject(ref, Qt::NoButton, Qt::NoModifier, QPointF());
+}
+
 void Selection::pressOnLabel(Qt::MouseButton button)
 {
     EditState &state = m_ctx.editState();

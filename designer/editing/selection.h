@@ -16,6 +16,9 @@ public:
     // A press on an element (for lines and frames: on their overlay), offset
     // in mm from its (overlay's) top-left corner. True when a drag is to begin.
     bool SelectObject(ElementRef ref, Qt::MouseButton button, Qt::KeyboardModifiers mods, QPointF offsetMm);
+    // Choosing an element without the mouse (a screen reader's list): it becomes
+    // current with its panel shown, as after a click that does not move it.
+    void selectElement(ElementRef ref);
     // A press on the label where no element takes it.
     void pressOnLabel(Qt::MouseButton button);
     void ClearMarks();

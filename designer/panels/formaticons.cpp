@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFont>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolBar>
@@ -78,6 +79,7 @@ QComboBox *fontSizeBox(QWidget *parent, const QString &name)
     box->setObjectName(name);
     box->setAccessibleName(QStringLiteral("Größe"));
     box->setEditable(true);
+    box->lineEdit()->setAccessibleName(box->accessibleName());
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setCompleter(nullptr);
     box->addItems(fontSizes());

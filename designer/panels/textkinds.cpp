@@ -58,6 +58,7 @@ QComboBox *makeDataBox(QWidget *parent, const QString &name, const QString &acce
     box->setObjectName(name);
     box->setAccessibleName(accessibleName);
     box->setEditable(true);
+    box->lineEdit()->setAccessibleName(accessibleName);
     box->setInsertPolicy(QComboBox::NoInsert);
     // Whatever is typed is the caption, never a completion of it.
     box->setCompleter(nullptr);

@@ -23,6 +23,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QAccessible>
 
 class TestFrmPrint : public QObject {
     Q_OBJECT
@@ -51,6 +52,7 @@ private slots:
     void queueMediaAndItsWarning();
     void labelPrinterSnapsCodesToItsDots();
     void printReadsTheLabelAndKeepsAnswersAsOneStep();
+    void shownValuesAreRead();
 
 private:
     // Labels drawn so far: each begins with a blank written at its origin.
@@ -709,6 +711,29 @@ void TestFrmPrint::printReadsTheLabelAndKeepsAnswersAsOneStep()
     history.undo();
     QVERIFY(!history.canUndo());
     QCOMPARE(saved(), before);
+}
+
+void TestFrmPrint::shownValuesAreRead()
+{
+    // A screen reader hears the printer, paper, record count and status
+    // themselves, with the caption as the description.
+    pe::FakeTable table(QStringLiteral("Lager"), {"Nr"}, {{1}, {2}});
+    pe::linkToFake(*m_doc, QStringLiteral("Lager"));
+    m_doc->setFieldNames({"Nr"});
+    m_doc->add(pe::text(TextDatabase, "Nr"));
+    m_dlg->show();
+    static_cast<PrintJobObserver *>(m_dlg)->statusText(QStringLiteral("Label 1 von 2"));
+    const QList<std::pair<const char *, QString>> values{
+        {"lblPName", "Drucker"}, {"lblPFormat", "Papierformat"},
+        {"lblRecordCount", "zu druckende Label"}, {"lblInfo", "Status"}};
+    for (const auto &[name, caption] : values) {
+        auto *label = control<QLabel>(m_dlg, name);
+        QVERIFY2(!label->text().isEmpty(), name);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(a->text(QAccessible::Name), label->text());
+        QCOMPARE(a->text(QAccessible::Description), caption);
+    }
+    QCOMPARE(control<QLabel>(m_dlg, "lblRecordCount")->text(), QStringLiteral("2 Label aus 2 von 2 Datensätzen"));
 }
 
 QTEST_MAIN(TestFrmPrint)
