@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -110,6 +111,9 @@ std::optional<QString> GuiPrompts::input(const QString &prompt, const QString &t
     dlg.setWindowTitle(title);
     dlg.setLabelText(prompt);
     dlg.setTextValue(preset);
+    // The box is read by its prompt ("Text eingeben"), as it is seen.
+    if (auto *edit = dlg.findChild<QLineEdit *>())
+        edit->setAccessibleName(prompt.trimmed().chopped(prompt.trimmed().endsWith(QLatin1Char(':')) ? 1 : 0));
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Abbrechen"));
     if (dlg.exec() != QDialog::Accepted)

@@ -352,7 +352,7 @@ void frmLBLSetup::buildPages()
                                  m_paper->txtPaperHeight(), m_txtValue[FBTop], m_txtValue[FBBottom],
                                  m_txtValue[FBLeft], m_txtValue[FBRight], m_txtValue[FLabelsX],
                                  m_txtValue[FLabelsY], m_txtValue[FDifX], m_txtValue[FDifY],
-                                 m_txtValue[FBorderTop], m_txtValue[FBorderLeft], m_cmdPrinter,
+                                 m_cmdCatalogue, m_txtValue[FBorderTop], m_txtValue[FBorderLeft], m_cmdPrinter,
                                  m_cmdTestPage, m_txtMeasuredLeft, m_txtMeasuredTop, m_cmdComputeOffsets,
                                  m_txtFont, m_chkAutosave, m_chkStatusbar, m_chkOverwrite,
                                  m_chkDelete, m_lstFormat, m_cmdLoadLBL, m_cmdDelLBL,

@@ -6,6 +6,7 @@
 #include "labeldocument.h"
 #include "settings.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -139,15 +140,17 @@ private slots:
     void inputBox()
     {
         GuiPrompts prompts;
-        QString preset;
+        QString preset, name;
         whenModal([&](QWidget *w) {
             auto *edit = w->findChild<QLineEdit *>();
             preset = edit->text();
+            name = QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Name);
             edit->setText("Neuer Text");
             static_cast<QInputDialog *>(w)->accept();
         });
         QCOMPARE(prompts.input("Text eingeben:", "", "Textfeld"), std::optional<QString>("Neuer Text"));
         QCOMPARE(preset, QStringLiteral("Textfeld"));
+        QCOMPARE(name, QStringLiteral("Text eingeben"));
 
         QStringList captions;
         whenModal([&](QWidget *w) {
