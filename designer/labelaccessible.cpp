@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "labelaccessible.h"
 
+#include "kindregistry.h"
 #include "labelview.h"
 
 #include <QAccessible>
@@ -16,26 +17,18 @@
 
 namespace {
 
+// The kind as the status bar names it, without its dashes ("- Text -").
 QString kindName(ElementKind kind)
 {
-    switch (kind) {
-    case KindText:
-        return QStringLiteral("Text");
-    case KindPicture:
-        return QStringLiteral("Bild");
-    case KindLine:
-        return QStringLiteral("Linie");
-    case KindFrame:
-        return QStringLiteral("Rahmen");
-    case KindBarcode:
-        return QStringLiteral("Code");
-    case KindBlock:
-        return QStringLiteral("Textblock");
-    case KindBackground:
+    if (kind == KindBackground)
         return QStringLiteral("Hintergrundbild");
-    default:
+    const DesignerKind *k = designerKind(kind);
+    if (!k)
         return QString();
-    }
+    QString name = QString::fromUtf8(k->pointerText);
+    if (name.startsWith(QLatin1String("- ")) && name.endsWith(QLatin1String(" -")))
+        name = name.mid(2, name.size() - 4);
+    return name;
 }
 
 // What the element shows: a text's caption (or field), a picture's file, a code's data.

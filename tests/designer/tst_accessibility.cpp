@@ -155,7 +155,6 @@ class TestAccessibility : public DesignerTestCase {
             addPicture(d, QStringLiteral(FIXTURES_DIR "/pictures/pal1.bmp"), QPointF(30, 2));
             addBarcode(d, QRectF(20, 22, 30, 10));
             const int block = d.NewElement(KindBlock);
-            ++d.ObjectCount;
             const std::map<QString, ElementRef> current{
                 {QStringLiteral("frmMain Text"), {KindText, 1}},     {QStringLiteral("frmMain Bild"), {KindPicture, 1}},
                 {QStringLiteral("frmMain Linie"), {KindLine, 1}},    {QStringLiteral("frmMain Rahmen"), {KindFrame, 1}},
