@@ -112,10 +112,10 @@ frmPrint::frmPrint(LabelDocument &doc, AppSettings &settings, PrinterOutput prin
     lblInfo->setMinimumHeight(lblInfo->fontMetrics().height() + 6);
     lblMedia = new QLabel(this);
     lblMedia->setObjectName(QStringLiteral("lblMedia"));
-    lblMedia->setAccessibleName(QStringLiteral("Medium des Druckers"));
+    makeValueLabel(lblMedia, QStringLiteral("Medium des Druckers"));
     lblMediaWarning = new QLabel(this);
     lblMediaWarning->setObjectName(QStringLiteral("lblMediaWarning"));
-    lblMediaWarning->setAccessibleName(QStringLiteral("Warnung"));
+    makeValueLabel(lblMediaWarning, QStringLiteral("Warnung"));
     lblMediaWarning->setWordWrap(true);
     // A fixed width, so that its wrapped height is known before the dialog is laid out.
     lblMediaWarning->setFixedWidth(lblMediaWarning->fontMetrics().averageCharWidth() * 44);
@@ -317,7 +317,6 @@ void frmPrint::showMedia()
     lblMedia->setText(m_media.known() ? queueMediaText(m_media) : QString());
     lblMedia->setVisible(m_media.known());
     lblMediaWarning->setText(warning);
-    lblMediaWarning->setAccessibleDescription(warning);
     lblMediaWarning->setVisible(!warning.isEmpty());
     if (changed) {
         // The fixed-size dialog does not ask a wrapping label for its height: give it.

@@ -633,11 +633,13 @@ void TestFrmPrint::queueMediaAndItsWarning()
     auto *lblWarning = control<QLabel>(m_dlg, "lblMediaWarning");
     QCOMPARE(lblMedia->isVisible(), !shown.isEmpty());
     QCOMPARE(lblMedia->text(), shown);
-    QCOMPARE(lblMedia->accessibleName(), QStringLiteral("Medium des Druckers"));
+    // Read as shown, with the caption as the description.
+    QCOMPARE(QAccessible::queryAccessibleInterface(lblMedia)->text(QAccessible::Name), shown);
+    QCOMPARE(lblMedia->accessibleDescription(), QStringLiteral("Medium des Druckers"));
     QCOMPARE(lblWarning->isVisible(), !warning.isEmpty());
     QCOMPARE(lblWarning->text(), warning);
-    QCOMPARE(lblWarning->accessibleName(), QStringLiteral("Warnung"));
-    QCOMPARE(lblWarning->accessibleDescription(), warning);
+    QCOMPARE(QAccessible::queryAccessibleInterface(lblWarning)->text(QAccessible::Name), warning);
+    QCOMPARE(lblWarning->accessibleDescription(), QStringLiteral("Warnung"));
     if (!warning.isEmpty()) // whole inside the fixed-size dialog
         QVERIFY(m_dlg->rect().contains(lblWarning->geometry()));
     // Coming back to the dialog asks the printing system only when the printer is another.
