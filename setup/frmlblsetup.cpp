@@ -371,6 +371,22 @@ void frmLBLSetup::storePlacement()
     storeWindowPlacement(this, kFormName);
 }
 
+namespace {
+// The fields that are one member each of a sheet format, a saved format and a
+// catalogue product (all name them alike): the one table the dialog maps through.
+template <class Format, class Fn> void forEachSheetField(Format &f, Fn fn)
+{
+    fn(frmLBLSetup::FBTop, f.BTop);
+    fn(frmLBLSetup::FBBottom, f.BBottom);
+    fn(frmLBLSetup::FBLeft, f.BLeft);
+    fn(frmLBLSetup::FBRight, f.BRight);
+    fn(frmLBLSetup::FLabelsX, f.LabelsX);
+    fn(frmLBLSetup::FLabelsY, f.LabelsY);
+    fn(frmLBLSetup::FDifX, f.DifX);
+    fn(frmLBLSetup::FDifY, f.DifY);
+}
+} // namespace
+
 void frmLBLSetup::UpdateLabelSize()
 {
     double v[10];
@@ -388,17 +404,12 @@ void frmLBLSetup::UpdateLabelSize()
         if (!fitsFloat(v[i]))
             return;
 
+    v[FLabelsX] = labelsX;
+    v[FLabelsY] = labelsY;
     m_doc.modifySheet([&](SheetFormat &s) {
-        s.BTop = float(v[FBTop]);
-        s.BBottom = float(v[FBBottom]);
-        s.BLeft = float(v[FBLeft]);
-        s.BRight = float(v[FBRight]);
-        s.LabelsX = std::int16_t(labelsX);
-        s.LabelsY = std::int16_t(labelsY);
+        forEachSheetField(s, [&v](int i, auto &member) { member = std::remove_reference_t<decltype(member)>(v[i]); });
         m_settings.BorderTop = v[FBorderTop];
         m_settings.BorderLeft = v[FBorderLeft];
-        s.DifY = float(v[FDifY]);
-        s.DifX = float(v[FDifX]);
         if (m_paper->kind() == PaperKind::Roll) {
             const QSizeF label = m_paper->size();
             s.setRollLabel(float(label.width()), float(label.height()));
@@ -431,14 +442,11 @@ bool frmLBLSetup::applySheetProduct(const SheetProduct &p)
     m_paper->choose(f->paper.kind, QSizeF(f->paper.width, f->paper.height));
     if (m_chkLandscape->isChecked() != f->landscape)
         m_chkLandscape->setChecked(f->landscape); // runs the landscape steps
-    const std::pair<int, double> values[] = {{FBTop, f->BTop},   {FBBottom, f->BBottom}, {FBLeft, f->BLeft},
-                                             {FBRight, f->BRight}, {FLabelsX, f->LabelsX}, {FLabelsY, f->LabelsY},
-                                             {FDifX, f->DifX},   {FDifY, f->DifY}};
     // Each field typed and left in turn, with the checks that brings.
-    for (const auto &[index, v] : values) {
+    forEachSheetField(*f, [this](int index, const auto &v) {
         m_txtValue[index]->setValue(v);
         txtValue_left(index);
-    }
+    });
     return true;
 }
 
@@ -529,15 +537,7 @@ void frmLBLSetup::showEvent(QShowEvent *e)
 void frmLBLSetup::showingSteps()
 {
     if (m_labelShown && m_labelShown()) {
-        const SheetFormat &s = m_doc.sheet;
-        m_txtValue[FBTop]->setValue(s.BTop);
-        m_txtValue[FBBottom]->setValue(s.BBottom);
-        m_txtValue[FBLeft]->setValue(s.BLeft);
-        m_txtValue[FBRight]->setValue(s.BRight);
-        m_txtValue[FLabelsX]->setValue(s.LabelsX);
-        m_txtValue[FLabelsY]->setValue(s.LabelsY);
-        m_txtValue[FDifX]->setValue(s.DifX);
-        m_txtValue[FDifY]->setValue(s.DifY);
+        forEachSheetField(m_doc.sheet, [this](int index, const auto &v) { m_txtValue[index]->setValue(v); });
     }
     m_paper->showSheet(m_doc.sheet);
     applyPaperLimits();
@@ -687,14 +687,7 @@ void frmLBLSetup::cmdSaveLBL_clicked()
         return;
     }
     SavedFormat f;
-    f.BTop = m_txtValue[FBTop]->value();
-    f.BBottom = m_txtValue[FBBottom]->value();
-    f.BLeft = m_txtValue[FBLeft]->value();
-    f.BRight = m_txtValue[FBRight]->value();
-    f.LabelsX = m_txtValue[FLabelsX]->value();
-    f.LabelsY = m_txtValue[FLabelsY]->value();
-    f.DifY = m_txtValue[FDifY]->value();
-    f.DifX = m_txtValue[FDifX]->value();
+    forEachSheetField(f, [this](int index, double &member) { member = m_txtValue[index]->value(); });
     f.PaperMode = m_doc.sheet.PaperMode;
     f.Paper = m_doc.sheet.Paper;
     SettingsStore::saveFormat(name, f);
