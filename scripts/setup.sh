@@ -14,6 +14,7 @@ PACKAGES=(
   poppler-utils fonts-liberation2 fonts-dejavu-core
   python3
   xvfb xauth clang libclang-rt-14-dev
+  dbus dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
   file desktop-file-utils appstream xdg-utils hicolor-icon-theme
   scdoc lintian
 )
