@@ -7,7 +7,7 @@
 // Two more figures split the codes' cost on one core: the job with every value
 // encoded before it starts (drawing the codes alone), and encoding the values alone.
 //   print_codes [--pairs N] [RECORDS]   (default 10000 records, 5 pairs)
-//   print_codes --profile codes|plain [--threads N] [RECORDS]
+//   print_codes --profile codes|drawn|plain [--threads N] [RECORDS]
 //                    one job once in this process, for perf or callgrind
 #include "benchsetup.h"
 #include "benchjob.h"
@@ -124,11 +124,17 @@ int main(int argc, char **argv)
         LabelDocument doc;
         bench::addressLabel(doc, DatabaseLink{QStringLiteral("SQLite;"), sqlite, QStringLiteral("t")},
                             {QStringLiteral("Name"), QStringLiteral("Ort"), QStringLiteral("Nr")});
-        if (profile == "codes")
+        if (profile != "plain")
             addCodes(doc);
         RecordingPrompts prompts;
-        const bench::JobFigures job = bench::printToPdf(doc, pdf, prompts, nullptr, profileThreads);
-        std::printf("%s: %lld labels in %.2f s\n", profile.constData(), static_cast<long long>(records), job.seconds);
+        // "drawn": every value encoded before the timed job, which then draws alone.
+        BarcodeEncoder warm(2 * records + 16);
+        if (profile == "drawn")
+            bench::printToPdf(doc, pdf, prompts, &warm, 1);
+        const bench::JobFigures job = profile == "drawn" ? bench::printToPdf(doc, pdf, prompts, &warm, 1)
+                                                         : bench::printToPdf(doc, pdf, prompts, nullptr, profileThreads);
+        std::printf("%s: %lld labels in %.2f s, %.2f MiB\n", profile.constData(), static_cast<long long>(records),
+                    job.seconds, job.bytes / 1048576.0);
         return 0;
     }
 
