@@ -11,6 +11,7 @@
 #include "listing.h"
 #include "paintersurface.h"
 #include "printjob.h"
+#include "qrmask.h"
 #include "recordingsurface.h"
 #include "settings.h"
 #include "support_printengine.h"
@@ -26,6 +27,7 @@
 
 #include <zint.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -537,6 +539,64 @@ private slots:
         });
         QVERIFY(zint.contains(1));
         QCOMPARE(mine, zint);
+    }
+
+    // The QR mask is chosen without zint's slow scoring, to the same result:
+    // every version at every error correction level, and many short values,
+    // give the symbol of zint's own choice module for module.
+    void qrMaskAsZintChooses_data()
+    {
+        QTest::addColumn<int>("level");
+        for (int level = 1; level <= 4; ++level)
+            QTest::addRow("level %d", level) << level;
+    }
+    void qrMaskAsZintChooses()
+    {
+        QFETCH(int, level);
+        using Symbol = std::unique_ptr<zint_symbol, void (*)(zint_symbol *)>;
+        const auto encode = [level](const QByteArray &data, bool maskZero) {
+            Symbol z(ZBarcode_Create(), ZBarcode_Delete);
+            z->symbology = BARCODE_QRCODE;
+            z->option_1 = level;
+            if (maskZero)
+                z->option_3 = 1 << 8;
+            const int rc = ZBarcode_Encode(z.get(), reinterpret_cast<const unsigned char *>(data.constData()),
+                                           int(data.size()));
+            return rc < ZINT_ERROR ? std::move(z) : Symbol(nullptr, ZBarcode_Delete);
+        };
+        QList<QByteArray> values;
+        std::uint32_t seed = 4711u + std::uint32_t(level);
+        const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        const auto randomValue = [&](int length) {
+            QByteArray v;
+            for (int i = 0; i < length; ++i) {
+                const std::uint32_t r = next() >> 8;
+                v += r % 3 == 0 ? char('0' + r % 10) : r % 3 == 1 ? char('A' + r % 26) : char(0x20 + r % 224);
+            }
+            return v;
+        };
+        for (int length = 1; length < 3000; length += 5 + length / 60)
+            values << randomValue(length);
+        for (int i = 0; i < 300; ++i)
+            values << randomValue(1 + int(next() % 40));
+        QSet<int> versions, masks;
+        for (const QByteArray &v : std::as_const(values)) {
+            const Symbol zint = encode(v, false);
+            if (!zint)
+                continue; // longer than the level holds
+            const Symbol ours = encode(v, true);
+            QVERIFY(ours);
+            const int mask = chooseQrMask(*ours);
+            QVERIFY(mask >= 0);
+            QCOMPARE(ours->width, zint->width);
+            for (int row = 0; row < zint->rows; ++row)
+                QVERIFY2(std::memcmp(ours->encoded_data[row], zint->encoded_data[row], size_t(zint->width + 7) / 8) == 0,
+                         qPrintable(QStringLiteral("%1 modules, mask %2, row %3").arg(zint->width).arg(mask).arg(row)));
+            versions << (zint->width - 17) / 4;
+            masks << mask;
+        }
+        QCOMPARE(versions.size(), 40);
+        QCOMPARE(masks.size(), 8);
     }
 };
 
