@@ -7,7 +7,7 @@
 // Two more figures split the codes' cost on one core: the job with every value
 // encoded before it starts (drawing the codes alone), and encoding the values alone.
 //   print_codes [--pairs N] [RECORDS]   (default 10000 records, 5 pairs)
-//   print_codes --profile codes|drawn|plain [--threads N] [RECORDS]
+//   print_codes --profile codes|drawn|plain|encode [--threads N] [RECORDS]
 //                    one job once in this process, for perf or callgrind
 #include "benchsetup.h"
 #include "benchjob.h"
@@ -120,6 +120,11 @@ int main(int argc, char **argv)
     const QString sqlite = dir.filePath("t.sqlite");
     bench::makeSqlite(sqlite, records);
     const QString pdf = dir.filePath("out.pdf");
+    if (profile == "encode") {
+        const Figures enc = encodeOnly(records);
+        std::printf("encode: the codes of %lld records in %.3f s\n", static_cast<long long>(records), enc.seconds);
+        return 0;
+    }
     if (!profile.isEmpty()) {
         LabelDocument doc;
         bench::addressLabel(doc, DatabaseLink{QStringLiteral("SQLite;"), sqlite, QStringLiteral("t")},

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -305,29 +306,44 @@ void takeGrid(const zint_symbol &s, BarcodeSymbol &out)
 {
     out.width = s.width;
     out.height = s.rows;
-    const auto dark = [&s](int row, int col) { return (s.encoded_data[row][col >> 3] >> (col & 7)) & 1; };
-    std::vector<qsizetype> open(size_t(std::max(0, s.width)), -1); // the rectangle ending above, by its left column
-    for (int row = 0; row < s.rows; ++row) {
-        for (int col = 0; col < s.width;) {
-            if (!dark(row, col)) {
-                ++col;
-                continue;
-            }
-            const int left = col;
-            while (col < s.width && dark(row, col))
-                ++col;
+    const int width = std::clamp(s.width, 0, int(sizeof(s.encoded_data[0])) * 8);
+    const int words = (width + 63) / 64;
+    std::vector<std::uint64_t> row(size_t(words) + 1);
+    // The first module at or after from that is dark (or light), width if none.
+    const auto next = [&](int from, bool dark) {
+        for (int k = from >> 6; k < words; ++k) {
+            std::uint64_t w = dark ? row[size_t(k)] : ~row[size_t(k)];
+            if (k == from >> 6)
+                w &= ~std::uint64_t(0) << (from & 63);
+            if (w)
+                return std::min(width, 64 * k + std::countr_zero(w));
+        }
+        return width;
+    };
+    thread_local std::vector<QRectF> bars; // built here, then copied once at its size
+    bars.clear();
+    std::vector<qsizetype> open(size_t(width), -1); // the rectangle ending above, by its left column
+    for (int r = 0; r < s.rows; ++r) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int b = 0; b < (width + 7) / 8; ++b)
+            row[size_t(b >> 3)] |= std::uint64_t(s.encoded_data[r][b]) << (8 * (b & 7));
+        for (int left = next(0, true); left < width; left = next(left, true)) {
+            const int right = next(left, false);
             qsizetype &above = open[size_t(left)];
             if (above >= 0) {
-                QRectF &r = out.bars[above];
-                if (r.width() == col - left && r.bottom() == row) {
-                    r.setBottom(row + 1);
+                QRectF &b = bars[size_t(above)];
+                if (b.width() == right - left && b.bottom() == r) {
+                    b.setBottom(r + 1);
+                    left = right;
                     continue;
                 }
             }
-            above = out.bars.size();
-            out.bars.append(QRectF(left, row, col - left, 1));
+            above = qsizetype(bars.size());
+            bars.emplace_back(left, r, right - left, 1);
+            left = right;
         }
     }
+    out.bars = QList<QRectF>(bars.begin(), bars.end());
 }
 
 void takeShapes(const zint_symbol &s, BarcodeSymbol &out)

@@ -45,8 +45,17 @@ struct Line {
     {
         int n = 0;
         for (int i = 0; i < N; ++i)
-            n += std::popcount(w[i]);
+            n += ones(w[i]);
         return n;
+    }
+    // Without the popcount instruction (not in the x86-64 baseline) std::popcount
+    // calls into libgcc; this stays inline.
+    static int ones(std::uint64_t x)
+    {
+        x -= (x >> 1) & 0x5555555555555555u;
+        x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+        x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+        return int((x * 0x0101010101010101u) >> 56);
     }
     static Line first(int n) // bits 0 .. n-1
     {
@@ -70,21 +79,25 @@ struct Grid {
         rows.assign(size_t(n) * kWords, 0);
         cols.assign(size_t(n) * kWords, 0);
     }
-    void set(int row, int col)
-    {
-        rows[size_t(row) * kWords + size_t(col >> 6)] |= std::uint64_t(1) << (col & 63);
-        cols[size_t(col) * kWords + size_t(row >> 6)] |= std::uint64_t(1) << (row & 63);
-    }
 };
 
 Grid read(const zint_symbol &s)
 {
     Grid g;
     g.resize(s.width);
-    for (int row = 0; row < s.width; ++row)
-        for (int col = 0; col < s.width; ++col)
-            if ((s.encoded_data[row][col >> 3] >> (col & 7)) & 1)
-                g.set(row, col);
+    const int bytes = (s.width + 7) / 8;
+    for (int row = 0; row < s.width; ++row) {
+        std::uint64_t *words = &g.rows[size_t(row) * kWords];
+        for (int b = 0; b < bytes; ++b)
+            words[b >> 3] |= std::uint64_t(s.encoded_data[row][b]) << (8 * (b & 7));
+        for (int k = 0; k < kWords; ++k) // nothing past the row's end
+            words[k] &= Line<kWords>::first(s.width).w[k];
+        for (int k = 0; k < kWords; ++k)
+            for (std::uint64_t w = words[k]; w; w &= w - 1) {
+                const int col = 64 * k + std::countr_zero(w);
+                g.cols[size_t(col) * kWords + size_t(row >> 6)] |= std::uint64_t(1) << (row & 63);
+            }
+    }
     return g;
 }
 
