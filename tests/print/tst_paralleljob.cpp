@@ -2,7 +2,7 @@
 // Print jobs drawn on several cores against the same jobs on one: the same
 // words in the same places, the same codes, the same pictures, the same
 // messages and progress; cancelling leaves nothing behind; a document kept
-// open over several jobs stays one.
+// open over several jobs stays one. Pages are deflated at the programs' own level.
 #include "support_printengine.h"
 
 #include "labeldocument.h"
@@ -23,6 +23,8 @@
 #include <QTest>
 
 #include <functional>
+
+#include <zlib.h>
 
 namespace {
 
@@ -143,6 +145,22 @@ QList<QVariantList> rows(int n)
     return out;
 }
 
+// The second byte of each deflated stream's zlib header: 0x5E for levels 2 to 5,
+// 0x9C for zlib's default level 6.
+QList<int> deflateLevelFlags(const QString &pdf)
+{
+    QFile f(pdf);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray all = f.readAll();
+    QList<int> out;
+    for (qsizetype at = all.indexOf("\nstream\n"); at >= 0; at = all.indexOf("\nstream\n", at + 1)) {
+        const qsizetype data = at + 8;
+        if (data + 1 < all.size() && uchar(all[data]) == 0x78)
+            out << uchar(all[data + 1]);
+    }
+    return out;
+}
+
 QStringList spoolsOfThisProcess()
 {
     const QString mine = QStringLiteral("spool-%1-").arg(QCoreApplication::applicationPid());
@@ -250,6 +268,46 @@ private slots:
             QCOMPARE(pictures(many, m_dir.filePath(QStringLiteral("m")), true), read);
         }
         QVERIFY(spoolsOfThisProcess().isEmpty());
+    }
+
+    // Qt asks zlib for its default level; the programs compress pages at level 3,
+    // on one core and in the parts qpdf joins.
+    void pagesDeflatedLightly_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one core") << 1;
+        QTest::newRow("three cores") << 3;
+    }
+
+    void pagesDeflatedLightly()
+    {
+        QFETCH(int, threads);
+        const Setup job = [](LabelDocument &doc, PrintJobInput &in) {
+            doc.add(pe::text(1, QStringLiteral("1"), 5, 5));
+            doc.add(code(20, 1, QStringLiteral("12345"), 30, 20, 30, 12));
+            in.count = 200;
+        };
+        const QString pdf = m_dir.filePath(QStringLiteral("deflated.pdf"));
+        const Run r = print({job}, threads, pdf);
+        QVERIFY(r.delivered);
+        const QList<int> flags = deflateLevelFlags(pdf);
+        QVERIFY(flags.size() >= r.pages); // the pages and the fonts
+        QCOMPARE(flags, QList<int>(flags.size(), 0x5E));
+    }
+
+    // A caller that names its level gets it.
+    void explicitLevelKept()
+    {
+        z_stream z{};
+        QCOMPARE(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
+        uchar in[] = "Etikett", out[64];
+        z.next_in = in;
+        z.avail_in = sizeof in;
+        z.next_out = out;
+        z.avail_out = sizeof out;
+        QCOMPARE(deflate(&z, Z_FINISH), Z_STREAM_END);
+        deflateEnd(&z);
+        QCOMPARE(int(out[1]), 0xDA);
     }
 
     // Cancelled while the workers draw: no part, no spool, no document.
