@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -288,16 +289,32 @@ void PainterSurface::drawFilledBoxes(const QList<QRectF> &boxes, double x, doubl
                                      OleColor color)
 {
     QPainter *p = drawingPainter();
-    if (!p)
+    if (!p || boxes.isEmpty())
         return;
     // One fill in the grid's own units: a PDF then holds short whole numbers
-    // for hundreds of bars, and a bitmap gets them on its pixels.
+    // for hundreds of bars, and a bitmap gets them on its pixels. Bars of one
+    // top and one height (a linear code's) are drawn in units of that height:
+    // each is then its left edge and width, the rest a 0 and a 1.
+    const double top = boxes.front().top(), height = boxes.front().height();
+    const bool oneRow = height > 0 && std::all_of(boxes.cbegin(), boxes.cend(), [&](const QRectF &b) {
+        return b.top() == top && b.height() == height;
+    });
+    QVarLengthArray<QRectF, 128> bars;
+    if (oneRow) {
+        for (const QRectF &b : boxes)
+            bars.append(QRectF(b.left(), 0, b.width(), 1));
+        y += top * sy;
+        sy *= height;
+    }
     p->save();
     p->translate(toPxX(x), toPxY(y));
     p->scale(sx * m_dpiX / kMmPerInch, sy * m_dpiY / kMmPerInch);
     p->setPen(Qt::NoPen);
     p->setBrush(oleToQColor(color));
-    p->drawRects(boxes.constData(), int(boxes.size()));
+    if (oneRow)
+        p->drawRects(bars.constData(), int(bars.size()));
+    else
+        p->drawRects(boxes.constData(), int(boxes.size()));
     p->restore();
 }
 
