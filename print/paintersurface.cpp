@@ -306,7 +306,11 @@ void PainterSurface::drawFilledBoxes(const QList<QRectF> &boxes, double x, doubl
         y += top * sy;
         sy *= height;
     }
-    p->save();
+    // The three settings put back by hand: a whole saved painter state costs
+    // more than the bars of a small code.
+    const QTransform world = p->worldTransform();
+    const QPen pen = p->pen();
+    const QBrush brush = p->brush();
     p->translate(toPxX(x), toPxY(y));
     p->scale(sx * m_dpiX / kMmPerInch, sy * m_dpiY / kMmPerInch);
     p->setPen(Qt::NoPen);
@@ -315,7 +319,9 @@ void PainterSurface::drawFilledBoxes(const QList<QRectF> &boxes, double x, doubl
         p->drawRects(bars.constData(), int(bars.size()));
     else
         p->drawRects(boxes.constData(), int(boxes.size()));
-    p->restore();
+    p->setWorldTransform(world);
+    p->setPen(pen);
+    p->setBrush(brush);
 }
 
 void PainterSurface::drawFilledPolygons(const QList<QPolygonF> &polygons, double x, double y, double sx, double sy,

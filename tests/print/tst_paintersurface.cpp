@@ -143,6 +143,56 @@ private slots:
                  qPrintable(QStringLiteral("ink %1,%2 %3x%4").arg(got.left()).arg(got.top()).arg(got.width()).arg(got.height())));
     }
 
+    // A code's boxes drawn as one fill (a linear code's bars in units of their
+    // height) cover the pixels the boxes drawn one by one cover, and leave the
+    // painter's pen, brush and transform as they were.
+    void codeBoxesAsOneByOne_data()
+    {
+        QTest::addColumn<QList<QRectF>>("boxes");
+        QTest::addColumn<double>("sy");
+        const QList<QRectF> bars{{0, 0, 2, 15.6409083}, {3, 0, 1, 15.6409083}, {6, 0, 1, 15.6409083},
+                                 {11, 0, 3, 15.6409083}, {44, 0, 2, 15.6409083}};
+        QList<QRectF> lower;
+        for (const QRectF &b : bars)
+            lower << b.translated(0, 2.5);
+        QTest::newRow("bars of one height") << bars << 0.2259500;
+        QTest::newRow("bars below the top") << lower << 0.31;
+        QTest::newRow("guard bars longer") << QList<QRectF>{{0, 0, 1, 20}, {2, 0, 1, 20}, {4, 0, 2, 18}, {8, 0, 1, 20}}
+                                           << 0.33;
+        QTest::newRow("matrix modules") << QList<QRectF>{{0, 0, 7, 1}, {0, 1, 1, 5}, {6, 1, 1, 5}, {2, 2, 3, 3}, {9, 4, 2, 1}}
+                                        << 0.3149606;
+    }
+
+    void codeBoxesAsOneByOne()
+    {
+        QFETCH(QList<QRectF>, boxes);
+        QFETCH(double, sy);
+        constexpr double x = 10.37, y = 5.21, sx = 0.2259500;
+        QImage once = canvas(), each = canvas();
+        {
+            QPainter p(&once);
+            const QPen pen(Qt::red, 3);
+            p.setPen(pen);
+            p.setBrush(Qt::green);
+            p.translate(1, 2);
+            const QTransform world = p.worldTransform();
+            PainterSurface s(&p, Dpi, Dpi, QSizeF(100, 60));
+            s.FilledBoxes(boxes, x, y, sx, sy, ColorBlack);
+            QCOMPARE(p.pen(), pen);
+            QCOMPARE(p.brush(), QBrush(Qt::green));
+            QCOMPARE(p.worldTransform(), world);
+        }
+        {
+            QPainter p(&each);
+            p.translate(1, 2);
+            PainterSurface s(&p, Dpi, Dpi, QSizeF(100, 60));
+            for (const QRectF &b : boxes)
+                s.FilledBox(x + b.left() * sx, y + b.top() * sy, x + b.right() * sx, y + b.bottom() * sy, ColorBlack);
+        }
+        QVERIFY(inkMm(once).isValid());
+        QCOMPARE(once, each);
+    }
+
     // Every surface keeps the current position by the same rule: the painter
     // surface and the recording fake used by the rendering tests agree on it,
     // with a painter and without one.
