@@ -52,28 +52,35 @@ void addCodes(LabelDocument &doc)
     doc.add(code(58, QStringLiteral("Name"), 54, 4, 14, 14));
 }
 
-Figures run(const QString &sqlite, qint64 records, Codes codes, const QString &pdf, int cores)
+// One job on threads as the job takes them (0 the cores available); pre-encoded,
+// every value is encoded by an untimed job first and the timed one draws alone.
+Figures run(const QString &sqlite, qint64 records, Codes codes, const QString &pdf, int threads)
 {
-    bench::useCores(cores);
     LabelDocument doc;
     bench::addressLabel(doc, DatabaseLink{QStringLiteral("SQLite;"), sqlite, QStringLiteral("t")},
                         {QStringLiteral("Name"), QStringLiteral("Ort"), QStringLiteral("Nr")});
     if (codes != Codes::None)
         addCodes(doc);
     RecordingPrompts prompts;
-    // An untimed job first fills an encoder large enough for every value.
+    // An encoder large enough for every value; it serves one thread, so the job draws every page itself.
     BarcodeEncoder warm(2 * records + 16);
     if (codes == Codes::PreEncoded)
-        bench::printToPdf(doc, pdf, prompts, &warm);
-    // The warm encoder serves one thread: the job draws every page itself then.
+        bench::printToPdf(doc, pdf, prompts, &warm, 1);
     const bench::JobFigures job = codes == Codes::PreEncoded ? bench::printToPdf(doc, pdf, prompts, &warm, 1)
-                                                             : bench::printToPdf(doc, pdf, prompts);
+                                                             : bench::printToPdf(doc, pdf, prompts, nullptr, threads);
     Figures out;
     out.seconds = job.seconds;
     out.pages = job.pages;
     out.bytes = job.bytes;
     out.messages = int(prompts.messages.size());
     return out;
+}
+
+// The same, its process held to that many cores.
+Figures runOn(int cores, const QString &sqlite, qint64 records, Codes codes, const QString &pdf)
+{
+    bench::useCores(cores);
+    return run(sqlite, records, codes, pdf, 0);
 }
 
 // The job's two codes of every record encoded, without a job around them.
@@ -126,18 +133,8 @@ int main(int argc, char **argv)
         return 0;
     }
     if (!profile.isEmpty()) {
-        LabelDocument doc;
-        bench::addressLabel(doc, DatabaseLink{QStringLiteral("SQLite;"), sqlite, QStringLiteral("t")},
-                            {QStringLiteral("Name"), QStringLiteral("Ort"), QStringLiteral("Nr")});
-        if (profile != "plain")
-            addCodes(doc);
-        RecordingPrompts prompts;
-        // "drawn": every value encoded before the timed job, which then draws alone.
-        BarcodeEncoder warm(2 * records + 16);
-        if (profile == "drawn")
-            bench::printToPdf(doc, pdf, prompts, &warm, 1);
-        const bench::JobFigures job = profile == "drawn" ? bench::printToPdf(doc, pdf, prompts, &warm, 1)
-                                                         : bench::printToPdf(doc, pdf, prompts, nullptr, profileThreads);
+        const Codes codes = profile == "plain" ? Codes::None : profile == "drawn" ? Codes::PreEncoded : Codes::Encoded;
+        const Figures job = run(sqlite, records, codes, pdf, profileThreads);
         std::printf("%s: %lld labels in %.2f s, %.2f MiB\n", profile.constData(), static_cast<long long>(records),
                     job.seconds, job.bytes / 1048576.0);
         return 0;
@@ -152,15 +149,15 @@ int main(int argc, char **argv)
         const int threads = cores; // clang 14 captures no structured binding
         QList<double> ratios, drawing, encoding;
         for (int i = 0; i < pairs; ++i) {
-            const Figures with = bench::inChild([&] { return run(sqlite, records, Codes::Encoded, pdf, threads); });
-            const Figures without = bench::inChild([&] { return run(sqlite, records, Codes::None, pdf, threads); });
+            const Figures with = bench::inChild([&] { return runOn(threads, sqlite, records, Codes::Encoded, pdf); });
+            const Figures without = bench::inChild([&] { return runOn(threads, sqlite, records, Codes::None, pdf); });
             ratios << with.seconds / without.seconds;
             std::printf("  %d core(s), pair %d: codes %.2f s (%d pages, %.1f MiB), plain %.2f s (%.1f MiB),"
                         " ratio %.2f%s",
                         cores, i + 1, with.seconds, with.pages, with.bytes / 1048576.0, without.seconds,
                         without.bytes / 1048576.0, ratios.last(), with.messages ? ", with messages" : "");
             if (cores == 1) {
-                const Figures pre = bench::inChild([&] { return run(sqlite, records, Codes::PreEncoded, pdf, 1); });
+                const Figures pre = bench::inChild([&] { return runOn(1, sqlite, records, Codes::PreEncoded, pdf); });
                 const Figures enc = bench::inChild([&] { bench::useCores(1); return encodeOnly(records); });
                 drawing << pre.seconds / without.seconds;
                 encoding << enc.seconds / without.seconds;

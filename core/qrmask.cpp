@@ -3,7 +3,6 @@
 
 #include <zint.h>
 
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -101,12 +100,13 @@ Grid read(const zint_symbol &s)
     return g;
 }
 
+// Line i of lines, turned by the same line of delta when there is one.
 template <int N>
-Line<N> lineAt(const std::vector<std::uint64_t> &lines, int i)
+Line<N> lineAt(const std::vector<std::uint64_t> &lines, const std::vector<std::uint64_t> *delta, int i)
 {
     Line<N> l;
     for (int k = 0; k < N; ++k)
-        l.w[k] = lines[size_t(i) * kWords + size_t(k)];
+        l.w[k] = lines[size_t(i) * kWords + size_t(k)] ^ (delta ? (*delta)[size_t(i) * kWords + size_t(k)] : 0);
     return l;
 }
 
@@ -136,26 +136,18 @@ int penalty(const Grid &base, const Grid *delta)
 {
     const int n = base.size;
     const Line<N> pairs = Line<N>::first(n - 1), patterns = Line<N>::first(n - 6);
-    const auto row = [&](int i) {
-        Line<N> l = lineAt<N>(base.rows, i);
-        return delta ? l ^ lineAt<N>(delta->rows, i) : l;
-    };
     int score = 0, dark = 0;
     Line<N> above;
     for (int i = 0; i < n; ++i) {
-        const Line<N> r = row(i);
+        const Line<N> r = lineAt<N>(base.rows, delta ? &delta->rows : nullptr, i);
         score += linePenalty(r, pairs, patterns);
         dark += r.count();
         if (i > 0) // rule 2: each 2 x 2 block of one colour scores 3
             score += 3 * (~(r ^ r.down(1)) & ~(above ^ above.down(1)) & ~(r ^ above) & pairs).count();
         above = r;
     }
-    for (int i = 0; i < n; ++i) {
-        Line<N> c = lineAt<N>(base.cols, i);
-        if (delta)
-            c = c ^ lineAt<N>(delta->cols, i);
-        score += linePenalty(c, pairs, patterns);
-    }
+    for (int i = 0; i < n; ++i)
+        score += linePenalty(lineAt<N>(base.cols, delta ? &delta->cols : nullptr, i), pairs, patterns);
     // Rule 4, in zint's own arithmetic: 10 per 5 % the dark share lies from half.
     const double percentage = (100.0 * dark) / (n * n);
     score += 10 * int(std::fabs(percentage - 50.0) / 5.0);
@@ -245,9 +237,4 @@ int chooseQrMask(zint_symbol &s)
             s.encoded_data[row][col >> 3] ^= static_cast<unsigned char>((word >> (col & 63)) & 0xff);
         }
     return best;
-}
-
-int qrMaskPenalty(const zint_symbol &s)
-{
-    return isQrSymbol(s) ? penaltyOf(read(s), nullptr) : -1;
 }

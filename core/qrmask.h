@@ -12,7 +12,3 @@ struct zint_symbol;
 // symbol of the mask zint's own choice takes and returns that mask (0 to 7);
 // -1 when s is no such symbol, left as it is.
 int chooseQrMask(zint_symbol &s);
-
-// The penalty zint gives the symbol in s as it stands (its rows and columns
-// as made), for tests.
-int qrMaskPenalty(const zint_symbol &s);

@@ -53,6 +53,19 @@ namespace {
 const QString kLabelFilter = QStringLiteral("Label-Dateien (*.LBL) |*.LBL");
 const QString kOpenFilter = kLabelFilter + QStringLiteral("|gLabels-Dateien (*.glabels)|*.glabels");
 
+// Opening and saving a label both start in the folder last used and offer the label's name.
+FileDialogRequest labelFileRequest(const QString &title, const QString &filter, const QString &folder,
+                                   const QString &name)
+{
+    FileDialogRequest req;
+    req.title = title;
+    req.filter = filter;
+    req.defaultSuffix = QStringLiteral("LBL");
+    req.folder = folder;
+    req.presetName = name;
+    return req;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -91,13 +104,8 @@ void MainWindow::openCommand()
 {
     m_edit->clearCurrent();
     ShowObjectPanel();
-    FileDialogRequest req;
-    req.title = QStringLiteral("Label laden");
-    req.filter = kOpenFilter;
-    req.defaultSuffix = QStringLiteral("LBL");
-    req.folder = lastLabelFolder;
-    req.presetName = currentFileTitle;
-    const QString path = m_pickers->chooseFile(req);
+    const QString path = m_pickers->chooseFile(
+        labelFileRequest(QStringLiteral("Label laden"), kOpenFilter, lastLabelFolder, currentFileTitle));
     if (path.isEmpty())
         return;
     openLabelFile(path);
@@ -127,12 +135,8 @@ void MainWindow::openLabelFile(const QString &path)
 
 void MainWindow::saveCommand()
 {
-    FileDialogRequest req;
-    req.title = QStringLiteral("Label speichern unter");
-    req.filter = kLabelFilter;
-    req.defaultSuffix = QStringLiteral("LBL");
-    req.folder = lastLabelFolder;
-    req.presetName = currentFileTitle;
+    FileDialogRequest req =
+        labelFileRequest(QStringLiteral("Label speichern unter"), kLabelFilter, lastLabelFolder, currentFileTitle);
     req.save = true;
     req.confirmOverwrite = m_settings.Overwrite == 1;
     const QString path = m_pickers->chooseFile(req);
